@@ -1,0 +1,139 @@
+#include "core/compare.hpp"
+
+#include "core/entry_info.hpp"
+#include "core/path_text.hpp"
+#include "core/tree_walk.hpp"
+#include "core/worker_pool.hpp"
+
+#include <algorithm>
+#include <future>
+#include <utility>
+#include <vector>
+
+namespace FileUtils {
+namespace {
+
+bool cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+bool is_lock_file(const std::string& name)
+{
+    return name.rfind(".lock", 0) == 0;
+}
+
+// The names of a group as a sorted list, ".lock*" files left out when asked:
+// order and duplicates play no part in the comparison.
+std::vector<std::string> name_set(const std::vector<ListedEntry>& entries, bool skip_lock_files)
+{
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const ListedEntry& entry : entries) {
+        if (!skip_lock_files || !is_lock_file(entry.name)) {
+            names.push_back(entry.name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+using FilePairs = std::vector<std::pair<std::string, std::string>>;
+
+// One folder's size comparisons, in listing order: the first pair that
+// differs, or fails, decides the folder's result.
+bool all_same_size(const FilePairs& pairs)
+{
+    for (const auto& [left, right] : pairs) {
+        if (!compare_files(left, right)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Walks the left tree name by name, handing the size comparisons to the pool,
+// then takes their results in the order they were handed out.
+bool left_tree_matches(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
+{
+    bool names_match = true;
+    std::vector<std::future<bool>> pending;
+    WorkerPool pool;
+    walk_tree(dir1, [&](const WalkFolder& folder) {
+        if (cancelled(cancel)) {
+            names_match = false;
+            return false;
+        }
+        const std::string counterpart = join_path(dir2, folder.relative);
+        if (!exists(counterpart)) {
+            names_match = false;
+            return false;
+        }
+        // A counterpart that exists but cannot be listed has no entries.
+        const FolderListing other = list_folder(counterpart).value_or(FolderListing{});
+        if (name_set(folder.listing.folders, false) != name_set(other.folders, false) ||
+            name_set(folder.listing.files, true) != name_set(other.files, true)) {
+            names_match = false;
+            return false;
+        }
+        FilePairs pairs;
+        for (const ListedEntry& file : folder.listing.files) {
+            if (!is_lock_file(file.name)) {
+                pairs.emplace_back(join_path(folder.path, file.name), join_path(counterpart, file.name));
+            }
+        }
+        if (!pairs.empty()) {
+            pending.push_back(pool.submit([pairs = std::move(pairs)] { return all_same_size(pairs); }));
+        }
+        return true;
+    });
+    if (!names_match) {
+        return false; // the pool still finishes every job it was given
+    }
+    for (std::future<bool>& result : pending) {
+        if (!result.get()) { // rethrows a failed comparison
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool compare_files(const std::string& file1, const std::string& file2)
+{
+    return entry_size(file1) == entry_size(file2);
+}
+
+std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<bool>* cancel)
+{
+    std::uint64_t total = 0;
+    walk_tree(dir_path, [&](const WalkFolder& folder) {
+        for (const ListedEntry& file : folder.listing.files) {
+            if (!file.link) {
+                total += entry_size(join_path(folder.path, file.name));
+            }
+        }
+        return !cancelled(cancel);
+    });
+    return total;
+}
+
+bool are_directories_identical(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
+{
+    if (!left_tree_matches(dir1, dir2, cancel)) {
+        return false;
+    }
+    bool right_matches = true;
+    walk_tree(dir2, [&](const WalkFolder& folder) {
+        if (cancelled(cancel) || !exists(join_path(dir1, folder.relative))) {
+            right_matches = false;
+            return false;
+        }
+        return true;
+    });
+    return right_matches;
+}
+
+} // namespace FileUtils

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace FileUtils {
+
+// Whether an entry is there. `unknown` is a test that failed for another
+// reason than "not found" (a permission, a device error): callers that would
+// delete on the strength of an absence treat it as present.
+enum class Presence { absent, present, unknown };
+
+// What one stat of a path tells, links followed.
+struct EntryInfo {
+    Presence presence = Presence::absent;
+    bool folder = false;
+    bool regular = false; // a regular file
+    std::uint64_t size = 0;
+    std::error_code error; // set when presence is unknown
+};
+
+EntryInfo query_entry(const std::string& path);
+
+// Existence tests follow symbolic links; a file means a regular file.
+bool exists(const std::string& path);
+bool is_directory(const std::string& path);
+bool is_regular_file(const std::string& path);
+bool is_symlink(const std::string& path);
+
+// The size the file system reports, links followed. Throws FsError.
+std::uint64_t entry_size(const std::string& path);
+
+} // namespace FileUtils

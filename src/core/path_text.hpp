@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace FileUtils {
+
+// How paths are written: Windows (drive letters, "\" and "/" both separate,
+// names compared without case) or POSIX ("/" only; "\" is part of a name).
+// These are pure text operations, so the Windows rules are tested everywhere.
+enum class PathStyle { windows, posix };
+
+#ifdef _WIN32
+inline constexpr PathStyle native_style = PathStyle::windows;
+#else
+inline constexpr PathStyle native_style = PathStyle::posix;
+#endif
+
+// Puts one separator between the parts only when the first does not already
+// end with one (nor is a bare drive such as "C:"); nothing is normalised, so
+// "D:\Photos/" and "." give "D:\Photos/.".
+std::string join_path(std::string_view first, std::string_view second, PathStyle style = native_style);
+
+// The normalised path of `path` relative to `start`; the start itself is ".".
+// Throws std::invalid_argument when the two lie on different Windows drives.
+std::string relative_path(std::string_view path, std::string_view start, PathStyle style = native_style);
+
+// The root joined with the item, shown with "/" in place of "\" on Windows.
+std::string display_path(std::string_view root, std::string_view item, PathStyle style = native_style);
+
+} // namespace FileUtils

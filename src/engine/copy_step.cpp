@@ -1,0 +1,42 @@
+#include "engine/copy_step.hpp"
+
+#include "core/entry_info.hpp"
+#include "core/fs_error.hpp"
+#include "core/size_format.hpp"
+#include "engine/file_copy.hpp"
+
+namespace FileSync {
+namespace {
+
+std::string copy_line(const char* verb, const std::string& source, std::uint64_t size, const std::string& destination)
+{
+    return std::string(verb) + " " + source + " (" + FileUtils::size_format(static_cast<double>(size)) +
+           ")\n   \u2514> " + destination;
+}
+
+} // namespace
+
+CopyStep copy_if_different(const std::string& source, const std::string& destination, StatusPanel& panel)
+{
+    const FileUtils::EntryInfo target = FileUtils::query_entry(destination);
+    if (target.presence == FileUtils::Presence::unknown) {
+        throw FileUtils::FsError(target.error, destination);
+    }
+    CopyStep step{false, FileUtils::entry_size(source)};
+    if (target.presence == FileUtils::Presence::present && target.size == step.source_size) {
+        panel.set_action(copy_line("Checking", source, step.source_size, destination), TextColour::green);
+        return step;
+    }
+    panel.set_action(copy_line("Copying", source, step.source_size, destination), TextColour::red);
+    panel.flush();
+    copy_file_safely(source, destination);
+    step.copied = true;
+    return step;
+}
+
+bool compare_and_copy_files(const std::string& source, const std::string& destination, StatusPanel& panel)
+{
+    return copy_if_different(source, destination, panel).copied;
+}
+
+} // namespace FileSync

@@ -1,0 +1,222 @@
+#include "engine/count.hpp"
+
+#include "core/entry_info.hpp"
+#include "core/folder_listing.hpp"
+#include "core/path_text.hpp"
+#include "core/size_format.hpp"
+#include "core/tree_walk.hpp"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace FileSync {
+namespace {
+
+using FileUtils::EntryInfo;
+using FileUtils::FolderListing;
+using FileUtils::ListedEntry;
+using FileUtils::Presence;
+
+constexpr std::int64_t update_interval = 123;
+
+// The running count with its display threshold.
+class Counter {
+public:
+    Counter(StatusPanel& panel, std::uint64_t assigned_id) : panel_(panel), assigned_id_(assigned_id) {}
+
+    CountResult result;
+
+    bool superseded()
+    {
+        if (!result.superseded && (panel_.current_compare_id() != assigned_id_ || panel_.stop_requested())) {
+            result.superseded = true;
+        }
+        return result.superseded;
+    }
+
+    // The summary and the bar's maximum change only when the total passes the
+    // next multiple of 123, so a large tree costs a few hundred refreshes.
+    void update_stats()
+    {
+        if (result.total() > next_update_) {
+            panel_.set_summary(count_summary(result));
+            panel_.set_bar_maximum(ProgressBar::files, result.total());
+            panel_.flush();
+        }
+        while (result.total() > next_update_) {
+            next_update_ += update_interval;
+        }
+    }
+
+    void count_present(const EntryInfo& left, const EntryInfo& right)
+    {
+        if (left.size == right.size) {
+            ++result.match_correct;
+            result.match_correct_size += left.size;
+        } else {
+            ++result.match_incorrect;
+            result.match_incorrect_size += left.size;
+        }
+    }
+
+    // A one-sided entry; only files add bytes. One that vanished adds none.
+    void count_absent(const std::string& path, bool listed_as_folder)
+    {
+        ++result.non_match;
+        if (!listed_as_folder) {
+            const EntryInfo info = FileUtils::query_entry(path);
+            if (info.presence == Presence::present && info.regular) {
+                result.non_match_size += info.size;
+            }
+        }
+    }
+
+private:
+    StatusPanel& panel_;
+    std::uint64_t assigned_id_;
+    std::int64_t next_update_ = 0;
+};
+
+// A counterpart folder's names, each with whether it is a link: a listed
+// name that is no link exists without asking the file system again.
+using NameMap = std::unordered_map<std::string_view, bool>;
+
+NameMap names_of(const FolderListing& listing)
+{
+    NameMap names;
+    names.reserve(listing.folders.size() + listing.files.size());
+    for (const ListedEntry& entry : listing.folders) {
+        names.emplace(entry.name, entry.link);
+    }
+    for (const ListedEntry& entry : listing.files) {
+        names.emplace(entry.name, entry.link);
+    }
+    return names;
+}
+
+// The left tree, entry by entry, against the counterpart folders. Returns
+// false when a newer count took over.
+bool count_left_tree(Counter& counter, const std::string& dir1, const std::string& dir2,
+                     std::unordered_set<std::string>& checked_paths)
+{
+    bool current = true;
+    FileUtils::walk_tree(dir1, [&](const FileUtils::WalkFolder& folder) {
+        const std::string counterpart = FileUtils::join_path(dir2, folder.relative);
+        // Missing or unlistable: nothing there to match.
+        const FolderListing other = FileUtils::list_folder(counterpart).value_or(FolderListing{});
+        const NameMap other_names = names_of(other);
+        const auto count_entry = [&](const ListedEntry& entry, bool is_folder) {
+            const std::string left = FileUtils::join_path(folder.path, entry.name);
+            const std::string right = FileUtils::join_path(counterpart, entry.name);
+            checked_paths.insert(FileUtils::child_relative(folder.relative, entry.name));
+            const auto listed_entry = other_names.find(entry.name);
+            const bool listed = listed_entry != other_names.end();
+            if (listed && is_folder) {
+                if (!listed_entry->second || FileUtils::exists(right)) {
+                    ++counter.result.match_correct;
+                } else {
+                    counter.count_absent(left, true);
+                }
+            } else if (listed) {
+                const EntryInfo right_info = FileUtils::query_entry(right);
+                const EntryInfo left_info = FileUtils::query_entry(left);
+                if (right_info.presence == Presence::present && left_info.presence == Presence::present) {
+                    counter.count_present(left_info, right_info);
+                } else {
+                    counter.count_absent(left, false);
+                }
+            } else {
+                counter.count_absent(left, is_folder);
+            }
+            if (counter.superseded()) {
+                return false;
+            }
+            counter.update_stats();
+            return true;
+        };
+        for (const ListedEntry& entry : folder.listing.folders) {
+            if (!count_entry(entry, true)) {
+                return current = false;
+            }
+        }
+        for (const ListedEntry& entry : folder.listing.files) {
+            if (!count_entry(entry, false)) {
+                return current = false;
+            }
+        }
+        return true;
+    });
+    return current;
+}
+
+// Everything on the right that the left walk did not meet is one-sided.
+bool count_right_extras(Counter& counter, const std::string& dir2, const std::unordered_set<std::string>& checked_paths)
+{
+    bool current = true;
+    FileUtils::walk_tree(dir2, [&](const FileUtils::WalkFolder& folder) {
+        if (counter.superseded()) {
+            return current = false;
+        }
+        for (const ListedEntry& entry : folder.listing.folders) {
+            if (checked_paths.count(FileUtils::child_relative(folder.relative, entry.name)) == 0) {
+                ++counter.result.non_match;
+            }
+        }
+        for (const ListedEntry& entry : folder.listing.files) {
+            if (checked_paths.count(FileUtils::child_relative(folder.relative, entry.name)) == 0) {
+                counter.count_absent(FileUtils::join_path(folder.path, entry.name), false);
+            }
+        }
+        return true;
+    });
+    return current;
+}
+
+} // namespace
+
+std::string count_summary(const CountResult& count)
+{
+    return std::to_string(count.match_correct) + " fichiers présents et à jour (" +
+           FileUtils::size_format(static_cast<double>(count.match_correct_size)) + ")\n" +
+           std::to_string(count.match_incorrect) + " fichiers présents et non à jour (" +
+           FileUtils::size_format(static_cast<double>(count.match_incorrect_size)) + ")\n" +
+           std::to_string(count.non_match) + " fichiers non présents (" +
+           FileUtils::size_format(static_cast<double>(count.non_match_size)) + ")";
+}
+
+CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
+                                       std::uint64_t assigned_id)
+{
+    Counter counter(panel, assigned_id);
+    panel.set_status("Comparaison en cours...");
+    panel.flush();
+
+    const EntryInfo left = FileUtils::query_entry(dir1);
+    const EntryInfo right = FileUtils::query_entry(dir2);
+    const bool both_exist = left.presence == Presence::present && right.presence == Presence::present;
+    if (both_exist && left.regular && right.regular) {
+        counter.count_present(left, right);
+    } else {
+        if (both_exist) {
+            ++counter.result.match_correct;
+        } else {
+            ++counter.result.non_match;
+        }
+        std::unordered_set<std::string> checked_paths;
+        if (!count_left_tree(counter, dir1, dir2, checked_paths) ||
+            !count_right_extras(counter, dir2, checked_paths)) {
+            return counter.result;
+        }
+    }
+    if (counter.superseded()) {
+        return counter.result;
+    }
+    counter.update_stats();
+    panel.set_status("A l'arrêt");
+    panel.set_summary(count_summary(counter.result));
+    panel.flush();
+    return counter.result;
+}
+
+} // namespace FileSync

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/status_panel.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace FileSync {
+
+struct CountResult {
+    std::int64_t match_correct = 0;
+    std::int64_t match_incorrect = 0;
+    std::int64_t non_match = 0;
+    std::uint64_t match_correct_size = 0;
+    std::uint64_t match_incorrect_size = 0;
+    std::uint64_t non_match_size = 0;
+    bool superseded = false; // a newer count took over (or the window closed)
+
+    std::int64_t total() const { return match_correct + match_incorrect + non_match; }
+};
+
+// The three-line summary: up to date, out of date, and present on one side only.
+std::string count_summary(const CountResult& count);
+
+// Counts the entries below the item on both sides, refreshing the summary and
+// the file bar's maximum every 123 entries. Stops without another change as
+// soon as `assigned_id` is no longer the panel's current compare id. Read-only:
+// an entry that vanishes or cannot be measured counts as not present.
+CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
+                                       std::uint64_t assigned_id);
+
+} // namespace FileSync

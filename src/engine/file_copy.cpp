@@ -1,0 +1,65 @@
+#include "engine/file_copy.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
+
+#include <atomic>
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace FileSync {
+
+std::string temporary_copy_path(const std::string& destination)
+{
+    static std::atomic<unsigned> serial{0};
+    const std::size_t cut = destination.find_last_of(FileUtils::native_style == FileUtils::PathStyle::windows
+                                                         ? "\\/"
+                                                         : "/");
+    const std::string folder = cut == std::string::npos ? std::string() : destination.substr(0, cut + 1);
+    // A short fixed-length name: a long destination name must not push the
+    // temporary name past the file system's limit.
+    return folder + ".zembrill-" + std::to_string(serial.fetch_add(1)) + ".tmp";
+}
+
+void remove_entry(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = FileUtils::to_path(path);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(target, error);
+    if (error) {
+        throw FileUtils::FsError(error, path);
+    }
+#ifdef _WIN32
+    // Links and junctions are reparse points, which the standard library
+    // here takes for plain folders: delete the point, never what it names.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(target.c_str())
+                                                                          : ::DeleteFileW(target.c_str());
+        if (!removed) {
+            throw FileUtils::FsError(std::error_code(static_cast<int>(::GetLastError()), std::system_category()),
+                                     path);
+        }
+        return;
+    }
+#endif
+    if (fs::is_directory(status) && !fs::is_symlink(status)) {
+        for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
+            remove_entry(FileUtils::to_utf8(it->path()));
+        }
+        if (error) {
+            throw FileUtils::FsError(error, path);
+        }
+    }
+    fs::remove(target, error);
+    if (error) {
+        throw FileUtils::FsError(error, path);
+    }
+}
+
+} // namespace FileSync

@@ -1,0 +1,64 @@
+#include "engine/file_copy.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/utf8_path.hpp"
+
+#include <windows.h>
+
+namespace FileSync {
+namespace {
+
+[[noreturn]] void fail(DWORD error, const std::string& source, const std::string& destination)
+{
+    throw FileUtils::FsError(std::error_code(static_cast<int>(error), std::system_category()), source, destination);
+}
+
+// Carries the source's access and modification times over; a file system
+// that refuses them does not make the copy fail.
+void copy_times(const std::wstring& from, const std::wstring& to)
+{
+    const HANDLE source = ::CreateFileW(from.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    FILETIME access{};
+    FILETIME write{};
+    const bool known = ::GetFileTime(source, nullptr, &access, &write) != 0;
+    ::CloseHandle(source);
+    if (!known) {
+        return;
+    }
+    const HANDLE target = ::CreateFileW(to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    ::SetFileTime(target, nullptr, &access, &write);
+    ::CloseHandle(target);
+}
+
+} // namespace
+
+void copy_file_safely(const std::string& source, const std::string& destination)
+{
+    const std::wstring from = FileUtils::to_path(source).wstring();
+    const std::wstring to = FileUtils::to_path(destination).wstring();
+    const std::wstring temporary = FileUtils::to_path(temporary_copy_path(destination)).wstring();
+    // The system's own copy: contents and attributes (the read-only bit).
+    if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temporary.c_str());
+        fail(error, source, destination);
+    }
+    copy_times(from, temporary);
+    if (!::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = ::GetLastError();
+        ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(temporary.c_str());
+        fail(error, source, destination);
+    }
+}
+
+} // namespace FileSync

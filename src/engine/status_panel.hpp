@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace FileSync {
+
+enum class TextColour { green, red };
+enum class ProgressBar { files, size };
+
+// The lower area of the window as the long operations see it. The window
+// carries every change out on its interface thread, in the order it was made;
+// tests record the changes instead. Byte counts pass 2^31, hence 64 bits.
+class StatusPanel {
+public:
+    virtual ~StatusPanel() = default;
+
+    virtual void set_status(const std::string& text) = 0;     // status_label
+    virtual void set_summary(const std::string& text) = 0;    // stats_compare_label
+    virtual void set_action(const std::string& text) = 0;     // stats_action_label, colour kept
+    virtual void set_action(const std::string& text, TextColour colour) = 0;
+    virtual void set_statistics(const std::string& text) = 0; // stats_sync_label
+    virtual void set_bar_value(ProgressBar bar, std::int64_t value) = 0;
+    virtual void set_bar_maximum(ProgressBar bar, std::int64_t maximum) = 0;
+    virtual std::int64_t bar_maximum(ProgressBar bar) = 0;
+
+    // Makes the changes so far visible while a long operation runs.
+    virtual void flush() = 0;
+    // Rebuilds both lists from the roots and starts a new marking pass.
+    virtual void refresh_lists() = 0;
+
+    // The generation of the newest comparison count (compare_id).
+    virtual std::uint64_t current_compare_id() = 0;
+    // True once the window is closing: long operations stop at the next file.
+    virtual bool stop_requested() = 0;
+};
+
+} // namespace FileSync

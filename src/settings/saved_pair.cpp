@@ -1,0 +1,97 @@
+#include "settings/saved_pair.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/utf8_path.hpp"
+#include "settings/config_location.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace FileUtils {
+namespace {
+
+// JSON's ASCII escaping: \" \\ \n \r \t \b \f, \u00XX (lower-case) for every
+// other character outside printable ASCII, DEL included, and surrogate pairs
+// beyond the Basic Multilingual Plane. The forward slash stays as it is.
+std::string json_string(const std::string& value)
+{
+    return nlohmann::json(value).dump(-1, ' ', true);
+}
+
+std::optional<std::string> string_member(const nlohmann::json& object, const char* name, bool& valid)
+{
+    const auto found = object.find(name);
+    if (found == object.end() || found->is_null()) {
+        return std::nullopt;
+    }
+    if (!found->is_string()) {
+        valid = false;
+        return std::nullopt;
+    }
+    return found->get<std::string>();
+}
+
+} // namespace
+
+std::string settings_text(const std::string& left_path, const std::string& right_path)
+{
+    return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) + "}";
+}
+
+SavedPair parse_settings(const std::string& text)
+{
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return {};
+    }
+    bool valid = true;
+    SavedPair pair{string_member(document, "left_path", valid), string_member(document, "right_path", valid)};
+    return valid ? pair : SavedPair{};
+}
+
+void save_directories(const std::string& left_path, const std::string& right_path)
+{
+    const std::string text = settings_text(left_path, right_path);
+    std::error_code error;
+    std::filesystem::create_directories(to_path(CONFIG_DIR), error);
+    if (error) {
+        throw FsError(error, CONFIG_DIR);
+    }
+    const std::string temporary = CONFIG_FILE + ".tmp";
+    {
+        std::ofstream out(to_path(temporary), std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            const std::error_code write_error(errno ? errno : EIO, std::generic_category());
+            std::filesystem::remove(to_path(temporary), error);
+            throw FsError(write_error, temporary);
+        }
+    }
+    std::filesystem::rename(to_path(temporary), to_path(CONFIG_FILE), error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(to_path(temporary), ignored);
+        throw FsError(error, temporary, CONFIG_FILE);
+    }
+}
+
+SavedPair load_directories()
+{
+    std::ifstream in(to_path(CONFIG_FILE), std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        return {};
+    }
+    return parse_settings(text.str());
+}
+
+} // namespace FileUtils

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/status_panel.hpp"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zembrill_test {
+
+// A status panel that keeps every change in order, for the engine's tests.
+class RecordingPanel : public FileSync::StatusPanel {
+public:
+    struct Change {
+        std::string element; // "status", "summary", "action", "statistics", "files.value", ...
+        std::string text;
+        std::optional<FileSync::TextColour> colour;
+    };
+
+    void set_status(const std::string& text) override;
+    void set_summary(const std::string& text) override;
+    void set_action(const std::string& text) override;
+    void set_action(const std::string& text, FileSync::TextColour colour) override;
+    void set_statistics(const std::string& text) override;
+    void set_bar_value(FileSync::ProgressBar bar, std::int64_t value) override;
+    void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
+    std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
+    void flush() override;
+    void refresh_lists() override;
+    std::uint64_t current_compare_id() override { return compare_id.load(); }
+    bool stop_requested() override { return stop.load(); }
+
+    std::vector<Change> changes() const;
+    // The texts one element was given, in order.
+    std::vector<std::string> texts(const std::string& element) const;
+    // The element's last text, or empty.
+    std::string last(const std::string& element) const;
+    int count(const std::string& element) const;
+
+    std::atomic<std::uint64_t> compare_id{0};
+    std::atomic<bool> stop{false};
+
+private:
+    void record(std::string element, std::string text, std::optional<FileSync::TextColour> colour = {});
+
+    mutable std::mutex mutex_;
+    std::vector<Change> changes_;
+    std::map<FileSync::ProgressBar, std::int64_t> maximum_{{FileSync::ProgressBar::files, 100},
+                                                           {FileSync::ProgressBar::size, 100}};
+};
+
+} // namespace zembrill_test
