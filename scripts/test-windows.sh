@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Cross-builds the core, settings and engine tests as Windows programs
+# (mingw-w64) and runs them under Wine, in a Wine prefix of their own inside
+# the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+build=build/windows-cross
+cmake --preset windows-cross >/dev/null
+cmake --build --preset windows-cross
+
+# The same environment as the test preset's, for the server and the prefix.
+export WINEPREFIX="$PWD/$build/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# One server for the whole run: without it each test program waits for the
+# previous program's server to linger out (about 3 s each).
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wine wineboot --init >/dev/null 2>&1
+started=$(date +%s)
+ctest --preset windows-cross
+echo "Windows tests under Wine: $(($(date +%s) - started)) s"
