@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the window under Xvfb, listing two small
+# folders with their markers. Needs xvfb and imagemagick (installed here).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+missing=()
+for package in xvfb xauth imagemagick; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || as_root=sudo
+  ${as_root:-} apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive ${as_root:-} apt-get install -y -qq "${missing[@]}"
+fi
+cmake --preset release >/dev/null
+cmake --build --preset release --target zembrill
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+left="$work/Documents" right="$work/Clé USB"
+mkdir -p "$left/Photos/Été 2026" "$left/Factures" "$left/Musique" "$right/Photos/Été 2026" "$right/Factures" "$right/Archives"
+printf 'plage' > "$left/Photos/Été 2026/plage.jpg"; printf 'plage' > "$right/Photos/Été 2026/plage.jpg"
+printf 'janvier' > "$left/Factures/janvier.pdf"; printf 'jan' > "$right/Factures/janvier.pdf"
+printf 'notes' > "$left/notes.txt"; printf 'notes' > "$right/notes.txt"
+printf 'x' > "$left/.lock"; printf 'plan' > "$right/plan.txt"
+mkdir -p "$work/home/.config/Quorvath/Zembrill"
+printf '{"left_path": "%s", "right_path": "%s"}' "$left" "$right" > "$work/home/.config/Quorvath/Zembrill/directories.json"
+
+HOME="$work/home" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  ./build/release/src/app/zembrill >/dev/null 2>&1 &
+  app=$!
+  sleep 3
+  import -window root docs/screenshot.png
+  kill $app
+'
+echo "docs/screenshot.png written"

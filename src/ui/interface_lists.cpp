@@ -1,0 +1,117 @@
+#include "core/row_text.hpp"
+#include "ui/interface.hpp"
+#include "ui/merged_listing.hpp"
+#include "ui/side.hpp"
+
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTimer>
+
+namespace {
+
+QStringList rows_of(const std::vector<std::string>& rows)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(rows.size()));
+    for (const std::string& row : rows) {
+        list.append(QString::fromStdString(row));
+    }
+    return list;
+}
+
+// The marker replaces the pending row in place; the row is left unselected.
+void replace_row(QListWidget* listbox, int index, const std::string& text)
+{
+    QListWidgetItem* row = listbox->item(index);
+    if (row == nullptr) {
+        return;
+    }
+    const QSignalBlocker blocker(listbox);
+    row->setText(QString::fromStdString(text));
+    row->setSelected(false);
+}
+
+} // namespace
+
+void Interface::update_listboxes()
+{
+    set_status("Mise à jour des listes...");
+    flush();
+    const std::vector<std::string> left_names = left_side->update_directories();
+    const std::vector<std::string> right_names = right_side->update_directories();
+    auto listing = std::make_shared<MergedListing>(merge_listing(left_names, right_names));
+    auto input = std::make_shared<MarkingInput>();
+    input->items = listing->items;
+    input->left_names = {left_names.begin(), left_names.end()};
+    input->right_names = {right_names.begin(), right_names.end()};
+    input->left_root = left_side->path();
+    input->right_root = right_side->path();
+    // Rows and index maps belong to the interface thread: the drain never
+    // reads a map while it is being replaced.
+    run_on_interface_thread([this, listing, input] {
+        left_side->clear_listbox();
+        right_side->clear_listbox();
+        left_side->listbox->addItems(rows_of(listing->left_rows));
+        right_side->listbox->addItems(rows_of(listing->right_rows));
+        left_indices = listing->left_indices;
+        right_indices = listing->right_indices;
+        start_marking(*input);
+    });
+}
+
+void Interface::start_marking(MarkingInput input)
+{
+    // Each refresh is a new generation: an overtaken pass stops at its next
+    // item, and whatever it posted meanwhile is never applied.
+    if (marking_cancel_) {
+        marking_cancel_->store(true);
+    }
+    marking_cancel_ = std::make_shared<std::atomic<bool>>(false);
+    input.generation = ++list_generation_;
+    start_worker([this, input = std::move(input), cancel = marking_cancel_] {
+        compare_directories(input, update_queue, *cancel);
+    });
+}
+
+void Interface::process_queue()
+{
+    while (const std::optional<UpdateMessage> message = update_queue.try_pop()) {
+        if (message->generation != list_generation_) {
+            continue;
+        }
+        if (message->kind == UpdateMessage::Kind::done) {
+            set_status("A l'arrêt");
+            apply_panel();
+            break; // later messages wait for the next drain
+        }
+        apply_marking(*message);
+    }
+    QTimer::singleShot(100, this, &Interface::process_queue);
+}
+
+void Interface::apply_marking(const UpdateMessage& message)
+{
+    const std::string row = FileUtils::format_item(message.item, message.same);
+    const bool left = message.kind != UpdateMessage::Kind::right;
+    const bool right = message.kind != UpdateMessage::Kind::left;
+    if (left) {
+        if (const auto found = left_indices.find(message.item); found != left_indices.end()) {
+            replace_row(left_side->listbox, found->second, row);
+        }
+    }
+    if (right) {
+        if (const auto found = right_indices.find(message.item); found != right_indices.end()) {
+            replace_row(right_side->listbox, found->second, row);
+        }
+    }
+}
+
+void Interface::sync_scroll(int delta)
+{
+    const int direction = delta > 0 ? -1 : 1;
+    for (const Side* side : {left_side.get(), right_side.get()}) {
+        QScrollBar* bar = side->listbox->verticalScrollBar();
+        bar->setValue(bar->value() + direction);
+    }
+}

@@ -1,0 +1,45 @@
+#include "ui/marking_pass.hpp"
+
+#include "core/compare.hpp"
+#include "core/path_text.hpp"
+
+#include <exception>
+
+namespace {
+
+bool same_on_both_sides(const std::string& item, const std::string& left, const std::string& right,
+                        const std::atomic<bool>& cancel)
+{
+    try {
+        if (!item.empty() && item.back() == '/') {
+            return FileUtils::are_directories_identical(left, right, &cancel);
+        }
+        return FileUtils::compare_files(left, right);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void compare_directories(const MarkingInput& input, UpdateQueue& queue, const std::atomic<bool>& cancel)
+{
+    using Kind = UpdateMessage::Kind;
+    for (const std::string& item : input.items) {
+        if (cancel.load()) {
+            return;
+        }
+        const bool on_left = input.left_names.count(item) != 0;
+        const bool on_right = input.right_names.count(item) != 0;
+        if (on_left && on_right) {
+            const bool same = same_on_both_sides(item, FileUtils::join_path(input.left_root, item),
+                                                 FileUtils::join_path(input.right_root, item), cancel);
+            queue.push({input.generation, Kind::both, item, same});
+        } else if (on_left) {
+            queue.push({input.generation, Kind::left, item, item.rfind(".lock", 0) == 0});
+        } else if (on_right) {
+            queue.push({input.generation, Kind::right, item, false});
+        }
+    }
+    queue.push({input.generation, Kind::done, {}, false});
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/update_queue.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+// What one marking pass reads: its own copies, so a later refresh can
+// replace the window's names and roots while the pass runs.
+struct MarkingInput {
+    std::uint64_t generation = 0;
+    std::vector<std::string> items; // the merged list, sorted
+    std::set<std::string> left_names;
+    std::set<std::string> right_names;
+    std::string left_root;
+    std::string right_root;
+};
+
+// Marks each item as the same on both sides or not, posting one message per
+// item and a final "done". An item whose comparison fails (an entry vanished
+// or unreadable) is marked different and the pass goes on. A set `cancel`
+// (a newer refresh, or the window closing) ends the pass at the next item.
+void compare_directories(const MarkingInput& input, UpdateQueue& queue, const std::atomic<bool>& cancel);

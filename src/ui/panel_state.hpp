@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/status_panel.hpp"
+
+#include <cstdint>
+#include <string>
+
+// The latest value of every status panel element that long operations change.
+struct PanelState {
+    std::string status = "A l'arrêt";
+    std::string summary = "\n\n";
+    std::string action;
+    FileSync::TextColour action_colour = FileSync::TextColour::green;
+    bool action_coloured = false; // no colour given yet: the label keeps its default
+    std::string statistics = "\n\n\n\n";
+    std::int64_t files_value = 0;
+    std::int64_t files_maximum = 100;
+    std::int64_t size_value = 0;
+    std::int64_t size_maximum = 100;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A root's top-level entries in listing order, hidden ones included; a
+// folder's name (links followed) carries a trailing "/". A root that does
+// not exist, or cannot be listed, has none.
+std::vector<std::string> root_names(const std::string& root);

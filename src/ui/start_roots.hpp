@@ -1,0 +1,30 @@
+#pragma once
+
+#include "settings/saved_pair.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct RootPair {
+    std::string left;
+    std::string right;
+};
+
+// Drive roots "A:\" to "Z:\" that exist, in letter order.
+std::vector<std::string> existing_drive_roots(const std::function<bool(const std::string&)>& exists);
+
+// The saved pair when both roots are there and non-empty; otherwise the first
+// two drive roots; with fewer than two, "C:\" and "D:\".
+RootPair choose_roots(const FileUtils::SavedPair& saved, const std::vector<std::string>& drive_roots);
+
+// Without drive letters: the home folder on the left, on the right the first
+// folder found where removable drives are mounted (/mnt when there is none).
+RootPair roots_without_drives(const std::string& home, const std::string& user,
+                              const std::function<std::vector<std::string>(const std::string&)>& subfolders);
+
+// The roots this machine starts with when nothing usable is saved.
+RootPair start_roots(const FileUtils::SavedPair& saved);
+
+// Where the folder dialog opens when a side's root does not exist.
+std::string dialog_fallback_folder();
