@@ -96,6 +96,9 @@ public:
     std::unordered_map<std::string, int> right_indices;
 
     bool mirror_running() const { return mirror_running_.load(); }
+    int mirrors_started() const { return mirrors_started_.load(); }
+    // The refresh whose rows the lists show; marking messages of older ones are dropped.
+    std::uint64_t list_generation() const { return list_generation_; }
 
 private:
     void build_stats_frame();
@@ -115,6 +118,7 @@ private:
     bool closing_ = false;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> mirror_running_{false};
+    std::atomic<int> mirrors_started_{0};
     std::uint64_t list_generation_ = 0; // interface thread only
     std::shared_ptr<std::atomic<bool>> marking_cancel_;
 };

@@ -51,6 +51,7 @@ void Interface::sync_directories()
     if (!item || mirror_running_.exchange(true)) {
         return; // one mirror at a time
     }
+    ++mirrors_started_;
     const std::string source = FileUtils::join_path(left_side->path(), *item);
     const std::string target = FileUtils::join_path(right_side->path(), *item);
     start_worker([this, source, target] {

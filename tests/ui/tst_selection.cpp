@@ -1,0 +1,127 @@
+#include "window_fixture.hpp"
+
+#include "ui/side.hpp"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+QColor text_colour(const QLabel* label)
+{
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class tst_Selection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void an_empty_row_does_nothing()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.right("only-right.txt"), 3);
+        Interface& window = fixture.open();
+        const std::uint64_t before = window.compare_id.load();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QCOMPARE(window.stats_first_path_label->text(), QString());
+        QCOMPARE(window.compare_id.load(), before);
+    }
+
+    void a_right_only_item_shows_which_side_has_it()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.right("Archive/a.txt"), 5);
+        fixture.make(fixture.right("Archive/b.txt"), 7);
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.right_side->listbox, 0);
+        QCOMPARE(window.stats_first_path_label->text().toStdString(), fixture.left("Archive/"));
+        QCOMPARE(window.stats_second_path_label->text().toStdString(), fixture.right("Archive/"));
+        QCOMPARE(text_colour(window.stats_first_path_label), QColor(Qt::red));
+        QCOMPARE(text_colour(window.stats_second_path_label), QColor(Qt::darkGreen));
+        QTRY_COMPARE(window.stats_compare_label->text(),
+                     QStringLiteral("0 fichiers présents et à jour (--.-)\n0 fichiers présents et non à jour "
+                                    "(--.-)\n3 fichiers non présents (12.0o)"));
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+    }
+
+    void the_last_of_quick_clicks_keeps_the_panel()
+    {
+        WindowFixture fixture;
+        for (int i = 0; i < 400; ++i) {
+            fixture.make(fixture.left("A/f" + std::to_string(i)), 1);
+            fixture.make(fixture.left("B/f" + std::to_string(i)), 2);
+        }
+        fixture.make(fixture.left("C/only"), 9);
+        fixture.make(fixture.right("C/only"), 9);
+        Interface& window = fixture.open();
+        for (int row = 0; row < 3; ++row) {
+            WindowFixture::click_row(window.left_side->listbox, row);
+        }
+        const QString third = QStringLiteral(
+            "2 fichiers présents et à jour (9.0o)\n0 fichiers présents et non à jour (--.-)\n0 fichiers non "
+            "présents (--.-)");
+        QTRY_COMPARE(window.stats_compare_label->text(), third);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QTest::qWait(200);
+        window.apply_panel();
+        QCOMPARE(window.stats_compare_label->text(), third);
+    }
+
+    void the_selected_row_counts_again_when_pressed()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("a.txt"), 1);
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        const std::uint64_t first = window.compare_id.load();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QCOMPARE(window.compare_id.load(), first + 1);
+    }
+
+    void the_right_list_selection_mirrors_nothing()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("Photos/a.jpg"), 4);
+        fixture.make(fixture.right("Photos/"));
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        WindowFixture::click_row(window.right_side->listbox, 0);
+        QVERIFY(window.left_side->listbox->selectedItems().isEmpty());
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QCOMPARE(window.mirrors_started(), 0);
+        QVERIFY(!std::filesystem::exists(fixture.right("Photos/a.jpg")));
+    }
+
+    void a_mirror_through_the_window()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("Photos/a.jpg"), 4);
+        fixture.make(fixture.left("Photos/sub/b.jpg"), 6);
+        fixture.make(fixture.right("Photos/old.jpg"), 1);
+        Interface& window = fixture.open();
+        QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"○ Photos/"}));
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        const std::uint64_t generation = window.list_generation();
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        // A second press while the mirror runs starts nothing.
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QVERIFY(fixture.wait_until_marked(generation));
+        QCOMPARE(window.mirrors_started(), 1);
+        QCOMPARE(WindowFixture::read(fixture.right("Photos/sub/b.jpg")).size(), std::size_t{6});
+        QVERIFY(!std::filesystem::exists(fixture.right("Photos/old.jpg")));
+        QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"■ Photos/"}));
+        QCOMPARE(window.stats_sync_label->text(), QStringLiteral("\n\n\n\n"));
+        QCOMPARE(window.files_progress_bar->value(), 0);
+    }
+};
+
+QTEST_MAIN(tst_Selection)
+#include "tst_selection.moc"
