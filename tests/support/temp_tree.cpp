@@ -17,8 +17,9 @@ void TempTree::SetUp()
 {
     static std::atomic<unsigned> serial{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    const fs::path folder = fs::temp_directory_path() /
-                            ("zembrill-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
+    const fs::path folder =
+        fs::temp_directory_path() /
+        FileUtils::to_path("zembrill-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
     fs::create_directories(folder);
     root_ = FileUtils::to_utf8(folder);
 }

@@ -1,0 +1,217 @@
+// What only a Windows build can show: backslash joins on real folders, names
+// the file system matches without case, UTF-16 names, and the system's own
+// copy and time calls.
+#ifdef _WIN32
+
+#include "core/fs_error.hpp"
+#include "core/folder_listing.hpp"
+#include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
+#include "engine/count.hpp"
+#include "engine/file_copy.hpp"
+#include "engine/mirror.hpp"
+#include "support/recording_panel.hpp"
+#include "support/temp_tree.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    const auto listing = FileUtils::list_folder(folder);
+    if (listing) {
+        for (const auto* group : {&listing->folders, &listing->files}) {
+            for (const FileUtils::ListedEntry& entry : *group) {
+                names.push_back(entry.name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class WindowsMirror : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        build("left", {});
+        build("right", {});
+    }
+
+    // Roots as the drive scan gives them: ending in a backslash.
+    std::string left_root() const { return path("left") + "\\"; }
+    std::string right_root() const { return path("right") + "\\"; }
+
+    FileSync::MirrorResult mirror(const std::string& item)
+    {
+        return FileSync::sync_directories(FileUtils::join_path(left_root(), item),
+                                          FileUtils::join_path(right_root(), item), panel_, {&log_, {}});
+    }
+
+    std::vector<std::string> actions_starting(const std::string& verb) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& text : panel_.texts("action")) {
+            if (text.rfind(verb, 0) == 0) {
+                found.push_back(text);
+            }
+        }
+        return found;
+    }
+
+    RecordingPanel panel_;
+    std::ostringstream log_;
+};
+
+TEST_F(WindowsMirror, ShowsPathsJoinedWithBackslashesAsBuilt)
+{
+    build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 5}});
+
+    mirror("Photos/");
+    const std::string left = left_root() + "Photos/";
+    const std::string right = right_root() + "Photos/";
+    EXPECT_EQ(actions_starting("Copying"),
+              (std::vector<std::string>{"Copying " + left + "a.txt (3.0o)\n   \u2514> " + right + ".\\a.txt",
+                                        "Copying " + left + "sub\\b.txt (5.0o)\n   \u2514> " + right + "sub\\b.txt"}));
+    EXPECT_EQ(read_file("right/Photos/a.txt"), "xxx");
+    EXPECT_EQ(read_file("right/Photos/sub/b.txt"), "xxxxx");
+
+    mirror("Photos/");
+    EXPECT_EQ(actions_starting("Checking").front(),
+              "Checking " + left + "a.txt (3.0o)\n   \u2514> " + right + ".\\a.txt");
+}
+
+TEST_F(WindowsMirror, ShowsDisplayPathsWithForwardSlashes)
+{
+    EXPECT_EQ(FileUtils::display_path("C:\\Users\\x", "Photos/"), "C:/Users/x/Photos/");
+    EXPECT_EQ(FileUtils::display_path("D:\\", "a.txt"), "D:/a.txt");
+}
+
+// The file system finds "report.txt" for "Report.TXT": the mirror neither
+// copies it again nor deletes it, and the right keeps its own spelling.
+TEST_F(WindowsMirror, TakesANameThatDiffersOnlyInCaseForTheSameEntry)
+{
+    build("left", {{"Item/Report.TXT", 4}, {"Item/Docs/f.txt", 2}});
+    build("right", {{"Item/report.txt", 4}, {"Item/docs/f.txt", 2}});
+
+    const FileSync::MirrorResult result = mirror("Item/");
+
+    EXPECT_EQ(result.files_copied, 0);
+    EXPECT_EQ(result.files_up_to_date, 2);
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(names_in(path("right/Item")), (std::vector<std::string>{"docs", "report.txt"}));
+    EXPECT_EQ(names_in(path("right/Item/docs")), (std::vector<std::string>{"f.txt"}));
+}
+
+TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
+{
+    const std::string accented = "\u00e9t\u00e9.txt";          // été.txt
+    const std::string astral = "\U0001F600 \U00010348";        // beyond the BMP: surrogate pairs
+    build("left", {{"Item/" + accented, 6}, {"Item/" + astral + "/inner.txt", 1}});
+
+    const FileSync::MirrorResult result = mirror("Item/");
+
+    EXPECT_EQ(result.files_copied, 2);
+    EXPECT_EQ(result.files_skipped, 0) << log_.str();
+    EXPECT_EQ(names_in(path("right/Item")), names_in(path("left/Item")));
+    EXPECT_EQ(names_in(path("right/Item")), (std::vector<std::string>{accented, astral}));
+    EXPECT_EQ(read_file("right/Item/" + astral + "/inner.txt"), "x");
+    EXPECT_EQ(actions_starting("Copying").front(),
+              "Copying " + left_root() + "Item/" + accented + " (6.0o)\n   \u2514> " + right_root() + "Item/.\\" +
+                  accented);
+
+    const FileSync::CountResult count =
+        FileSync::count_directory_comparison(left_root() + "Item/", right_root() + "Item/", panel_, 0);
+    EXPECT_EQ(count.match_correct, 4); // the item, the folder and both files
+    EXPECT_EQ(count.match_incorrect + count.non_match, 0);
+}
+
+TEST_F(WindowsMirror, ReportsAFailedFileWithTheSystemsText)
+{
+    // A left folder facing a right file: each file inside cannot be copied.
+    build("left", {{"Item/Sub/a.txt", 1}});
+    build("right", {{"Item/Sub", 7}});
+
+    const FileSync::MirrorResult result = mirror("Item/");
+
+    EXPECT_EQ(result.files_skipped, 1);
+    const std::string source = left_root() + "Item/Sub\\a.txt";
+    EXPECT_EQ(log_.str(), "Skipped: " + source + "\n");
+    const std::vector<std::string> errors = actions_starting("Error with");
+    ASSERT_FALSE(errors.empty());
+    const std::string& error = errors.front();
+    EXPECT_EQ(error.rfind("Error with " + source + "\nNo more disk space to copy ([Errno ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\r'), std::string::npos) << error;
+}
+
+class WindowsFileCopy : public TempTree {};
+
+TEST_F(WindowsFileCopy, ReplacesAnExistingDestinationAndLeavesNoTemporaryFile)
+{
+    write_file("a.txt", 10, 'n');
+    write_file("b.txt", 3, 'o');
+
+    FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
+
+    EXPECT_EQ(read_file("b.txt"), std::string(10, 'n'));
+    EXPECT_EQ(names_in(path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(WindowsFileCopy, ThrowsTheSystemsErrorWhenTheSourceIsGone)
+{
+    try {
+        FileSync::copy_file_safely(path("missing.txt"), path("b.txt"));
+        FAIL() << "no error";
+    } catch (const FileUtils::FsError& error) {
+        EXPECT_EQ(error.code(), std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()));
+        EXPECT_EQ(error.path(), path("missing.txt"));
+    }
+    EXPECT_EQ(names_in(path()), std::vector<std::string>{});
+}
+
+std::uint64_t modified_ticks(const std::string& file)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(FileUtils::to_path(file).c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The standard library here keeps whole seconds only; the copy keeps the
+// system's 100 ns ticks.
+TEST_F(WindowsFileCopy, KeepsTheModificationTimeToTheTick)
+{
+    write_file("a.txt", 4);
+    const std::uint64_t when = 132223104000000000ULL + 1234567; // 2020-01-01, 0.1234567 s past
+    const FILETIME modified{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
+    const HANDLE handle = ::CreateFileW(FileUtils::to_path(path("a.txt")).c_str(), FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(handle, nullptr, nullptr, &modified));
+    ::CloseHandle(handle);
+    ASSERT_EQ(modified_ticks(path("a.txt")), when);
+
+    FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
+
+    EXPECT_EQ(modified_ticks(path("b.txt")), when);
+}
+
+} // namespace
+} // namespace zembrill_test
+
+#endif
