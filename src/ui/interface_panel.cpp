@@ -89,8 +89,7 @@ void Interface::set_bar_maximum(ProgressBar bar, std::int64_t maximum)
 
 std::int64_t Interface::bar_maximum(ProgressBar bar)
 {
-    const PanelState state = panel_.snapshot();
-    return bar == ProgressBar::files ? state.files_maximum : state.size_maximum;
+    return panel_.bar_maximum(bar == ProgressBar::files);
 }
 
 bool Interface::update_for_count(std::uint64_t id, const PanelModel::Change& change)

@@ -24,10 +24,10 @@ void PanelModel::locked(const std::function<void()>& step)
     step();
 }
 
-PanelState PanelModel::snapshot() const
+std::int64_t PanelModel::bar_maximum(bool files) const
 {
     std::lock_guard lock(mutex_);
-    return state_;
+    return files ? state_.files_maximum : state_.size_maximum;
 }
 
 std::optional<PanelState> PanelModel::take_changes()

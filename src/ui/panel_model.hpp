@@ -22,7 +22,8 @@ public:
     // the guarded updates).
     void locked(const std::function<void()>& step);
 
-    PanelState snapshot() const;
+    // One bar's maximum, read without copying the whole state.
+    std::int64_t bar_maximum(bool files) const;
     // The state, if it changed since the last call.
     std::optional<PanelState> take_changes();
 

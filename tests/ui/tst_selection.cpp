@@ -99,6 +99,25 @@ private slots:
         QVERIFY(!std::filesystem::exists(fixture.right("Photos/a.jpg")));
     }
 
+    void closing_during_a_mirror_leaves_nothing_half_written()
+    {
+        WindowFixture fixture;
+        for (int i = 0; i < 200; ++i) {
+            fixture.make(fixture.left("Big/f" + std::to_string(i)), 256 * 1024);
+        }
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_VERIFY(std::filesystem::exists(fixture.right("Big")));
+        fixture.close(); // returns only once every worker has stopped
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.right())) {
+            QVERIFY2(entry.path().filename().string().rfind(".zembrill-", 0) != 0, entry.path().c_str());
+            if (entry.is_regular_file()) {
+                QCOMPARE(entry.file_size(), std::uintmax_t{256 * 1024});
+            }
+        }
+    }
+
     void a_mirror_through_the_window()
     {
         WindowFixture fixture;

@@ -68,6 +68,12 @@ Interface& WindowFixture::open()
     return *interface_;
 }
 
+void WindowFixture::close()
+{
+    interface_.reset();
+    window_.reset();
+}
+
 QStringList WindowFixture::rows(const QListWidget* listbox)
 {
     QStringList texts;

@@ -30,6 +30,8 @@ public:
     // first marking pass is over.
     Interface& open();
     Interface& interface() { return *interface_; }
+    // Closes the window as the user does, workers still running.
+    void close();
 
     static QStringList rows(const QListWidget* listbox);
     // A press on a row, as the user makes it.
