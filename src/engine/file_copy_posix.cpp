@@ -128,8 +128,18 @@ void copy_file_safely(const std::string& source, const std::string& destination)
     if (!S_ISREG(st.st_mode)) {
         fail(EINVAL, source, destination);
     }
-    const std::string temporary = temporary_copy_path(destination);
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    // A name left over by an interrupted run (or a file of the user's) is
+    // never overwritten: take the next free one.
+    std::string temporary;
+    int created = -1;
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
+        temporary = temporary_copy_path(destination);
+        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (created < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    FileDescriptor out(created);
     if (out.get() < 0) {
         fail(errno, source, destination);
     }

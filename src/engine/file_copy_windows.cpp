@@ -45,16 +45,28 @@ void copy_file_safely(const std::string& source, const std::string& destination)
 {
     const std::wstring from = FileUtils::to_path(source).wstring();
     const std::wstring to = FileUtils::to_path(destination).wstring();
-    const std::wstring temporary = FileUtils::to_path(temporary_copy_path(destination)).wstring();
     // The system's own copy: contents and attributes (the read-only bit).
-    if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(temporary.c_str());
+    // A name left over by an interrupted run is never overwritten.
+    std::wstring temporary;
+    BOOL copied = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
+        temporary = FileUtils::to_path(temporary_copy_path(destination)).wstring();
+        copied = ::CopyFileW(from.c_str(), temporary.c_str(), TRUE);
+        error = copied ? ERROR_SUCCESS : ::GetLastError();
+        if (!copied && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    if (!copied) {
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            ::DeleteFileW(temporary.c_str());
+        }
         fail(error, source, destination);
     }
     copy_times(from, temporary);
     if (!::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = ::GetLastError();
+        error = ::GetLastError();
         ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temporary.c_str());
         fail(error, source, destination);
