@@ -16,11 +16,16 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
+started=$(date +%s)
 # One server for the whole run: without it each test program waits for the
 # previous program's server to linger out (about 3 s each).
 wineserver -p
 trap 'wineserver -k || true' EXIT
-wine wineboot --init >/dev/null 2>&1
-started=$(date +%s)
-ctest --preset windows-cross
-echo "Windows tests under Wine: $(($(date +%s) - started)) s"
+# Wine's background services start here, with no hold on ctest's output
+# pipes: started by the first test instead, they would keep ctest waiting.
+wine wineboot --init </dev/null >/dev/null 2>&1
+prefix_ready=$(date +%s)
+status=0
+ctest --preset windows-cross || status=$?
+echo "Wine prefix: $((prefix_ready - started)) s; Windows tests under Wine: $(($(date +%s) - prefix_ready)) s"
+exit "$status"
