@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the window under Xvfb, listing two small
-# folders with their markers. Needs xvfb and imagemagick (installed here).
+# folders with their markers and one selected row. Installs xvfb,
+# imagemagick and xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 missing=()
-for package in xvfb xauth imagemagick; do
+for package in xvfb xauth imagemagick xdotool; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -31,6 +32,8 @@ HOME="$work/home" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   ./build/release/src/app/zembrill >/dev/null 2>&1 &
   app=$!
   sleep 3
+  xdotool mousemove 60 101 click 1   # select "Factures/" to show its paths and count
+  sleep 1
   import -window root docs/screenshot.png
   kill $app
 '
