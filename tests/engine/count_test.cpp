@@ -1,0 +1,308 @@
+#include "engine/count.hpp"
+
+#include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
+#include "engine/hooked_panel.hpp"
+#include "support/temp_tree.hpp"
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+using FileSync::ProgressBar;
+
+std::string summary(int correct, const char* correct_size, int incorrect, const char* incorrect_size, int absent,
+                    const char* absent_size)
+{
+    return std::to_string(correct) + " fichiers présents et à jour (" + correct_size + ")\n" +
+           std::to_string(incorrect) + " fichiers présents et non à jour (" + incorrect_size + ")\n" +
+           std::to_string(absent) + " fichiers non présents (" + absent_size + ")";
+}
+
+class CountTest : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        build("left", {});
+        build("right", {});
+    }
+
+    std::string left(const std::string& item) const { return FileUtils::join_path(path("left"), item); }
+    std::string right(const std::string& item) const { return FileUtils::join_path(path("right"), item); }
+
+    FileSync::CountResult count(const std::string& item, std::uint64_t assigned_id = 0)
+    {
+        return FileSync::count_directory_comparison(left(item), right(item), panel_, assigned_id);
+    }
+
+    // Every entry under the folder with its size and time: the count must not
+    // change any of it.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(FileUtils::to_path(root_))) {
+            const auto time = entry.last_write_time().time_since_epoch().count();
+            const auto size = entry.is_regular_file() ? entry.file_size() : 0;
+            entries[entry.path().generic_string()] = std::to_string(size) + "@" + std::to_string(time);
+        }
+        return entries;
+    }
+
+    HookedPanel panel_;
+};
+
+struct CountCase {
+    const char* name;
+    std::vector<Entry> left;
+    std::vector<Entry> right;
+    const char* item;
+    std::string summary;
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
+class CountCases : public CountTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountCases, ShowsTheFinalSummaryAndStopsReadOnly)
+{
+    const CountCase& c = GetParam();
+    build("left", c.left);
+    build("right", c.right);
+    const auto before = snapshot();
+
+    const FileSync::CountResult result = count(c.item);
+
+    EXPECT_EQ(panel_.last("summary"), c.summary);
+    EXPECT_EQ(FileSync::count_summary(result), c.summary);
+    EXPECT_FALSE(result.superseded);
+    EXPECT_EQ(panel_.texts("status"), (std::vector<std::string>{"Comparaison en cours...", "A l'arrêt"}));
+    // The status line comes back before the final summary is set and shown.
+    const auto lines = change_lines(panel_, true);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "status=A l'arrêt");
+    EXPECT_EQ(lines[lines.size() - 2], "summary=" + c.summary);
+    EXPECT_EQ(lines.back(), "flush=");
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, CountCases,
+    ::testing::Values(
+        CountCase{"FileEqualSizes", {{"a.txt", 5}}, {{"a.txt", 5}}, "a.txt", summary(1, "5.0o", 0, "--.-", 0, "--.-")},
+        CountCase{"FileDifferentSizes", {{"a.txt", 5}}, {{"a.txt", 7}}, "a.txt",
+                  summary(0, "--.-", 1, "5.0o", 0, "--.-")},
+        CountCase{"OnNeitherSide", {}, {}, "Photos/", summary(0, "--.-", 0, "--.-", 1, "--.-")},
+        CountCase{"FileOnLeftOnly", {{"a.txt", 5}}, {}, "a.txt", summary(0, "--.-", 0, "--.-", 1, "--.-")},
+        CountCase{"FileOnRightOnly", {}, {{"a.txt", 5}}, "a.txt", summary(0, "--.-", 0, "--.-", 1, "--.-")},
+        // The item itself and each entry below it on the right, with the right's sizes.
+        CountCase{"FolderOnRightOnly",
+                  {},
+                  {{"Photos/a.txt", 3}, {"Photos/sub/"}, {"Photos/sub/b.txt", 4}},
+                  "Photos/",
+                  summary(0, "--.-", 0, "--.-", 4, "7.0o")},
+        CountCase{"FolderOnLeftOnly",
+                  {{"Photos/a.txt", 3}, {"Photos/sub/"}, {"Photos/sub/b.txt", 4}},
+                  {},
+                  "Photos/",
+                  summary(0, "--.-", 0, "--.-", 4, "7.0o")},
+        // n identical entries and the item itself.
+        CountCase{"IdenticalFolders",
+                  {{"Photos/a.txt", 2}, {"Photos/sub/"}, {"Photos/sub/b.txt", 3}, {"Photos/sub/c/"}},
+                  {{"Photos/a.txt", 2}, {"Photos/sub/"}, {"Photos/sub/b.txt", 3}, {"Photos/sub/c/"}},
+                  "Photos/",
+                  summary(5, "5.0o", 0, "--.-", 0, "--.-")},
+        CountCase{"OneSidedFilesOnBothSides",
+                  {{"Photos/sub/l.txt", 10}},
+                  {{"Photos/sub/r.txt", 20}},
+                  "Photos/",
+                  summary(2, "--.-", 0, "--.-", 2, "30.0o")},
+        // The left folder counts as up to date against the right file of its
+        // name; what lies below it has no counterpart.
+        CountCase{"LeftFolderFacingRightFile",
+                  {{"Photos/x/"}, {"Photos/x/y.txt", 6}},
+                  {{"Photos/x", 9}},
+                  "Photos/",
+                  summary(2, "--.-", 0, "--.-", 1, "6.0o")},
+        // Names are exact text: counted once in each walk.
+        CountCase{"CaseOnlyDifference",
+                  {{"Photos/a.txt", 3}},
+                  {{"Photos/A.txt", 4}},
+                  "Photos/",
+                  summary(1, "--.-", 0, "--.-", 2, "7.0o")},
+        // Unlike the tree check, the count leaves no ".lock" file out.
+        CountCase{"LockFilesCounted",
+                  {{"Photos/.lockfile", 2}},
+                  {{"Photos/.lockfile", 3}},
+                  "Photos/",
+                  summary(1, "--.-", 1, "2.0o", 0, "--.-")}),
+    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CountTest, RefreshesTheSummaryOnlyAtEachThreshold)
+{
+    std::vector<Entry> files;
+    for (int i = 0; i < 300; ++i) {
+        files.push_back({"Photos/f" + std::to_string(i), 1});
+    }
+    build("left", files);
+    build("right", {{"Photos/"}});
+
+    count("Photos/");
+
+    EXPECT_EQ(panel_.texts("summary"), (std::vector<std::string>{
+                                           summary(1, "--.-", 0, "--.-", 1, "1.0o"),
+                                           summary(1, "--.-", 0, "--.-", 123, "123.0o"),
+                                           summary(1, "--.-", 0, "--.-", 246, "246.0o"),
+                                           summary(1, "--.-", 0, "--.-", 300, "300.0o"),
+                                       }));
+    EXPECT_EQ(panel_.texts("files.maximum"), (std::vector<std::string>{"2", "124", "247"}));
+    // The mirror later shows this as its file total.
+    EXPECT_EQ(panel_.bar_maximum(ProgressBar::files), 247);
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+}
+
+struct SupersededCase {
+    const char* name;
+    std::vector<Entry> left;
+    std::vector<Entry> right;
+    const char* item;
+    int bump_at_flush; // the newer count starts during this flush
+};
+
+void PrintTo(const SupersededCase& c, std::ostream* out) { *out << c.name; }
+
+class SupersededCount : public CountTest, public ::testing::WithParamInterface<SupersededCase> {};
+
+TEST_P(SupersededCount, MakesNoChangeAfterItsCheck)
+{
+    const SupersededCase& c = GetParam();
+    build("left", c.left);
+    build("right", c.right);
+    panel_.compare_id = 4;
+    int flushes = 0;
+    std::size_t changes_at_bump = 0;
+    panel_.hook = [&](const std::string& element, const std::string&) {
+        if (element == "flush" && ++flushes == c.bump_at_flush) {
+            ++panel_.compare_id;
+            changes_at_bump = panel_.changes().size();
+        }
+    };
+
+    const FileSync::CountResult result = count(c.item, 4);
+
+    EXPECT_TRUE(result.superseded);
+    ASSERT_NE(changes_at_bump, 0u);
+    EXPECT_EQ(panel_.changes().size(), changes_at_bump);
+    EXPECT_EQ(panel_.texts("status"), std::vector<std::string>{"Comparaison en cours..."});
+}
+
+std::vector<Entry> many_files(const std::string& folder, int n)
+{
+    std::vector<Entry> files;
+    for (int i = 0; i < n; ++i) {
+        files.push_back({folder + "f" + std::to_string(i), 2});
+    }
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SupersededCount,
+    ::testing::Values(
+        // Checked after the next left entry.
+        SupersededCase{"DuringTheLeftWalk", many_files("Photos/", 30), {{"Photos/"}}, "Photos/", 1},
+        SupersededCase{"AfterTheFirstRefresh", many_files("Photos/", 300), many_files("Photos/", 300), "Photos/", 2},
+        // Checked at the end, before the status and the final summary.
+        SupersededCase{"FileItem", {{"a.txt", 5}}, {{"a.txt", 5}}, "a.txt", 1},
+        SupersededCase{"RightOnlyItem", {}, many_files("Photos/", 3), "Photos/", 1}),
+    [](const ::testing::TestParamInfo<SupersededCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CountTest, OlderCountGivesWayWhileTheNewerOneFinishes)
+{
+    build("left", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
+    build("right", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
+    panel_.compare_id = 1;
+    panel_.hook = [&](const std::string& element, const std::string&) {
+        if (element == "summary" && panel_.compare_id == 1) {
+            panel_.compare_id = 2;
+        }
+    };
+    EXPECT_TRUE(count("Photos/", 1).superseded);
+    const auto stale_changes = panel_.changes().size();
+
+    const FileSync::CountResult newer = count("Photos/", 2);
+
+    EXPECT_FALSE(newer.superseded);
+    EXPECT_GT(panel_.changes().size(), stale_changes);
+    EXPECT_EQ(panel_.last("summary"), summary(3, "10.0o", 0, "--.-", 0, "--.-"));
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+}
+
+// An entry removed while the count runs counts as not present, with no bytes
+// of its own, and the count still reaches its normal end.
+struct VanishCase {
+    const char* name;
+    const char* side; // whose two files vanish after the first is counted
+    std::string summary;
+};
+
+void PrintTo(const VanishCase& c, std::ostream* out) { *out << c.name; }
+
+class VanishingEntry : public CountTest, public ::testing::WithParamInterface<VanishCase> {};
+
+TEST_P(VanishingEntry, CountsAsNotPresent)
+{
+    const VanishCase& c = GetParam();
+    build("left", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
+    build("right", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
+    int flushes = 0;
+    // The second flush ends the first refresh, after the first file; the
+    // second file is then listed on both sides but measured after it went.
+    panel_.hook = [&](const std::string& element, const std::string&) {
+        if (element == "flush" && ++flushes == 2) {
+            fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/a.txt")));
+            fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/b.txt")));
+        }
+    };
+
+    const FileSync::CountResult result = count("Photos/");
+
+    EXPECT_FALSE(result.superseded);
+    EXPECT_EQ(panel_.last("summary"), c.summary);
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, VanishingEntry,
+    ::testing::Values(VanishCase{"Left", "left", summary(2, "5.0o", 0, "--.-", 1, "--.-")},
+                      // Still on the left: its bytes are the left file's.
+                      VanishCase{"Right", "right", summary(2, "5.0o", 0, "--.-", 1, "5.0o")}),
+    [](const ::testing::TestParamInfo<VanishCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CountTest, VanishedLeftFolderEndsNormally)
+{
+    build("left", {{"Photos/sub/"}, {"Photos/sub/deep/"}, {"Photos/sub/deep/x.txt", 4}});
+    build("right", {{"Photos/"}});
+    int flushes = 0;
+    // The folder was counted from its parent's listing; its own listing then fails.
+    panel_.hook = [&](const std::string& element, const std::string&) {
+        if (element == "flush" && ++flushes == 2) {
+            fs::remove_all(FileUtils::to_path(path("left/Photos/sub")));
+        }
+    };
+
+    count("Photos/");
+
+    EXPECT_EQ(panel_.last("summary"), summary(1, "--.-", 0, "--.-", 1, "--.-"));
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+}
+
+} // namespace
+} // namespace zembrill_test

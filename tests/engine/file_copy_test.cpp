@@ -1,0 +1,178 @@
+#include "engine/file_copy.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
+#include "support/temp_tree.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileCopyTest : public TempTree {
+protected:
+    std::vector<std::string> names_in(const std::string& relative) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FileUtils::to_path(path(relative)))) {
+            names.push_back(FileUtils::to_utf8(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The copy's failure, or a default error when it did not fail.
+    std::error_code copy_error(const std::string& source, const std::string& destination)
+    {
+        try {
+            FileSync::copy_file_safely(path(source), path(destination));
+        } catch (const FileUtils::FsError& error) {
+            EXPECT_EQ(error.path(), path(source));
+            return error.code();
+        }
+        return {};
+    }
+};
+
+TEST_F(FileCopyTest, CopiesContentsTimesAndPermissionBitsOverTheOldFile)
+{
+    write_file("from/a.txt", 10, 'n');
+    write_file("to/a.txt", 100, 'o');
+    const fs::path source = FileUtils::to_path(path("from/a.txt"));
+    const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(source, bits);
+    const auto old_time = fs::last_write_time(source) - std::chrono::hours(24 * 400);
+    fs::last_write_time(source, old_time);
+
+    FileSync::copy_file_safely(path("from/a.txt"), path("to/a.txt"));
+
+    const fs::path copied = FileUtils::to_path(path("to/a.txt"));
+    EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
+    EXPECT_EQ(fs::status(copied).permissions(), bits);
+    EXPECT_EQ(fs::last_write_time(copied), old_time);
+    EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(FileCopyTest, TemporaryFileSitsBesideTheDestination)
+{
+    const std::string destination = path("to/a.txt");
+    const std::string first = FileSync::temporary_copy_path(destination);
+    const std::string second = FileSync::temporary_copy_path(destination);
+
+    // Same folder, so that the final rename never crosses file systems.
+    EXPECT_EQ(FileUtils::to_path(first).parent_path(), FileUtils::to_path(destination).parent_path());
+    EXPECT_NE(first, destination);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(FileCopyTest, VanishedSourceLeavesTheDestinationAlone)
+{
+    write_file("to/a.txt", 100, 'o');
+
+    EXPECT_EQ(copy_error("from/a.txt", "to/a.txt"), std::errc::no_such_file_or_directory);
+
+    EXPECT_EQ(read_file("to/a.txt"), std::string(100, 'o'));
+    EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(FileCopyTest, MissingDestinationFolderFailsWithoutCreatingIt)
+{
+    write_file("from/a.txt", 10);
+    build("to", {});
+
+    EXPECT_EQ(copy_error("from/a.txt", "to/missing/a.txt"), std::errc::no_such_file_or_directory);
+
+    EXPECT_TRUE(names_in("to").empty());
+}
+
+#ifndef _WIN32
+// A write cut short part way (here by a file-size limit, as a full disk
+// would): the old destination survives whole and no temporary file is left.
+TEST_F(FileCopyTest, CopyCutShortKeepsTheOldDestination)
+{
+    write_file("from/big.bin", 256 * 1024, 'n');
+    write_file("to/big.bin", 100, 'o');
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 16 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    const std::error_code error = copy_error("from/big.bin", "to/big.bin");
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error, std::errc::file_too_large);
+    EXPECT_EQ(read_file("to/big.bin"), std::string(100, 'o'));
+    EXPECT_EQ(names_in("to"), std::vector<std::string>{"big.bin"});
+}
+#endif
+
+class RemoveEntryTest : public FileCopyTest {
+protected:
+    bool link_folder(const std::string& target, const std::string& relative)
+    {
+        std::error_code error;
+        fs::create_directory_symlink(FileUtils::to_path(path(target)), FileUtils::to_path(path(relative)), error);
+        return !error;
+    }
+};
+
+TEST_F(RemoveEntryTest, DeletesALinkToAFolderAsTheLink)
+{
+    build("outside", {{"kept.txt", 3}});
+    build("tree", {});
+    if (!link_folder("outside", "tree/link")) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+
+    FileSync::remove_entry(path("tree/link"));
+
+    EXPECT_TRUE(names_in("tree").empty());
+    EXPECT_EQ(names_in("outside"), std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(RemoveEntryTest, DeletesAFolderWithoutEnteringTheLinksInIt)
+{
+    build("outside", {{"kept.txt", 3}, {"deep/kept.txt", 3}});
+    build("tree", {{"old/a.txt", 1}, {"old/sub/b.txt", 2}});
+    if (!link_folder("outside", "tree/old/sub/link")) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+
+    FileSync::remove_entry(path("tree/old"));
+
+    EXPECT_TRUE(names_in("tree").empty());
+    EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"deep", "kept.txt"}));
+    EXPECT_EQ(names_in("outside/deep"), std::vector<std::string>{"kept.txt"});
+}
+
+TEST_F(RemoveEntryTest, MissingEntryThrowsWithItsPath)
+{
+    try {
+        FileSync::remove_entry(path("nothing"));
+        ADD_FAILURE() << "no failure reported";
+    } catch (const FileUtils::FsError& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+        EXPECT_EQ(error.path(), path("nothing"));
+    }
+}
+
+} // namespace
+} // namespace zembrill_test

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
+#include "engine/hooked_panel.hpp"
+#include "engine/mirror.hpp"
+#include "support/temp_tree.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrill_test {
+
+// Two roots, "left" and "right", in a temporary folder; a recording panel, a
+// captured log and a clock that reads out the times a test scripts.
+class MirrorTest : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        build("left", {});
+        build("right", {});
+    }
+
+    // The parts joined one after the other, as the mirror joins them.
+    static std::string joined(std::initializer_list<std::string_view> parts)
+    {
+        std::string result;
+        bool first = true;
+        for (std::string_view part : parts) {
+            result = first ? std::string(part) : FileUtils::join_path(result, part);
+            first = false;
+        }
+        return result;
+    }
+
+    std::string left(std::string_view item) const { return joined({path("left"), item}); }
+    std::string right(std::string_view item) const { return joined({path("right"), item}); }
+
+    FileSync::MirrorResult mirror(std::string_view item)
+    {
+        FileSync::MirrorOptions options;
+        options.log = &log_;
+        options.clock = [this] {
+            if (times_.empty()) {
+                return 0.0;
+            }
+            const double now = times_[std::min(next_time_, times_.size() - 1)];
+            ++next_time_;
+            return now;
+        };
+        return FileSync::sync_directories(left(item), right(item), panel_, options);
+    }
+
+    static std::string copy_line(const char* verb, const std::string& source, const char* size,
+                                 const std::string& destination)
+    {
+        return std::string(verb) + " " + source + " (" + size + ")\n   \u2514> " + destination;
+    }
+
+    // The action lines that start with `prefix`, in order.
+    std::vector<std::string> actions_starting(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& text : panel_.texts("action")) {
+            if (text.rfind(prefix, 0) == 0) {
+                found.push_back(text);
+            }
+        }
+        return found;
+    }
+
+    // The names in a folder, sorted: a temporary file left behind shows here.
+    std::vector<std::string> names_in(const std::string& relative) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FileUtils::to_path(path(relative)))) {
+            names.push_back(FileUtils::to_utf8(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    bool exists(const std::string& relative) const
+    {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(FileUtils::to_path(path(relative)), ignored));
+    }
+
+    HookedPanel panel_;
+    std::ostringstream log_;
+    std::vector<double> times_; // what the clock reads, call by call
+    std::size_t next_time_ = 0;
+};
+
+} // namespace zembrill_test

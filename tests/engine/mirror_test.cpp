@@ -1,0 +1,232 @@
+#include "engine/mirror_fixture.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+using FileSync::ProgressBar;
+
+std::vector<std::string> sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::string statistics(const char* transferred, const char* total, int done, int maximum, const char* write_speed,
+                       const char* read_rate)
+{
+    return std::string("Taille totale: ") + transferred + "/" + total + "\nFichiers totaux: " + std::to_string(done) +
+           "/" + std::to_string(maximum) + " fichiers\n\nVitesse d'écriture: " + write_speed +
+           "/s\nVitesse de lecture: " + read_rate + " fichiers/s";
+}
+
+// A single file as the item: only the copy step's line, then the lists.
+struct SingleFileCase {
+    const char* name;
+    int right_size; // -1: no file on the right
+    bool copies;
+};
+
+void PrintTo(const SingleFileCase& c, std::ostream* out) { *out << c.name; }
+
+class SingleFile : public MirrorTest, public ::testing::WithParamInterface<SingleFileCase> {};
+
+TEST_P(SingleFile, ShowsOnlyTheCopyStepAndRefreshes)
+{
+    const SingleFileCase& c = GetParam();
+    write_file("left/a.txt", 5, 'l');
+    if (c.right_size >= 0) {
+        write_file("right/a.txt", static_cast<std::uint64_t>(c.right_size), 'r');
+    }
+
+    const FileSync::MirrorResult result = mirror("a.txt");
+
+    EXPECT_TRUE(result.completed);
+    const std::vector<std::string> expected =
+        c.copies ? std::vector<std::string>{"action/red=" + copy_line("Copying", left("a.txt"), "5.0o", right("a.txt")),
+                                            "flush=", "refresh="}
+                 : std::vector<std::string>{
+                       "action/green=" + copy_line("Checking", left("a.txt"), "5.0o", right("a.txt")), "refresh="};
+    EXPECT_EQ(change_lines(panel_, true), expected);
+    EXPECT_EQ(read_file("right/a.txt"), c.copies ? "lllll" : "rrrrr");
+    EXPECT_EQ(names_in("right"), std::vector<std::string>{"a.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SingleFile,
+                         ::testing::Values(SingleFileCase{"EqualSize", 5, false}, SingleFileCase{"OtherSize", 3, true},
+                                           SingleFileCase{"Missing", -1, true}),
+                         [](const ::testing::TestParamInfo<SingleFileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MirrorTest, FolderRunShowsEachStepInOrder)
+{
+    write_file("left/Photos/a.txt", 3);
+    times_ = {0, 0.5};
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.files_copied, 1);
+    const std::string copying = copy_line("Copying", joined({left("Photos/"), "a.txt"}), "3.0o",
+                                          joined({right("Photos/"), ".", "a.txt"}));
+    EXPECT_EQ(change_lines(panel_), (std::vector<std::string>{
+                                        "status=Calculating directory size...",
+                                        "status=Transferring files...",
+                                        "files.value=0",
+                                        "size.value=0",
+                                        "size.maximum=3",
+                                        "action/red=" + copying,
+                                        // 3 bytes in 1 + 0.5 seconds.
+                                        "statistics=" + statistics("3.0o", "3.0o", 1, 100, "2.0o", "0.00"),
+                                        "files.value=1",
+                                        "size.value=3",
+                                        "status=A l'arrêt",
+                                        "action=\n",
+                                        "statistics=\n\n\n\n",
+                                        "files.value=0",
+                                        "size.value=0",
+                                        "refresh=",
+                                    }));
+    // The user sees the line before the copy starts.
+    const auto lines = change_lines(panel_, true);
+    const auto at = std::find(lines.begin(), lines.end(), "action/red=" + copying);
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 1), "flush=");
+    EXPECT_EQ(read_file("right/Photos/a.txt"), "xxx");
+}
+
+TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        write_file(std::string("left/Photos/") + name, 3, 'l');
+        write_file(std::string("right/Photos/") + name, 3, 'r');
+    }
+    // The file total is whatever the last count left on the bar.
+    panel_.set_bar_maximum(ProgressBar::files, 7);
+    // Half a second in all: 0.25, 0.125 and 0.125 seconds per file.
+    times_ = {10, 10.25, 20, 20.125, 30, 30.125};
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.files_up_to_date, 3);
+    EXPECT_EQ(panel_.texts("statistics"), (std::vector<std::string>{
+                                              statistics("3.0o", "9.0o", 1, 7, "--.-", "0.80"),
+                                              statistics("6.0o", "9.0o", 2, 7, "--.-", "1.45"),
+                                              statistics("9.0o", "9.0o", 3, 7, "--.-", "2.00"),
+                                              "\n\n\n\n",
+                                          }));
+    std::vector<std::string> checking;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        checking.push_back("action/green=" + copy_line("Checking", joined({left("Photos/"), name}), "3.0o",
+                                                       joined({right("Photos/"), ".", name})));
+    }
+    std::vector<std::string> actions;
+    for (const std::string& line : change_lines(panel_)) {
+        if (line.rfind("action", 0) == 0 && line != "action=\n") {
+            actions.push_back(line);
+        }
+    }
+    EXPECT_EQ(sorted(actions), checking);
+    EXPECT_EQ(panel_.count("files.maximum"), 1); // the mirror never sets it
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        EXPECT_EQ(read_file(std::string("right/Photos/") + name), "rrr");
+    }
+}
+
+TEST_F(MirrorTest, SizesAloneDecideWhatIsCopied)
+{
+    write_file("left/Photos/same.txt", 4, 'l');
+    write_file("right/Photos/same.txt", 4, 'r');
+    write_file("left/Photos/grown.txt", 6, 'l');
+    write_file("right/Photos/grown.txt", 2, 'r');
+    write_file("left/Photos/new.txt", 1, 'l');
+    write_file("left/Photos/sub/deep/d.txt", 2048, 'l');
+    build("left", {{"Photos/empty/"}});
+    const fs::path grown = FileUtils::to_path(path("left/Photos/grown.txt"));
+    fs::permissions(grown, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto old_time = fs::last_write_time(grown) - std::chrono::hours(24 * 365 * 3);
+    fs::last_write_time(grown, old_time);
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.files_copied, 3);
+    EXPECT_EQ(result.files_up_to_date, 1);
+    EXPECT_EQ(read_file("right/Photos/same.txt"), "rrrr");
+    EXPECT_EQ(read_file("right/Photos/grown.txt"), "llllll");
+    EXPECT_EQ(read_file("right/Photos/new.txt"), "l");
+    EXPECT_EQ(read_file("right/Photos/sub/deep/d.txt"), std::string(2048, 'l'));
+    EXPECT_TRUE(fs::is_directory(FileUtils::to_path(path("right/Photos/empty"))));
+    const fs::path copied = FileUtils::to_path(path("right/Photos/grown.txt"));
+    EXPECT_EQ(fs::status(copied).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::last_write_time(copied), old_time);
+    EXPECT_EQ(names_in("right/Photos"),
+              (std::vector<std::string>{"empty", "grown.txt", "new.txt", "same.txt", "sub"}));
+    // A file below the top: the target folder is joined with its relative path.
+    EXPECT_EQ(actions_starting("Copying " + joined({left("Photos/"), "sub", "deep", "d.txt"})),
+              std::vector<std::string>{copy_line("Copying", joined({left("Photos/"), "sub", "deep", "d.txt"}), "2.0Ko",
+                                                 joined({right("Photos/"), joined({"sub", "deep"}), "d.txt"}))});
+}
+
+TEST_F(MirrorTest, CreatesAMissingItemWithItsParents)
+{
+    write_file("left/Photos/a/b/c.txt", 3);
+    fs::remove(FileUtils::to_path(path("right")));
+
+    EXPECT_TRUE(mirror("Photos/").completed);
+
+    EXPECT_EQ(read_file("right/Photos/a/b/c.txt"), "xxx");
+}
+
+TEST_F(MirrorTest, DeletesWhatTheLeftDoesNotHave)
+{
+    build("left", {{"Photos/keep.txt", 1}, {"Photos/sub/"}});
+    build("right", {{"Photos/keep.txt", 1},
+                    {"Photos/extra.txt", 2},
+                    {"Photos/old/a.txt", 3},
+                    {"Photos/old/deep/b.txt", 4},
+                    {"Photos/sub/x.txt", 5}});
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.entries_deleted, 3);
+    // A deleted folder goes whole, with one line; its contents have none.
+    EXPECT_EQ(actions_starting("Deleting"), (std::vector<std::string>{
+                                                "Deleting " + joined({right("Photos/"), "extra.txt"}),
+                                                "Deleting directory " + joined({right("Photos/"), "old"}),
+                                                "Deleting " + joined({right("Photos/"), "sub", "x.txt"}),
+                                            }));
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"keep.txt", "sub"}));
+    EXPECT_TRUE(names_in("right/Photos/sub").empty());
+    EXPECT_EQ(panel_.last("action"), "\n");
+}
+
+TEST_F(MirrorTest, EmptyLeftFolderStillDeletesExtras)
+{
+    build("left", {{"Photos/"}});
+    build("right", {{"Photos/extra.txt", 5}});
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"0"});
+    EXPECT_EQ(panel_.texts("statistics"), std::vector<std::string>{"\n\n\n\n"});
+    EXPECT_EQ(actions_starting("Deleting"),
+              std::vector<std::string>{"Deleting " + joined({right("Photos/"), "extra.txt"})});
+    EXPECT_TRUE(names_in("right/Photos").empty());
+    EXPECT_EQ(panel_.texts("status"), (std::vector<std::string>{"Calculating directory size...",
+                                                                "Transferring files...", "A l'arrêt"}));
+    EXPECT_EQ(panel_.count("refresh"), 1);
+}
+
+} // namespace
+} // namespace zembrill_test
