@@ -1,0 +1,211 @@
+#include "core/compare.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/utf8_path.hpp"
+#include "support/temp_tree.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using FileUtils::are_directories_identical;
+using FileUtils::compare_files;
+using FileUtils::FsError;
+using FileUtils::get_directory_size;
+using zembrill_test::Entry;
+using zembrill_test::TempTree;
+
+class Compare : public TempTree {
+protected:
+    // Links may need a privilege on Windows; tests that need them skip without.
+    bool make_file_link(const std::string& link, const std::string& target)
+    {
+        std::error_code error;
+        fs::create_symlink(FileUtils::to_path(target), FileUtils::to_path(path(link)), error);
+        return !error;
+    }
+
+    bool make_folder_link(const std::string& link, const std::string& target)
+    {
+        std::error_code error;
+        fs::create_directory_symlink(FileUtils::to_path(target), FileUtils::to_path(path(link)), error);
+        return !error;
+    }
+
+    void set_time(const std::string& relative, std::chrono::hours age)
+    {
+        fs::last_write_time(FileUtils::to_path(path(relative)), fs::file_time_type::clock::now() - age);
+    }
+};
+
+TEST_F(Compare, FilesOfEqualSizeAreTheSameWhateverTheirContentsAndDates)
+{
+    write_file("a.txt", 100, 'a');
+    write_file("b.txt", 100, 'b');
+    write_file("c.txt", 101, 'a');
+    set_time("a.txt", std::chrono::hours(24 * 365));
+
+    EXPECT_TRUE(compare_files(path("a.txt"), path("b.txt")));
+    EXPECT_FALSE(compare_files(path("a.txt"), path("c.txt")));
+    EXPECT_FALSE(compare_files(path("c.txt"), path("a.txt")));
+}
+
+TEST_F(Compare, FileComparisonFollowsLinks)
+{
+    write_file("real.txt", 7);
+    write_file("other.txt", 7);
+    if (!make_file_link("link.txt", path("real.txt"))) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    EXPECT_TRUE(compare_files(path("link.txt"), path("other.txt")));
+}
+
+TEST_F(Compare, FileComparisonRaisesForAMissingFile)
+{
+    write_file("here.txt", 3);
+    try {
+        compare_files(path("here.txt"), path("gone.txt"));
+        FAIL() << "no error for a missing file";
+    } catch (const FsError& error) {
+        EXPECT_EQ(error.path(), path("gone.txt"));
+        EXPECT_TRUE(error.code() == std::errc::no_such_file_or_directory) << error.what();
+    }
+    EXPECT_THROW(compare_files(path("gone.txt"), path("here.txt")), FsError);
+}
+
+TEST_F(Compare, DirectorySizeAddsEveryFileAtEveryDepth)
+{
+    build("tree", {{"a.bin", 1}, {"sub/b.bin", 10}, {"sub/deeper/c.bin", 100}, {".hidden", 1000}, {"empty/"}});
+    EXPECT_EQ(get_directory_size(path("tree")), 1111U);
+}
+
+TEST_F(Compare, DirectorySizeLeavesLinksOut)
+{
+    build("tree", {{"a.bin", 5}});
+    build("elsewhere", {{"big.bin", 1000}});
+    if (!make_file_link("tree/to_file", path("elsewhere/big.bin")) ||
+        !make_folder_link("tree/to_folder", path("elsewhere")) || !make_file_link("tree/dangling", path("gone"))) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    EXPECT_EQ(get_directory_size(path("tree")), 5U);
+}
+
+TEST_F(Compare, DirectorySizeOfAMissingFolderIsZero)
+{
+    EXPECT_EQ(get_directory_size(path("missing")), 0U);
+}
+
+struct TreeCase {
+    std::string name;
+    std::vector<Entry> left;
+    std::vector<Entry> right;
+    bool identical;
+};
+
+void PrintTo(const TreeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TreeCheck : public TempTree, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(TreeCheck, ComparesNamesAtEveryLevelAndSizesOfFiles)
+{
+    build("left", GetParam().left);
+    build("right", GetParam().right);
+    EXPECT_EQ(are_directories_identical(path("left"), path("right")), GetParam().identical);
+}
+
+const std::vector<Entry> photos = {{"Photos/2020/a.jpg", 10}, {"Photos/2020/b.jpg", 20}, {"Photos/2021/"},
+                                   {"notes.txt", 5},          {"music/x.mp3", 30},        {"music/y.mp3", 0}};
+
+std::vector<Entry> with(std::vector<Entry> entries, const std::vector<Entry>& more)
+{
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, TreeCheck,
+    ::testing::Values(
+        TreeCase{"TwoEmptyFolders", {}, {}, true}, TreeCase{"SameTree", photos, photos, true},
+        TreeCase{"SizeDiffersDeepDown", photos, with(photos, {{"Photos/2020/b.jpg", 21}}), false},
+        TreeCase{"EmptyFileFacingNonEmpty", photos, with(photos, {{"music/y.mp3", 1}}), false},
+        // ".lock" files are left out on either side, at any depth...
+        TreeCase{"LockFileOnLeft", with(photos, {{".lock", 3}}), photos, true},
+        TreeCase{"LockfileDeepOnRight", photos, with(photos, {{"Photos/2021/.lockfile", 3}}), true},
+        TreeCase{"LockFilesOfOtherSizes", with(photos, {{"music/.lock", 1}}), with(photos, {{"music/.lock", 2}}),
+                 true},
+        // ...but folders are never left out, nor names that only look alike.
+        TreeCase{"LockFolderOnRight", photos, with(photos, {{".lock/"}}), false},
+        TreeCase{"LockFolderOnLeft", with(photos, {{"music/.lock/"}}), photos, false},
+        TreeCase{"UpperCaseLockFile", photos, with(photos, {{".LOCK", 1}}), false},
+        TreeCase{"FilesInsideALockFolder", {{".lockdir/f", 1}}, {{".lockdir/f", 2}}, false},
+        TreeCase{"FileNamesDifferInCase", {{"photo.jpg", 1}}, {{"Photo.jpg", 1}}, false},
+        TreeCase{"FolderNamesDifferInCase", {{"Photos/"}}, {{"photos/"}}, false},
+        TreeCase{"ExtraEmptyFolderOnRight", photos, with(photos, {{"Photos/2021/empty/"}}), false},
+        TreeCase{"ExtraEmptyFolderOnLeft", with(photos, {{"empty/"}}), photos, false},
+        TreeCase{"ExtraFileOnRight", photos, with(photos, {{"music/z.mp3", 30}}), false},
+        TreeCase{"ExtraFileOnLeft", with(photos, {{"Photos/2021/c.jpg", 0}}), photos, false},
+        TreeCase{"FolderFacingFile", {{"x/"}}, {{"x", 0}}, false},
+        TreeCase{"FileFacingFolder", {{"x", 0}}, {{"x/"}}, false},
+        TreeCase{"FileInAnotherFolder", {{"a/f", 1}, {"b/"}}, {{"a/"}, {"b/f", 1}}, false}),
+    [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
+
+TEST_F(Compare, TreeCheckIgnoresContentsAndDates)
+{
+    write_file("left/sub/a.txt", 64, 'a');
+    write_file("right/sub/a.txt", 64, 'z');
+    set_time("right/sub/a.txt", std::chrono::hours(48));
+    EXPECT_TRUE(are_directories_identical(path("left"), path("right")));
+}
+
+TEST_F(Compare, TreeCheckOfAMissingSideIsFalse)
+{
+    build("tree", {{"a.txt", 1}});
+    EXPECT_FALSE(are_directories_identical(path("tree"), path("missing")));
+    EXPECT_FALSE(are_directories_identical(path("missing"), path("tree")));
+}
+
+// A dangling link is listed as a file; facing a real file of that name, its
+// size comparison is handed to the pool and fails there.
+TEST_F(Compare, TreeCheckRaisesAFailedSizeComparison)
+{
+    build("left", {{"ok.txt", 1}, {"sub/x", 4}});
+    build("right", {{"ok.txt", 1}, {"sub/"}});
+    if (!make_file_link("right/sub/x", path("gone"))) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    EXPECT_THROW(are_directories_identical(path("left"), path("right")), FsError);
+    EXPECT_THROW(are_directories_identical(path("right"), path("left")), FsError);
+}
+
+TEST_F(Compare, TreeCheckLooksNoFurtherThanTheFirstDifference)
+{
+    // The top folder's sizes are handed out, and taken, before those below.
+    build("left", {{"a.txt", 1}, {"sub/x", 4}});
+    build("right", {{"a.txt", 2}, {"sub/"}});
+    if (!make_file_link("right/sub/x", path("gone"))) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    EXPECT_FALSE(are_directories_identical(path("left"), path("right")));
+}
+
+TEST_F(Compare, CancelledTreeCheckIsFalse)
+{
+    build("left", photos);
+    build("right", photos);
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(are_directories_identical(path("left"), path("right"), &cancel));
+    cancel = false;
+    EXPECT_TRUE(are_directories_identical(path("left"), path("right"), &cancel));
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "core/worker_pool.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using FileUtils::WorkerPool;
+
+TEST(WorkerPool, FuturesCarryResults)
+{
+    WorkerPool pool(3);
+    std::vector<std::future<int>> results;
+    for (int i = 0; i < 100; ++i) {
+        results.push_back(pool.submit([i] { return i * i; }));
+    }
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), i * i);
+    }
+}
+
+TEST(WorkerPool, FuturesCarryExceptions)
+{
+    WorkerPool pool(2);
+    auto failing = pool.submit([]() -> bool { throw std::runtime_error("size unknown"); });
+    auto fine = pool.submit([] { return true; });
+    EXPECT_TRUE(fine.get());
+    try {
+        failing.get();
+        FAIL() << "the job's exception was lost";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "size unknown");
+    }
+}
+
+// The first job holds the only thread while the others queue up behind it;
+// the pool is then destroyed with the queue still full.
+TEST(WorkerPool, DestroyingItWaitsForEveryQueuedJob)
+{
+    constexpr int queued = 200;
+    std::atomic<int> done{0};
+    std::promise<void> gate;
+    {
+        WorkerPool pool(1);
+        pool.submit([opened = gate.get_future().share()] { opened.wait(); });
+        for (int i = 0; i < queued; ++i) {
+            pool.submit([&done] { done.fetch_add(1); });
+        }
+        EXPECT_EQ(done.load(), 0);
+        gate.set_value();
+    }
+    EXPECT_EQ(done.load(), queued);
+}
+
+// Two jobs that can only finish together: a pool that ran them one after
+// the other would time out here instead of hanging.
+TEST(WorkerPool, RunsJobsSideBySide)
+{
+    std::mutex mutex;
+    std::condition_variable arrived_changed;
+    int arrived = 0;
+    const auto meet = [&] {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        arrived_changed.notify_all();
+        return arrived_changed.wait_for(lock, std::chrono::seconds(30), [&] { return arrived == 2; });
+    };
+    WorkerPool pool(2);
+    auto first = pool.submit(meet);
+    auto second = pool.submit(meet);
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "settings/saved_pair.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
+#include "settings/config_location.hpp"
+#include "support/temp_tree.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using FileUtils::load_directories;
+using FileUtils::parse_settings;
+using FileUtils::save_directories;
+using FileUtils::settings_text;
+using zembrill_test::TempTree;
+
+struct TextCase {
+    std::string left;
+    std::string right;
+    std::string text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.text;
+}
+
+class SettingsText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(SettingsText, IsOneLineOfPrintableAscii)
+{
+    const std::string text = settings_text(GetParam().left, GetParam().right);
+    EXPECT_EQ(text, GetParam().text);
+    for (const char c : text) {
+        EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+    }
+}
+
+TEST_P(SettingsText, ReadsBackAsWritten)
+{
+    const FileUtils::SavedPair pair = parse_settings(GetParam().text);
+    EXPECT_EQ(pair.left, GetParam().left);
+    EXPECT_EQ(pair.right, GetParam().right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, SettingsText,
+    ::testing::Values(
+        TextCase{"C:/Users/x", "D:\\", R"({"left_path": "C:/Users/x", "right_path": "D:\\"})"},
+        TextCase{"C:\\Users\\Zo\u00e9", "E:\\", R"({"left_path": "C:\\Users\\Zo\u00e9", "right_path": "E:\\"})"},
+        // Beyond the Basic Multilingual Plane: one escape per UTF-16 unit.
+        TextCase{"C:/\U0001F600", "D:/\U00010348", R"({"left_path": "C:/\ud83d\ude00", "right_path": "D:/\ud800\udf48"})"},
+        TextCase{"del\x7f", "nbsp\u00A0", R"({"left_path": "del\u007f", "right_path": "nbsp\u00a0"})"},
+        TextCase{"a\nb\rc\td\be\ff", "\x01\x1f", R"({"left_path": "a\nb\rc\td\be\ff", "right_path": "\u0001\u001f"})"},
+        TextCase{"say \"hi\"/", "\u20ac\uFFFD", R"({"left_path": "say \"hi\"/", "right_path": "\u20ac\ufffd"})"},
+        TextCase{"", "", R"({"left_path": "", "right_path": ""})"}));
+
+class SettingsFile : public TempTree {
+protected:
+    static constexpr const char* folder = "profile/AppData/LocalLow/Quorvath/Zembrill";
+    static constexpr const char* file = "profile/AppData/LocalLow/Quorvath/Zembrill/directories.json";
+
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        saved_dir_ = FileUtils::CONFIG_DIR;
+        saved_file_ = FileUtils::CONFIG_FILE;
+        FileUtils::CONFIG_DIR = path(folder);
+        FileUtils::CONFIG_FILE = path(file);
+    }
+
+    void TearDown() override
+    {
+        FileUtils::CONFIG_DIR = saved_dir_;
+        FileUtils::CONFIG_FILE = saved_file_;
+        TempTree::TearDown();
+    }
+
+    std::vector<std::string> config_folder_names() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(FileUtils::to_path(path(folder)))) {
+            names.push_back(FileUtils::to_utf8(entry.path().filename()));
+        }
+        return names;
+    }
+
+    void write_text(const std::string& text) const
+    {
+        fs::create_directories(FileUtils::to_path(path(folder)));
+        std::ofstream(FileUtils::to_path(path(file)), std::ios::binary) << text;
+    }
+
+private:
+    std::string saved_dir_;
+    std::string saved_file_;
+};
+
+TEST_F(SettingsFile, SaveCreatesTheFolderAndWritesTheLineAlone)
+{
+    save_directories("C:/Users/x", "D:\\");
+    EXPECT_EQ(read_file(file), R"({"left_path": "C:/Users/x", "right_path": "D:\\"})");
+    EXPECT_EQ(config_folder_names(), std::vector<std::string>{"directories.json"});
+}
+
+TEST_F(SettingsFile, SaveReplacesEarlierContent)
+{
+    write_text(std::string(500, 'x'));
+    save_directories("C:\\", "D:\\");
+    EXPECT_EQ(read_file(file), R"({"left_path": "C:\\", "right_path": "D:\\"})");
+    save_directories("E:/a", "F:/b");
+    EXPECT_EQ(read_file(file), R"({"left_path": "E:/a", "right_path": "F:/b"})");
+    EXPECT_EQ(config_folder_names(), std::vector<std::string>{"directories.json"});
+}
+
+TEST_F(SettingsFile, LoadGivesBackWhatWasSaved)
+{
+    save_directories("C:/Users/Zo\u00e9/\U0001F600 photos", "D:\\sauvegarde\\");
+    const FileUtils::SavedPair pair = load_directories();
+    EXPECT_EQ(pair.left, "C:/Users/Zo\u00e9/\U0001F600 photos");
+    EXPECT_EQ(pair.right, "D:\\sauvegarde\\");
+    EXPECT_TRUE(pair.usable());
+}
+
+TEST_F(SettingsFile, NothingSavedGivesNothingAndCreatesNothing)
+{
+    const FileUtils::SavedPair pair = load_directories();
+    EXPECT_EQ(pair.left, std::nullopt);
+    EXPECT_EQ(pair.right, std::nullopt);
+    EXPECT_FALSE(pair.usable());
+    EXPECT_FALSE(fs::exists(FileUtils::to_path(path("profile"))));
+}
+
+TEST_F(SettingsFile, SaveRaisesWhenAFileStandsForTheFolder)
+{
+    write_file("profile/AppData", 1);
+    EXPECT_THROW(save_directories("C:\\", "D:\\"), FileUtils::FsError);
+    EXPECT_EQ(read_file("profile/AppData"), "x");
+}
+
+TEST_F(SettingsFile, SaveRaisesWhenAFolderStandsForTheFileAndLeavesNoTemporary)
+{
+    build(file, {{"keep.txt", 1}});
+    EXPECT_THROW(save_directories("C:\\", "D:\\"), FileUtils::FsError);
+    EXPECT_EQ(config_folder_names(), std::vector<std::string>{"directories.json"});
+}
+
+struct LoadCase {
+    std::string name;
+    std::string text;
+    std::optional<std::string> left;
+    std::optional<std::string> right;
+    bool usable;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << c.text;
+}
+
+class LoadSettings : public SettingsFile, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadSettings, ReadsWhatIsThereAndLeavesTheFileAlone)
+{
+    write_text(GetParam().text);
+    const FileUtils::SavedPair pair = load_directories();
+    EXPECT_EQ(pair.left, GetParam().left);
+    EXPECT_EQ(pair.right, GetParam().right);
+    EXPECT_EQ(pair.usable(), GetParam().usable);
+    EXPECT_EQ(read_file(file), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadSettings,
+    ::testing::Values(
+        LoadCase{"Saved", R"({"left_path": "C:/a", "right_path": "D:\\"})", "C:/a", "D:\\", true},
+        LoadCase{"OtherOrderAndLayout", "{\n  \"right_path\" : \"D:\\\\\",\n  \"left_path\":\"C:/a\"\n}\n", "C:/a",
+                 "D:\\", true},
+        LoadCase{"EscapedAccent", R"({"left_path": "C:/Zo\u00e9", "right_path": "D:/\ud83d\ude00"})",
+                 "C:/Zo\u00e9", "D:/\U0001F600", true},
+        LoadCase{"LeftOnly", R"({"left_path": "C:/a"})", "C:/a", std::nullopt, false},
+        LoadCase{"RightOnly", R"({"right_path": "D:\\"})", std::nullopt, "D:\\", false},
+        LoadCase{"EmptyLeft", R"({"left_path": "", "right_path": "D:\\"})", "", "D:\\", false},
+        LoadCase{"EmptyRight", R"({"left_path": "C:/a", "right_path": ""})", "C:/a", "", false},
+        LoadCase{"NullLeft", R"({"left_path": null, "right_path": "D:\\"})", std::nullopt, "D:\\", false},
+        LoadCase{"EmptyObject", "{}", std::nullopt, std::nullopt, false},
+        LoadCase{"EmptyFile", "", std::nullopt, std::nullopt, false},
+        LoadCase{"CutShort", R"({"left_path": "C:/a", "right_path": "D:\\")", std::nullopt, std::nullopt, false},
+        LoadCase{"NotJson", "left=C:/a", std::nullopt, std::nullopt, false},
+        LoadCase{"Array", R"(["C:/a", "D:\\"])", std::nullopt, std::nullopt, false},
+        LoadCase{"String", R"("C:/a")", std::nullopt, std::nullopt, false},
+        LoadCase{"NumberValue", R"({"left_path": "C:/a", "right_path": 5})", std::nullopt, std::nullopt, false},
+        LoadCase{"ArrayValue", R"({"left_path": ["C:/a"], "right_path": "D:\\"})", std::nullopt, std::nullopt,
+                 false}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+} // namespace
