@@ -80,6 +80,31 @@ TEST_F(FileCopyTest, TemporaryFileSitsBesideTheDestination)
     EXPECT_NE(first, second);
 }
 
+TEST_F(FileCopyTest, TakenTemporaryNamesAreLeftAloneAndSkipped)
+{
+    write_file("from/a.txt", 10, 'n');
+    write_file("to/a.txt", 3, 'o');
+    // The next names the copy would take are already there (left by an
+    // interrupted run, or files of the user's): they must survive untouched.
+    const std::string probe = FileUtils::to_utf8(FileUtils::to_path(FileSync::temporary_copy_path(path("to/a.txt"))).filename());
+    const auto digits = probe.find_first_of("0123456789");
+    ASSERT_NE(digits, std::string::npos) << probe;
+    const unsigned long next = std::stoul(probe.substr(digits)) + 1;
+    std::vector<std::string> taken;
+    for (unsigned long serial = next; serial < next + 3; ++serial) {
+        taken.push_back(probe.substr(0, digits) + std::to_string(serial) + ".tmp");
+        write_file("to/" + taken.back(), 4, 'u');
+    }
+
+    FileSync::copy_file_safely(path("from/a.txt"), path("to/a.txt"));
+
+    EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
+    for (const std::string& name : taken) {
+        EXPECT_EQ(read_file("to/" + name), std::string(4, 'u')) << name;
+    }
+    EXPECT_EQ(names_in("to").size(), taken.size() + 1);
+}
+
 TEST_F(FileCopyTest, VanishedSourceLeavesTheDestinationAlone)
 {
     write_file("to/a.txt", 100, 'o');
