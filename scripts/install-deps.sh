@@ -8,10 +8,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev googletest nlohmann-json3-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(rsync rclone hyperfine python3-matplotlib)
+  packages+=(rsync rclone hyperfine python3-matplotlib time)
 fi
 
 missing=()
@@ -26,4 +26,4 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
