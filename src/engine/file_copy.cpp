@@ -47,6 +47,11 @@ void remove_entry(const std::string& path)
         }
         return;
     }
+    // Windows refuses to delete a read-only entry, which Linux deletes: the
+    // right side loses what the left lacks on both.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
 #endif
     if (fs::is_directory(status) && !fs::is_symlink(status)) {
         for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {

@@ -39,6 +39,28 @@ void copy_times(const std::wstring& from, const std::wstring& to)
     ::CloseHandle(target);
 }
 
+// Moves the finished copy over the destination. Windows refuses to replace a
+// read-only file, which Linux renames over: its bit is cleared for the move
+// (the copy brings the source's own) and put back if the move fails.
+bool replace_with(const std::wstring& temporary, const std::wstring& to)
+{
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (read_only) {
+        ::SetFileAttributesW(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    if (::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return true;
+    }
+    const DWORD error = ::GetLastError();
+    if (read_only) {
+        ::SetFileAttributesW(to.c_str(), attributes);
+    }
+    ::SetLastError(error);
+    return false;
+}
+
 } // namespace
 
 void copy_file_safely(const std::string& source, const std::string& destination)
@@ -65,7 +87,7 @@ void copy_file_safely(const std::string& source, const std::string& destination)
         fail(error, source, destination);
     }
     copy_times(from, temporary);
-    if (!::MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!replace_with(temporary, to)) {
         error = ::GetLastError();
         ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temporary.c_str());

@@ -42,11 +42,42 @@ std::vector<std::string> names_in(const std::string& folder)
     return names;
 }
 
-class WindowsMirror : public TempTree {
+// Windows deletes no read-only file: clears the bit on the whole tree so
+// that the fixture can remove it.
+void make_writable(const std::string& root)
+{
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(FileUtils::to_path(root), error), end; !error && it != end;
+         it.increment(error)) {
+        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+void set_read_only(const std::string& path)
+{
+    ASSERT_TRUE(::SetFileAttributesW(FileUtils::to_path(path).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+bool is_read_only(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(FileUtils::to_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+class WindowsTree : public TempTree {
+protected:
+    void TearDown() override
+    {
+        make_writable(root_);
+        TempTree::TearDown();
+    }
+};
+
+class WindowsMirror : public WindowsTree {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
+        WindowsTree::SetUp();
         build("left", {});
         build("right", {});
     }
@@ -158,7 +189,23 @@ TEST_F(WindowsMirror, ReportsAFailedFileWithTheSystemsText)
     EXPECT_EQ(error.find('\r'), std::string::npos) << error;
 }
 
-class WindowsFileCopy : public TempTree {};
+// Linux deletes a read-only file; so does the mirror on Windows, whose
+// system refuses until the bit is cleared.
+TEST_F(WindowsMirror, DeletesReadOnlyExtras)
+{
+    build("left", {{"Item/kept.txt", 1}});
+    build("right", {{"Item/kept.txt", 1}, {"Item/old.txt", 2}, {"Item/gone/inner.txt", 3}});
+    set_read_only(path("right/Item/old.txt"));
+    set_read_only(path("right/Item/gone/inner.txt"));
+
+    const FileSync::MirrorResult result = mirror("Item/");
+
+    EXPECT_TRUE(result.completed) << result.failure;
+    EXPECT_EQ(result.entries_deleted, 2);
+    EXPECT_EQ(names_in(path("right/Item")), std::vector<std::string>{"kept.txt"});
+}
+
+class WindowsFileCopy : public WindowsTree {};
 
 TEST_F(WindowsFileCopy, ReplacesAnExistingDestinationAndLeavesNoTemporaryFile)
 {
@@ -169,6 +216,23 @@ TEST_F(WindowsFileCopy, ReplacesAnExistingDestinationAndLeavesNoTemporaryFile)
 
     EXPECT_EQ(read_file("b.txt"), std::string(10, 'n'));
     EXPECT_EQ(names_in(path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// The system's copy carries the read-only bit, and Windows replaces no
+// read-only file: the next copy must still get through.
+TEST_F(WindowsFileCopy, CarriesTheReadOnlyBitAndReplacesAReadOnlyCopy)
+{
+    write_file("a.txt", 3, 'a');
+    set_read_only(path("a.txt"));
+    FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
+    EXPECT_TRUE(is_read_only(path("b.txt")));
+
+    write_file("c.txt", 5, 'c');
+    FileSync::copy_file_safely(path("c.txt"), path("b.txt"));
+
+    EXPECT_EQ(read_file("b.txt"), "ccccc");
+    EXPECT_FALSE(is_read_only(path("b.txt")));
+    EXPECT_EQ(names_in(path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
 TEST_F(WindowsFileCopy, ThrowsTheSystemsErrorWhenTheSourceIsGone)
