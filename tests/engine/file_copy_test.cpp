@@ -3,6 +3,7 @@
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
+#include "support/stored_permissions.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TEST_F(FileCopyTest, CopiesContentsTimesAndPermissionBitsOverTheOldFile)
 
     const fs::path copied = FileUtils::to_path(path("to/a.txt"));
     EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
-    EXPECT_EQ(fs::status(copied).permissions(), bits);
+    EXPECT_EQ(fs::status(copied).permissions(), stored_permissions(bits));
     EXPECT_EQ(fs::last_write_time(copied), old_time);
     EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
 }

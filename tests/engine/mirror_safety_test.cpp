@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #endif
 
@@ -21,6 +23,27 @@ namespace fs = std::filesystem;
 std::string system_text(std::errc error)
 {
     return std::make_error_code(error).message();
+}
+
+// The system's words for a path that runs through a file: Windows says the
+// path is not found, in its own words when copying and in the C runtime's
+// when creating a folder.
+std::string through_a_file_when_copying()
+{
+#ifdef _WIN32
+    return std::system_category().message(ERROR_PATH_NOT_FOUND);
+#else
+    return system_text(std::errc::not_a_directory);
+#endif
+}
+
+std::string through_a_file_when_creating()
+{
+#ifdef _WIN32
+    return system_text(std::errc::no_such_file_or_directory);
+#else
+    return system_text(std::errc::not_a_directory);
+#endif
 }
 
 bool starts_with(const std::string& text, const std::string& prefix)
@@ -180,7 +203,7 @@ TEST_F(MirrorSafetyTest, LeftFolderFacingRightFileSkipsItsFiles)
         EXPECT_TRUE(starts_with(error, "Error with " + f + "\nNo more disk space to copy (") ||
                     starts_with(error, "Error with " + g + "\nNo more disk space to copy ("))
             << error;
-        EXPECT_NE(error.find(system_text(std::errc::not_a_directory)), std::string::npos) << error;
+        EXPECT_NE(error.find(through_a_file_when_copying()), std::string::npos) << error;
         EXPECT_EQ(error.back(), ')');
     }
     const std::string log = log_.str();
@@ -206,7 +229,7 @@ TEST_F(MirrorSafetyTest, RunEndsAtAFolderItCannotCreate)
     const std::string text = panel_.last("action");
     EXPECT_EQ(result.failure, text);
     EXPECT_NE(text.find(joined({right("Photos/"), "x", "sub"})), std::string::npos) << text;
-    EXPECT_NE(text.find(system_text(std::errc::not_a_directory)), std::string::npos) << text;
+    EXPECT_NE(text.find(through_a_file_when_creating()), std::string::npos) << text;
     const auto lines = change_lines(panel_);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),

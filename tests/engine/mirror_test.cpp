@@ -1,4 +1,5 @@
 #include "engine/mirror_fixture.hpp"
+#include "support/stored_permissions.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -166,7 +167,8 @@ TEST_F(MirrorTest, SizesAloneDecideWhatIsCopied)
     EXPECT_EQ(read_file("right/Photos/sub/deep/d.txt"), std::string(2048, 'l'));
     EXPECT_TRUE(fs::is_directory(FileUtils::to_path(path("right/Photos/empty"))));
     const fs::path copied = FileUtils::to_path(path("right/Photos/grown.txt"));
-    EXPECT_EQ(fs::status(copied).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(copied).permissions(),
+              stored_permissions(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read));
     EXPECT_EQ(fs::last_write_time(copied), old_time);
     EXPECT_EQ(names_in("right/Photos"),
               (std::vector<std::string>{"empty", "grown.txt", "new.txt", "same.txt", "sub"}));
