@@ -24,8 +24,6 @@ trap 'wineserver -k || true' EXIT
 # Wine's background services start here, with no hold on ctest's output
 # pipes: started by the first test instead, they would keep ctest waiting.
 wine wineboot --init </dev/null >/dev/null 2>&1
-prefix_ready=$(date +%s)
-status=0
-ctest --preset windows-cross || status=$?
-echo "Wine prefix: $((prefix_ready - started)) s; Windows tests under Wine: $(($(date +%s) - prefix_ready)) s"
-exit "$status"
+echo "Wine prefix ready in $(($(date +%s) - started)) s"
+# ctest's closing lines stay last: they are the run's summary.
+ctest --preset windows-cross
