@@ -4,7 +4,38 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace FileUtils {
+namespace {
+
+// The standard library here reports no symbolic links on Windows, where
+// they are reparse points. A symbolic link counts as a link (not entered,
+// deleted as itself); a directory junction does not and is entered.
+bool is_link(const std::filesystem::directory_entry& entry)
+{
+    std::error_code ignored;
+#ifdef _WIN32
+    const std::wstring name = entry.path().wstring();
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return entry.is_symlink(ignored);
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return entry.is_symlink(ignored);
+    }
+    ::FindClose(search);
+    return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+#else
+    return entry.is_symlink(ignored);
+#endif
+}
+
+} // namespace
 
 std::optional<FolderListing> list_folder(const std::string& path)
 {
@@ -20,7 +51,7 @@ std::optional<FolderListing> list_folder(const std::string& path)
             return std::nullopt;
         }
         std::error_code ignored;
-        ListedEntry entry{to_utf8(it->path().filename()), it->is_symlink(ignored)};
+        ListedEntry entry{to_utf8(it->path().filename()), is_link(*it)};
         // A dangling link or an entry that vanished since the listing is no folder.
         if (it->is_directory(ignored)) {
             listing.folders.push_back(std::move(entry));
