@@ -108,6 +108,11 @@ bool compare_files(const std::string& file1, const std::string& file2)
 
 std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<bool>* cancel)
 {
+    return get_directory_size(dir_path, [cancel] { return cancelled(cancel); });
+}
+
+std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop)
+{
     std::uint64_t total = 0;
     walk_tree(dir_path, [&](const WalkFolder& folder) {
         for (const ListedEntry& file : folder.listing.files) {
@@ -115,7 +120,7 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<
                 total += entry_size(join_path(folder.path, file.name));
             }
         }
-        return !cancelled(cancel);
+        return !stop();
     });
     return total;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@ bool compare_files(const std::string& file1, const std::string& file2);
 // missing folder gives 0. Throws FsError for a file that cannot be measured.
 // A set `cancel` ends the walk early (the total is then partial).
 std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<bool>* cancel = nullptr);
+std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop);
 
 // Same folder names and file names at every level (".lock*" files left out)
 // and equal sizes for every pair of files. Size comparisons run on a pool of

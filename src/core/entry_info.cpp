@@ -1,6 +1,7 @@
 #include "core/entry_info.hpp"
 
 #include "core/fs_error.hpp"
+#include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 
 #include <cerrno>
@@ -8,22 +9,24 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace FileUtils {
 namespace {
 
-#ifdef _WIN32
-// The C runtime's stat refuses "C:\dir\" with its trailing separator, which
-// every folder item ("Photos/") carries; a drive root keeps its own.
-std::wstring stat_name(const std::string& path)
+// Folder items carry a trailing separator ("Photos/"): the C runtime's stat
+// on Windows refuses it, and lstat on POSIX would follow a link through it.
+// A drive root ("C:\\") keeps its own.
+std::string without_trailing_separators(std::string path)
 {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\') &&
-           !(trimmed.size() == 3 && trimmed[1] == ':')) {
-        trimmed.pop_back();
+    while (path.size() > 1 && (path.back() == '/' || (path.back() == '\\' && native_style == PathStyle::windows)) &&
+           !(native_style == PathStyle::windows && path.size() == 3 && path[1] == ':')) {
+        path.pop_back();
     }
-    return to_path(trimmed).wstring();
+    return path;
 }
-#endif
 
 bool is_not_found(int error)
 {
@@ -37,7 +40,7 @@ EntryInfo query_entry(const std::string& path)
     EntryInfo info;
 #ifdef _WIN32
     struct _stat64 st {};
-    const int failed = ::_wstat64(stat_name(path).c_str(), &st);
+    const int failed = ::_wstat64(to_path(without_trailing_separators(path)).wstring().c_str(), &st);
     const auto mode = st.st_mode;
     const bool folder = (mode & _S_IFMT) == _S_IFDIR;
     const bool regular = (mode & _S_IFMT) == _S_IFREG;
@@ -81,6 +84,32 @@ bool is_symlink(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::is_symlink(std::filesystem::symlink_status(to_path(path), error));
+}
+
+bool is_link_or_junction(const std::string& path)
+{
+    const std::string entry = without_trailing_separators(path);
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(to_path(entry).wstring().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    struct stat st {};
+    return ::lstat(entry.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
+}
+
+bool same_file(const std::string& first, const std::string& second)
+{
+#ifdef _WIN32
+    (void)first;
+    (void)second;
+    return false;
+#else
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+#endif
 }
 
 std::uint64_t entry_size(const std::string& path)

@@ -28,6 +28,15 @@ bool is_directory(const std::string& path);
 bool is_regular_file(const std::string& path);
 bool is_symlink(const std::string& path);
 
+// Whether the path itself (not what it names) is a symbolic link, or on
+// Windows any reparse point (a link or a junction). Trailing separators are
+// ignored: "R/Photos/" asks about the entry Photos.
+bool is_link_or_junction(const std::string& path);
+
+// Whether two paths name the same file on disk (same device and inode), links
+// followed. Always false where the system gives no such identity (Windows).
+bool same_file(const std::string& first, const std::string& second);
+
 // The size the file system reports, links followed. Throws FsError.
 std::uint64_t entry_size(const std::string& path);
 

@@ -37,21 +37,33 @@ bool is_link(const std::filesystem::directory_entry& entry)
 
 } // namespace
 
-std::optional<FolderListing> list_folder(const std::string& path)
+std::optional<FolderListing> list_folder(const std::string& path, std::error_code* error_out)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    const auto failed = [&] {
+        if (error_out != nullptr) {
+            *error_out = error;
+        }
+        return std::nullopt;
+    };
     fs::directory_iterator it(to_path(path), fs::directory_options::none, error);
     if (error) {
-        return std::nullopt;
+        return failed();
     }
     FolderListing listing;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) {
-            return std::nullopt;
+            return failed();
+        }
+        std::string name;
+        try {
+            name = to_utf8(it->path().filename());
+        } catch (const fs::filesystem_error&) {
+            continue;
         }
         std::error_code ignored;
-        ListedEntry entry{to_utf8(it->path().filename()), is_link(*it)};
+        ListedEntry entry{std::move(name), is_link(*it)};
         // A dangling link or an entry that vanished since the listing is no folder.
         if (it->is_directory(ignored)) {
             listing.folders.push_back(std::move(entry));
@@ -60,7 +72,7 @@ std::optional<FolderListing> list_folder(const std::string& path)
         }
     }
     if (error) {
-        return std::nullopt;
+        return failed();
     }
     return listing;
 }

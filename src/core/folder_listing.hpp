@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ struct FolderListing {
     std::vector<ListedEntry> files;
 };
 
-// Empty when the folder cannot be listed: missing, not a folder, unreadable.
-std::optional<FolderListing> list_folder(const std::string& path);
+// Empty when the folder cannot be listed: missing, not a folder, unreadable;
+// `error`, when given, then receives the system's reason. An entry whose name
+// cannot be read as text (an unpaired surrogate on Windows) is left out: no
+// operation can name it, so none copies or deletes it.
+std::optional<FolderListing> list_folder(const std::string& path, std::error_code* error = nullptr);
 
 } // namespace FileUtils

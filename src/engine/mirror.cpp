@@ -10,6 +10,7 @@
 #include "engine/copy_step.hpp"
 #include "engine/file_copy.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -108,7 +109,12 @@ private:
     {
         panel_.set_status("Calculating directory size...");
         panel_.flush();
-        unguarded([&] { dir_size_ = FileUtils::get_directory_size(dir1_); });
+        unguarded([&] {
+            dir_size_ = FileUtils::get_directory_size(dir1_, [this] { return panel_.stop_requested(); });
+        });
+        if (panel_.stop_requested()) {
+            throw RunStopped{};
+        }
         panel_.set_status("Transferring files...");
         panel_.set_bar_value(ProgressBar::files, 0);
         panel_.set_bar_value(ProgressBar::size, 0);
@@ -180,8 +186,10 @@ private:
             show_statistics();
         } catch (const FileUtils::FsError& error) {
             skip(source, error.what());
+            ++result_.files_skipped;
         } catch (const std::system_error& error) {
             skip(source, error.what());
+            ++result_.files_skipped;
         }
     }
 
@@ -190,7 +198,6 @@ private:
         last_error_ = "Error with " + source + "\nNo more disk space to copy (" + error + ")";
         panel_.set_action(last_error_);
         log_ << "Skipped: " << source << std::endl;
-        ++result_.files_skipped;
     }
 
     void show_statistics()
@@ -211,6 +218,9 @@ private:
     }
 
     void delete_pass();
+    bool keep_on_right(const std::string& right_folder, const std::string& left_folder,
+                       const FileUtils::FolderListing& left_listing,
+                       const std::unordered_map<std::string_view, bool>& names, const std::string& name) const;
     bool left_has(const std::string& left_folder, const std::unordered_map<std::string_view, bool>& names,
                   const std::string& name) const;
     void delete_extra(const std::string& path, const char* label);
@@ -219,7 +229,7 @@ private:
     {
         panel_.set_status("A l'arrêt");
         // A run that skipped files keeps its last failure in sight.
-        panel_.set_action(result_.files_skipped > 0 ? last_error_ : std::string("\n"));
+        panel_.set_action(result_.files_skipped + result_.folders_skipped > 0 ? last_error_ : std::string("\n"));
         panel_.set_statistics("\n\n\n\n");
         panel_.set_bar_value(ProgressBar::files, 0);
         panel_.set_bar_value(ProgressBar::size, 0);
@@ -266,6 +276,40 @@ bool Mirror::left_has(const std::string& left_folder, const std::unordered_map<s
     return FileUtils::query_entry(FileUtils::join_path(left_folder, name)).presence != Presence::absent;
 }
 
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_but_case(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+// A right-hand entry stays unless the left is known to lack it. On a right
+// drive that ignores case (a FAT or exFAT disk under Linux), the entry the
+// copy pass just used for a left name that differs only in case is that same
+// entry on disk: it is the left name's copy, not an extra.
+bool Mirror::keep_on_right(const std::string& right_folder, const std::string& left_folder,
+                           const FileUtils::FolderListing& left_listing,
+                           const std::unordered_map<std::string_view, bool>& names, const std::string& name) const
+{
+    if (left_has(left_folder, names, name)) {
+        return true;
+    }
+    const std::string entry = FileUtils::join_path(right_folder, name);
+    for (const auto* group : {&left_listing.folders, &left_listing.files}) {
+        for (const ListedEntry& left : *group) {
+            if (left.name != name && same_but_case(left.name, name) &&
+                FileUtils::same_file(FileUtils::join_path(right_folder, left.name), entry)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void Mirror::delete_extra(const std::string& path, const char* label)
 {
     unguarded([&] { remove_entry(path); });
@@ -276,21 +320,31 @@ void Mirror::delete_extra(const std::string& path, const char* label)
 
 void Mirror::delete_pass()
 {
-    std::vector<std::string> unknown_left; // right folders whose left side could not be listed
+    std::vector<std::string> untouchable; // right folders below which nothing may be deleted
     FileUtils::walk_tree(dir2_, [&](const FileUtils::WalkFolder& folder) {
         if (panel_.stop_requested()) {
             throw RunStopped{};
         }
-        for (const std::string& skipped : unknown_left) {
+        for (const std::string& skipped : untouchable) {
             if (is_within(folder.relative, skipped)) {
                 return true;
             }
         }
+        // A link or junction on the right (the item itself included) is never
+        // entered to delete: what it names lies outside the copy.
+        if (FileUtils::is_link_or_junction(folder.path)) {
+            untouchable.push_back(folder.relative);
+            return true;
+        }
         const std::string left_folder = FileUtils::join_path(dir1_, folder.relative);
-        const auto left_listing = FileUtils::list_folder(left_folder);
+        std::error_code error;
+        const auto left_listing = FileUtils::list_folder(left_folder, &error);
         if (!left_listing) {
-            // Unplugged or unreadable: nothing here is known to be absent.
-            unknown_left.push_back(folder.relative);
+            // Unplugged or unreadable: nothing here is known to be absent, so
+            // nothing is deleted, and the run says so.
+            untouchable.push_back(folder.relative);
+            skip(left_folder, FileUtils::FsError(error, left_folder).what());
+            ++result_.folders_skipped;
             return true;
         }
         std::unordered_map<std::string_view, bool> names;
@@ -300,12 +354,12 @@ void Mirror::delete_pass()
             }
         }
         for (const ListedEntry& file : folder.listing.files) {
-            if (!left_has(left_folder, names, file.name)) {
+            if (!keep_on_right(folder.path, left_folder, *left_listing, names, file.name)) {
                 delete_extra(FileUtils::join_path(folder.path, file.name), "Deleting ");
             }
         }
         for (const ListedEntry& sub : folder.listing.folders) {
-            if (!left_has(left_folder, names, sub.name)) {
+            if (!keep_on_right(folder.path, left_folder, *left_listing, names, sub.name)) {
                 delete_extra(FileUtils::join_path(folder.path, sub.name), "Deleting directory ");
             }
         }

@@ -18,6 +18,7 @@ struct MirrorResult {
     std::int64_t files_copied = 0;
     std::int64_t files_up_to_date = 0;
     std::int64_t files_skipped = 0;
+    std::int64_t folders_skipped = 0; // left folders that could not be listed: nothing below them was deleted
     std::int64_t entries_deleted = 0;
     bool completed = false; // false when a failure or the closing window ended the run early
     std::string failure;    // the system's text of the failure that ended the run

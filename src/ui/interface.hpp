@@ -120,5 +120,6 @@ private:
     std::atomic<bool> mirror_running_{false};
     std::atomic<int> mirrors_started_{0};
     std::uint64_t list_generation_ = 0; // interface thread only
+    std::atomic<std::uint64_t> refreshes_started_{0};
     std::shared_ptr<std::atomic<bool>> marking_cancel_;
 };

@@ -36,20 +36,26 @@ void replace_row(QListWidget* listbox, int index, const std::string& text)
 
 void Interface::update_listboxes()
 {
+    const std::uint64_t refresh = ++refreshes_started_;
     set_status("Mise à jour des listes...");
     flush();
-    const std::vector<std::string> left_names = left_side->update_directories();
-    const std::vector<std::string> right_names = right_side->update_directories();
-    auto listing = std::make_shared<MergedListing>(merge_listing(left_names, right_names));
     auto input = std::make_shared<MarkingInput>();
+    input->left_root = left_side->path();
+    input->right_root = right_side->path();
+    const std::vector<std::string> left_names = left_side->update_directories(input->left_root);
+    const std::vector<std::string> right_names = right_side->update_directories(input->right_root);
+    auto listing = std::make_shared<MergedListing>(merge_listing(left_names, right_names));
     input->items = listing->items;
     input->left_names = {left_names.begin(), left_names.end()};
     input->right_names = {right_names.begin(), right_names.end()};
-    input->left_root = left_side->path();
-    input->right_root = right_side->path();
     // Rows and index maps belong to the interface thread: the drain never
-    // reads a map while it is being replaced.
-    run_on_interface_thread([this, listing, input] {
+    // reads a map while it is being replaced. A refresh overtaken by a newer
+    // one (a slow listing at start-up, then a folder choice) shows nothing:
+    // its rows would describe roots the window no longer has.
+    run_on_interface_thread([this, listing, input, refresh] {
+        if (refresh != refreshes_started_.load()) {
+            return;
+        }
         left_side->clear_listbox();
         right_side->clear_listbox();
         left_side->listbox->addItems(rows_of(listing->left_rows));

@@ -26,7 +26,12 @@ void show_text(QLabel* label, const std::string& text)
 
 void show_bar(QProgressBar* bar, std::int64_t value, std::int64_t maximum)
 {
-    const ScaledBar scaled = scale_bar(value, maximum);
+    ScaledBar scaled = scale_bar(value, maximum);
+    // A bar of maximum 0 (an empty folder) would show the toolkit's busy
+    // animation long after the run: draw it empty instead.
+    if (scaled.maximum == 0) {
+        scaled.maximum = 1;
+    }
     if (bar->maximum() != scaled.maximum) {
         bar->setMaximum(scaled.maximum);
     }
@@ -148,8 +153,12 @@ bool Interface::run_on_interface_thread(const std::function<void()>& task)
         QMetaObject::invokeMethod(
             this,
             [task, done] {
-                task();
-                done->set_value();
+                try {
+                    task();
+                    done->set_value();
+                } catch (...) {
+                    done->set_exception(std::current_exception());
+                }
             },
             Qt::QueuedConnection);
     }
@@ -159,6 +168,7 @@ bool Interface::run_on_interface_thread(const std::function<void()>& task)
             return false;
         }
     }
+    finished.get(); // the task's failure, if any, is the worker's
     return true;
 }
 

@@ -64,9 +64,9 @@ std::string Side::path() const
     return path_;
 }
 
-std::vector<std::string> Side::update_directories()
+std::vector<std::string> Side::update_directories(const std::string& root)
 {
-    const std::vector<std::string> names = root_names(path());
+    const std::vector<std::string> names = root_names(root);
     std::lock_guard lock(mutex_);
     directories_ = names;
     return names;
@@ -106,7 +106,6 @@ void Side::ask_directory()
         path_ = chosen.toStdString();
     }
     label->setText(QString::fromStdString(path_label_text(chosen.toStdString())));
-    update_directories();
     interface.update_listboxes();
     try {
         FileUtils::save_directories(interface.left_side->path(), interface.right_side->path());

@@ -23,8 +23,8 @@ public:
 
     std::string path() const;
     // Lists the root's top-level entries (on the calling thread) into
-    // `directories` and returns them.
-    std::vector<std::string> update_directories();
+    // `directories` and returns them; `root` is the root as the caller read it.
+    std::vector<std::string> update_directories(const std::string& root);
     void clear_listbox();
     void on_select();
     void ask_directory();

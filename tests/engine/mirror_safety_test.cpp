@@ -153,6 +153,64 @@ TEST_F(MirrorSafetyTest, NothingDeletedWhenTheLeftVanishesBetweenThePasses)
     EXPECT_EQ(panel_.last("status"), "A l'arrêt");
 }
 
+// The same run says so: a run that could not check the left side never ends
+// looking clean.
+TEST_F(MirrorSafetyTest, AnUnlistableLeftFolderIsReportedAtTheEnd)
+{
+    build("left", {{"Photos/a.txt", 3}});
+    build("right", {{"Photos/extra.txt", 5}});
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "files.value" && text == "1") {
+            fs::remove_all(FileUtils::to_path(path("left/Photos")));
+        }
+    };
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.folders_skipped, 1);
+    const std::string folder = joined({left("Photos/"), "."});
+    const std::string error = panel_.last("action");
+    EXPECT_TRUE(starts_with(error, "Error with " + folder + "\nNo more disk space to copy (")) << error;
+    EXPECT_NE(error.find(system_text(std::errc::no_such_file_or_directory)), std::string::npos) << error;
+    EXPECT_NE(log_.str().find("Skipped: " + folder + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(exists("right/Photos/extra.txt"));
+}
+
+// The right item itself is a link to a folder elsewhere: the delete pass
+// never enters it, so nothing it names is deleted.
+TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsNeverEnteredToDelete)
+{
+    build("left", {{"Photos/a.txt", 3}});
+    build("precious", {{"a.txt", 3}, {"important.txt", 9}, {"deep/kept.txt", 1}});
+    if (!link("precious", "right/Photos", true)) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+
+    EXPECT_TRUE(mirror("Photos/").completed);
+
+    EXPECT_EQ(names_in("precious"), (std::vector<std::string>{"a.txt", "deep", "important.txt"}));
+    EXPECT_TRUE(actions_starting("Deleting").empty());
+}
+
+#ifndef _WIN32
+// A right drive that ignores case (FAT under Linux) finds "Photos.txt" for
+// the left's "photos.txt": a second name for one file on disk, which a hard
+// link reproduces here. That file is the left name's copy, never an extra.
+TEST_F(MirrorSafetyTest, AnEntryTheRightFindsUnderAnotherCaseIsKept)
+{
+    write_file("left/Docs/photos.txt", 4, 'p');
+    write_file("right/Docs/Photos.txt", 4, 'p');
+    write_file("right/Docs/extra.txt", 1);
+    fs::create_hard_link(FileUtils::to_path(path("right/Docs/Photos.txt")), FileUtils::to_path(path("right/Docs/photos.txt")));
+
+    const FileSync::MirrorResult result = mirror("Docs/");
+
+    EXPECT_EQ(result.files_up_to_date, 1);
+    EXPECT_EQ(names_in("right/Docs"), (std::vector<std::string>{"Photos.txt", "photos.txt"}));
+    EXPECT_EQ(result.entries_deleted, 1);
+}
+#endif
+
 TEST_F(MirrorSafetyTest, StopsAfterTheFileInHand)
 {
     build("left", {{"Photos/a.txt", 3}, {"Photos/b.txt", 3}, {"Photos/c.txt", 3}});

@@ -14,8 +14,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 class tst_Window : public QObject {
     Q_OBJECT
@@ -144,6 +147,30 @@ private slots:
         QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"○ a"}));
         window.apply_panel();
         QCOMPARE(window.status_label->text(), QStringLiteral("Mise à jour des listes..."));
+    }
+
+    void an_overtaken_refresh_shows_nothing()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("old.txt"), 1);
+        fixture.make(fixture.right("other/new.txt"), 1);
+        Interface& window = fixture.open();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            window.update_listboxes();
+            done = true;
+        });
+        // The worker lists the old roots, then waits for this thread, which
+        // is not serving events meanwhile: no condition to wait on here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        window.choose_folder = [&](const QString&) { return QString::fromStdString(fixture.right("other")); };
+        const std::uint64_t generation = window.list_generation();
+        QTest::mouseClick(window.right_side->button, Qt::LeftButton);
+        QTRY_VERIFY(done.load());
+        worker.join();
+        QVERIFY(fixture.wait_until_marked(generation));
+        QCOMPARE(WindowFixture::rows(window.right_side->listbox), QStringList({"○ new.txt", ""}));
+        QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"", "○ old.txt"}));
     }
 
     void a_cancelled_dialog_changes_nothing()
