@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Draws the ratios ours / peer of a benchmark run as grouped bars.
+
+    chart.py RESULTS.json OUT.png
+
+RESULTS.json is what bench/run.py leaves in its output folder. Needs
+matplotlib (Debian: python3-matplotlib).
+"""
+
+import json
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+from report import OPERATION_LABELS, PEER_LABELS, PEER_ORDER, cases, ratio  # noqa: E402
+
+COLOURS = {"rsync": "#4878a8", "rclone": "#e0a030", "cp": "#60a060", "find": "#b05050"}
+
+
+def draw(document, picture):
+    groups = cases(document)
+    width = 0.8 / len(PEER_ORDER)
+    figure, axes = plt.subplots(figsize=(max(8, len(groups) * 0.9), 4.8), dpi=110)
+    for number, peer in enumerate(PEER_ORDER):
+        places, heights = [], []
+        for place, (tree, operation) in enumerate(groups):
+            value = ratio(document, tree, operation, peer)
+            if value is not None:
+                places.append(place - 0.4 + width * (number + 0.5))
+                heights.append(value)
+        if heights:
+            bars = axes.bar(places, heights, width, label=f"ours / {PEER_LABELS[peer]}", color=COLOURS[peer])
+            axes.bar_label(bars, fmt="%.2f", fontsize=7, padding=1)
+    axes.axhline(1.0, color="black", linewidth=0.8)
+    axes.set_xticks(range(len(groups)))
+    axes.set_xticklabels([f"{OPERATION_LABELS[op]}\n{tree}" for tree, op in groups], fontsize=8)
+    axes.set_yscale("log")
+    axes.set_ylabel("time ours / time peer (log; below 1: we are faster)")
+    axes.set_title("Zembrill against its peers, median wall-clock time")
+    axes.legend(fontsize=8)
+    figure.tight_layout()
+    figure.savefig(picture)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    with open(argv[0]) as results:
+        draw(json.load(results), argv[1])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

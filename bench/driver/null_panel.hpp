@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/status_panel.hpp"
+
+#include <cstdint>
+
+namespace bench {
+
+// A status panel that shows nothing, so a run measures the engine alone. It
+// keeps the bars' maxima because the mirror reads the file bar's maximum
+// back into its statistics text.
+class NullPanel : public FileSync::StatusPanel {
+public:
+    void set_status(const std::string&) override {}
+    void set_summary(const std::string&) override {}
+    void set_action(const std::string&) override {}
+    void set_action(const std::string&, FileSync::TextColour) override {}
+    void set_statistics(const std::string&) override {}
+    void set_bar_value(FileSync::ProgressBar, std::int64_t) override {}
+    void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
+    std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
+    void flush() override {}
+    void refresh_lists() override {}
+    std::uint64_t current_compare_id() override { return 0; }
+    bool stop_requested() override { return false; }
+
+private:
+    std::int64_t files_maximum_ = 100;
+    std::int64_t size_maximum_ = 100;
+};
+
+} // namespace bench

@@ -1,0 +1,109 @@
+#include "operations.hpp"
+
+#include "core/compare.hpp"
+#include "core/entry_info.hpp"
+#include "engine/count.hpp"
+#include "engine/mirror.hpp"
+
+#include <iostream>
+
+namespace bench {
+namespace {
+
+using FileUtils::Presence;
+
+std::string folder_problem(const char* side, const std::string& path, bool may_be_absent)
+{
+    const FileUtils::EntryInfo info = FileUtils::query_entry(path);
+    if (info.presence == Presence::unknown) {
+        return std::string(side) + " path cannot be read: " + path + " (" + info.error.message() + ")";
+    }
+    if (info.presence == Presence::absent) {
+        return may_be_absent ? std::string() : std::string(side) + " path not found: " + path;
+    }
+    return info.folder ? std::string() : std::string(side) + " path is not a folder: " + path;
+}
+
+std::string number(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string number(std::uint64_t value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+std::optional<Operation> parse_operation(std::string_view name)
+{
+    for (const Operation operation : {Operation::check, Operation::count, Operation::mirror}) {
+        if (name == operation_name(operation)) {
+            return operation;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* operation_name(Operation operation)
+{
+    switch (operation) {
+    case Operation::check:
+        return "check";
+    case Operation::count:
+        return "count";
+    case Operation::mirror:
+        return "mirror";
+    }
+    return "";
+}
+
+std::string unusable_paths(Operation operation, const std::string& left, const std::string& right)
+{
+    std::string problem = folder_problem("left", left, false);
+    if (problem.empty()) {
+        problem = folder_problem("right", right, operation == Operation::mirror);
+    }
+    return problem;
+}
+
+Figures run_operation(Operation operation, const std::string& left, const std::string& right,
+                      FileSync::StatusPanel& panel)
+{
+    Figures figures;
+    switch (operation) {
+    case Operation::check: {
+        const bool identical = FileUtils::are_directories_identical(left, right);
+        figures.fields.emplace_back("identical", identical ? "true" : "false");
+        break;
+    }
+    case Operation::count: {
+        const FileSync::CountResult count = FileSync::count_directory_comparison(left, right, panel, 0);
+        figures.fields = {{"match_correct", number(count.match_correct)},
+                          {"match_incorrect", number(count.match_incorrect)},
+                          {"non_match", number(count.non_match)},
+                          {"match_correct_size", number(count.match_correct_size)},
+                          {"match_incorrect_size", number(count.match_incorrect_size)},
+                          {"non_match_size", number(count.non_match_size)}};
+        break;
+    }
+    case Operation::mirror: {
+        // "Skipped:" lines go to standard error: the JSON line stays alone on standard output.
+        FileSync::MirrorOptions options;
+        options.log = &std::cerr;
+        const FileSync::MirrorResult mirror = FileSync::sync_directories(left, right, panel, options);
+        figures.fields = {{"files_copied", number(mirror.files_copied)},
+                          {"files_up_to_date", number(mirror.files_up_to_date)},
+                          {"files_skipped", number(mirror.files_skipped)},
+                          {"entries_deleted", number(mirror.entries_deleted)}};
+        if (!mirror.completed) {
+            figures.failure = mirror.failure.empty() ? "the mirror stopped early" : mirror.failure;
+        }
+        break;
+    }
+    }
+    return figures;
+}
+
+} // namespace bench

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Builds the benchmark trees, the same bytes for the same seed on every machine.
+
+    make_trees.py KIND DEST [--seed N] [--scale F] [--drifted]
+
+KIND is one of:
+  small  about 20,000 files of 0-16 KiB over three levels of folders
+  large  20 files of 50 MiB
+  mixed  100,000 files, mostly small with a few large ones, in about 5,000
+         folders (about 1.6 GB)
+
+--drifted builds the tree as a right-hand copy that has drifted from the
+left one: 5 % of the files resized, 5 % deleted, 5 % more files and a few
+extra folders. --scale shrinks (or grows) the tree for a quick run: it scales
+the file and folder counts, and for "large" the file size. DEST must not
+exist yet. Python 3 standard library only.
+"""
+
+import argparse
+import os
+import random
+import sys
+
+KIB = 1024
+MIB = 1024 * KIB
+
+# The bytes every file is cut from: files differ by where they start in it.
+POOL_SIZE = 8 * MIB
+
+
+class Plan:
+    """Folders (relative paths, parents first) and files (relative path, size)."""
+
+    def __init__(self):
+        self.folders = []
+        self.files = []
+
+
+def folder_name(rng, index):
+    # A few names with spaces and accents, as real trees have.
+    special = ["Photos d'été", "Notes de réunion", ".cache", "build output"]
+    if rng.random() < 0.02:
+        return f"{rng.choice(special)} {index}"
+    return f"d{index:05d}"
+
+
+def file_name(rng, index):
+    extensions = [".txt", ".jpg", ".dat", ".json", ".cpp", ".pdf", ""]
+    if rng.random() < 0.01:
+        return f".hidden{index}"
+    if rng.random() < 0.01:
+        return f"résumé {index}.txt"
+    return f"f{index:06d}{rng.choice(extensions)}"
+
+
+def scaled(count, scale, minimum=1):
+    return max(minimum, round(count * scale))
+
+
+def small_plan(rng, scale):
+    plan = Plan()
+    leaves = []
+    index = 0
+    for _ in range(scaled(20, scale ** (1 / 3))):
+        top = folder_name(rng, index)
+        index += 1
+        plan.folders.append(top)
+        for _ in range(10):
+            middle = f"{top}/{folder_name(rng, index)}"
+            index += 1
+            plan.folders.append(middle)
+            for _ in range(5):
+                leaf = f"{middle}/{folder_name(rng, index)}"
+                index += 1
+                plan.folders.append(leaf)
+                leaves.append(leaf)
+    files = scaled(20_000, scale)
+    for number in range(files):
+        folder = leaves[number % len(leaves)]
+        plan.files.append((f"{folder}/{file_name(rng, number)}", rng.randint(0, 16 * KIB)))
+    return plan
+
+
+def large_plan(rng, scale):
+    plan = Plan()
+    size = scaled(50 * MIB, scale)
+    for number in range(20):
+        plan.files.append((f"large{number:02d}.bin", size))
+    return plan
+
+
+def mixed_size(rng):
+    roll = rng.random()
+    if roll < 0.05:
+        return 0
+    if roll < 0.50:
+        return rng.randint(1, 2 * KIB)
+    if roll < 0.90:
+        return rng.randint(2 * KIB, 16 * KIB)
+    return rng.randint(16 * KIB, 40 * KIB)
+
+
+def mixed_plan(rng, scale):
+    plan = Plan()
+    depth = {"": 0}
+    folders = [""]
+    for index in range(scaled(5_000, scale)):
+        parent = rng.choice(folders)
+        while depth[parent] >= 6:  # keep the tree a few levels deep
+            parent = parent.rsplit("/", 1)[0] if "/" in parent else ""
+        path = f"{parent}/{folder_name(rng, index)}" if parent else folder_name(rng, index)
+        depth[path] = depth[parent] + 1
+        folders.append(path)
+        plan.folders.append(path)
+    files = scaled(100_000, scale)
+    large = scaled(300, scale)
+    for number in range(files):
+        folder = rng.choice(folders)
+        size = rng.randint(1 * MIB, 5 * MIB) if number % (files // large) == 0 else mixed_size(rng)
+        name = file_name(rng, number)
+        plan.files.append((f"{folder}/{name}" if folder else name, size))
+    return plan
+
+
+def drift(plan, rng):
+    """The right-hand copy after some time: resized, deleted and extra entries."""
+    drifted = Plan()
+    drifted.folders = list(plan.folders)
+    count = len(plan.files)
+    share = max(1, round(count * 0.05))
+    order = list(range(count))
+    rng.shuffle(order)
+    resized = set(order[:share])
+    deleted = set(order[share:2 * share])
+    for number, (path, size) in enumerate(plan.files):
+        if number in deleted:
+            continue
+        if number in resized:
+            size = size + rng.randint(1, 4 * KIB) if size < 4 * KIB or rng.random() < 0.5 else size // 2
+        drifted.files.append((path, size))
+    homes = [""] + plan.folders
+    for number in range(share):
+        folder = rng.choice(homes)
+        name = f"extra{number:05d}.dat"
+        drifted.files.append((f"{folder}/{name}" if folder else name, mixed_size(rng)))
+    for number in range(max(3, len(plan.folders) // 500)):
+        folder = rng.choice(homes)
+        extra = f"{folder}/extra folder {number}" if folder else f"extra folder {number}"
+        drifted.folders += [extra, f"{extra}/inner"]
+        for inner in range(rng.randint(0, 8)):
+            drifted.files.append((f"{extra}/inner/x{inner}.dat", mixed_size(rng)))
+    return drifted
+
+
+def write_tree(plan, dest, rng):
+    pool = rng.randbytes(POOL_SIZE)
+    view = memoryview(pool)
+    os.makedirs(dest)
+    for folder in plan.folders:
+        os.makedirs(os.path.join(dest, folder), exist_ok=True)
+    for path, size in plan.files:
+        # Where a file starts in the pool depends on its path, so a drifted
+        # copy holds the same bytes for the files it did not change.
+        start = random.Random(path).randrange(POOL_SIZE)
+        with open(os.path.join(dest, path), "wb") as out:
+            left = size
+            while left > 0:
+                piece = min(left, POOL_SIZE - start)
+                out.write(view[start:start + piece])
+                left -= piece
+                start = 0
+
+
+PLANS = {"small": small_plan, "large": large_plan, "mixed": mixed_plan}
+
+
+def make_plan(kind, seed, scale, drifted):
+    plan = PLANS[kind](random.Random(f"{kind}-{seed}"), scale)
+    if drifted:
+        plan = drift(plan, random.Random(f"{kind}-{seed}-drift"))
+    return plan
+
+
+def plan_bytes(kind, seed, scale):
+    return sum(size for _, size in make_plan(kind, seed, scale, False).files)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("kind", choices=sorted(PLANS))
+    parser.add_argument("dest")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--drifted", action="store_true")
+    args = parser.parse_args(argv)
+    if os.path.lexists(args.dest):
+        print(f"make_trees.py: {args.dest} already exists", file=sys.stderr)
+        return 1
+    plan = make_plan(args.kind, args.seed, args.scale, args.drifted)
+    write_tree(plan, args.dest, random.Random(f"pool-{args.seed}"))
+    total = sum(size for _, size in plan.files)
+    print(f"{args.dest}: {len(plan.files)} files, {len(plan.folders)} folders, {total} bytes")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

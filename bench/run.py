@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Times our engine against rsync, rclone, cp and find on the same trees.
+
+Builds the driver (release), builds the trees, then runs every tool on every
+chosen tree and operation for a number of rounds, the tools taking turns in
+each round, and prints the median times with the ratios ours/peer.
+
+    bench/run.py [--out DIR] [--trees small,large,mixed]
+                 [--ops fresh,noop,drifted,check,count] [--rounds 5]
+                 [--scale 1.0] [--update-docs]
+
+Quick run:  bench/run.py --trees small --rounds 3 --scale 0.1
+The trees go to --out, or $ZEMBRILL_BENCH_OUT, or bench/out/ (git-ignored).
+"""
+
+import argparse
+import json
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import make_trees
+import report
+
+BENCH = Path(__file__).resolve().parent
+ROOT = BENCH.parent
+TREES = ["small", "large", "mixed"]
+OPERATIONS = ["fresh", "noop", "drifted", "check", "count"]
+PEERS = {
+    "fresh": ["rsync", "rclone", "cp"],
+    "noop": ["rsync", "rclone", "find"],
+    "drifted": ["rsync", "rclone"],
+    "check": ["find"],
+    "count": ["find"],
+}
+# The right-hand tree each operation starts from: nothing, an identical copy,
+# or the drifted copy (a fresh working copy before each run when it writes).
+STARTING_RIGHT = {"fresh": None, "noop": "same", "drifted": "drifted", "check": "same", "count": "drifted"}
+WRITES = {"fresh", "noop", "drifted"}
+
+
+def say(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def run_checked(command, **options):
+    result = subprocess.run(command, **options)
+    if result.returncode != 0:
+        raise SystemExit(f"run.py: {' '.join(map(str, command))} failed ({result.returncode})")
+    return result
+
+
+# ---------------------------------------------------------------- the driver
+
+def build_driver():
+    """The release build of zembrill-bench, through the shared build lock."""
+    lock = os.environ.get("ZEMBRILL_BUILD_LOCK", os.path.join(tempfile.gettempdir(), "zembrill-build.lock"))
+    locked = ["flock", lock]
+    build_dir = ROOT / "build" / "release"
+    configure = subprocess.run(locked + ["cmake", "--preset", "release"], cwd=ROOT,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if configure.returncode != 0:
+        # The window may not build here (no Qt, or work in progress): the
+        # engine alone is enough for a null panel.
+        say("run.py: the release preset does not configure; building the engine alone")
+        build_dir = ROOT / "build" / "release-engine"
+        run_checked(locked + ["cmake", "--preset", "release", "-B", str(build_dir),
+                              "-DZEMBRILL_BUILD_UI=OFF", "-DZEMBRILL_BUILD_TESTS=OFF"],
+                    cwd=ROOT, stdout=subprocess.DEVNULL)
+    run_checked(locked + ["cmake", "--build", str(build_dir), "--target", "zembrill-bench"],
+                cwd=ROOT, stdout=subprocess.DEVNULL)
+    return build_dir / "bench" / "zembrill-bench"
+
+
+# ---------------------------------------------------------------- the trees
+
+def generator_stamp(kind, seed, scale):
+    source = (BENCH / "make_trees.py").read_bytes()
+    return {"kind": kind, "seed": seed, "scale": scale, "generator": hash_bytes(source)}
+
+
+def hash_bytes(data):
+    import hashlib
+    return hashlib.sha256(data).hexdigest()[:16]
+
+
+def prepare_tree(out, kind, seed, scale):
+    """out/KIND/{left, drifted, same}, rebuilt only when the generator or its settings changed."""
+    home = out / kind
+    stamp_file = home / "stamp.json"
+    stamp = generator_stamp(kind, seed, scale)
+    if stamp_file.exists() and json.loads(stamp_file.read_text()) == stamp:
+        return home
+    if home.exists():
+        shutil.rmtree(home)
+    home.mkdir(parents=True)
+    needed = make_trees.plan_bytes(kind, seed, scale) * 4.2 + 256 * 2**20
+    free = shutil.disk_usage(home).free
+    if free < needed:
+        raise SystemExit(f"run.py: {kind} needs about {needed / 1e9:.1f} GB under {out}, "
+                         f"{free / 1e9:.1f} GB free")
+    say(f"building the {kind} trees")
+    common = ["--seed", str(seed), "--scale", str(scale)]
+    generator = [sys.executable, str(BENCH / "make_trees.py"), kind]
+    run_checked(generator + [str(home / "left")] + common, stdout=subprocess.DEVNULL)
+    run_checked(generator + [str(home / "drifted"), "--drifted"] + common, stdout=subprocess.DEVNULL)
+    run_checked(["cp", "-a", str(home / "left"), str(home / "same")])
+    stamp_file.write_text(json.dumps(stamp))
+    return home
+
+
+def read_contents(folder):
+    """Reads every file once, so that copies start from a warm page cache."""
+    for parent, _, files in os.walk(folder):
+        for name in files:
+            with open(os.path.join(parent, name), "rb") as source:
+                while source.read(1 << 20):
+                    pass
+
+
+def warm_metadata(*folders):
+    present = [str(folder) for folder in folders if folder.exists()]
+    if present:
+        subprocess.run(["find", *present, "-printf", ""], check=True)
+
+
+def remove(path):
+    if path.exists():
+        subprocess.run(["rm", "-rf", str(path)], check=True)
+
+
+def same_names_and_sizes(left, right):
+    """The relative paths that differ in presence, kind or size between two trees."""
+    def entries(root):
+        found = {}
+        for parent, folders, files in os.walk(root):
+            base = os.path.relpath(parent, root)
+            for name in folders:
+                found[os.path.join(base, name)] = -1
+            for name in files:
+                found[os.path.join(base, name)] = os.lstat(os.path.join(parent, name)).st_size
+        return found
+    ours, theirs = entries(left), entries(right)
+    return sorted(path for path in ours.keys() | theirs.keys() if ours.get(path) != theirs.get(path))
+
+
+# ---------------------------------------------------------------- one run
+
+def command_for(tool, operation, left, right, driver, panel):
+    if tool == "ours":
+        kind = {"fresh": "mirror", "noop": "mirror", "drifted": "mirror"}.get(operation, operation)
+        return [str(driver), kind, str(left), str(right), "--panel", panel]
+    if tool == "rsync":
+        return ["rsync", "-r", "-t", "--delete", "--size-only", f"{left}/", f"{right}/"]
+    if tool == "rclone":
+        return ["rclone", "sync", "--size-only", str(left), str(right)]
+    if tool == "cp":
+        return ["cp", "-a", str(left), str(right)]
+    if tool == "find":
+        return ["find", str(left), str(right), "-printf", "%s\n"]
+    raise ValueError(tool)
+
+
+def timed(command):
+    """Wall-clock seconds, peak resident KiB (the largest process of the run) and standard output.
+
+    GNU time reports the peak: measured from here it would include this
+    interpreter's own memory, which a child keeps as its high-water mark
+    across exec."""
+    with open(os.devnull, "wb") as null, tempfile.TemporaryFile() as out, \
+            tempfile.TemporaryFile() as err, tempfile.NamedTemporaryFile("r") as peak:
+        capture = out if command[0].endswith("zembrill-bench") else null
+        start = time.perf_counter()
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + command, stdout=capture, stderr=err)
+        seconds = time.perf_counter() - start
+        if result.returncode != 0:
+            err.seek(0)
+            raise SystemExit(f"run.py: {' '.join(command)} failed ({result.returncode}):\n"
+                             f"{err.read().decode(errors='replace')[-2000:]}")
+        out.seek(0)
+        return seconds, int(peak.read().split()[-1]), out.read().decode()
+
+
+def one_run(tool, operation, home, driver, panel, verify):
+    left = home / "left"
+    start_from = STARTING_RIGHT[operation]
+    if operation in WRITES and operation != "noop":
+        right = home / "work"
+        if start_from and right.exists() and shutil.which("rsync"):
+            # Puts back only what the last run changed (names, sizes, times):
+            # far less writing than a whole new copy.
+            run_checked(["rsync", "-a", "--delete", f"{home / start_from}/", f"{right}/"])
+        else:
+            remove(right)
+            if start_from:
+                run_checked(["cp", "-a", str(home / start_from), str(right)])
+    else:
+        right = home / start_from
+    # Nothing still being written back, and every folder's metadata in memory.
+    subprocess.run(["sync"], check=True)
+    warm_metadata(left, right)
+    seconds, rss, output = timed(command_for(tool, operation, left, right, driver, panel))
+    figures = json.loads(output) if output.strip() else {}
+    problems = []
+    if verify and operation in WRITES:
+        problems = same_names_and_sizes(left, right)
+    return {"seconds": seconds, "rss_kib": rss, "figures": figures, "differences": len(problems),
+            "first_difference": problems[0] if problems else None}
+
+
+# ---------------------------------------------------------------- the whole run
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--out", default=os.environ.get("ZEMBRILL_BENCH_OUT", str(BENCH / "out")))
+    parser.add_argument("--trees", default=",".join(TREES))
+    parser.add_argument("--ops", default=",".join(OPERATIONS))
+    parser.add_argument("--peers", default="rsync,rclone,cp,find", help="the peers to run, where they apply")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--scale", type=float, default=1.0, help="shrinks the trees for a quick run")
+    parser.add_argument("--panel", choices=["null", "window"], default="null")
+    parser.add_argument("--driver", help="a zembrill-bench already built (skips the build)")
+    parser.add_argument("--update-docs", action="store_true",
+                        help="write the table into docs/performance.md and the chart docs/performance.png")
+    args = parser.parse_args(argv)
+    for name, chosen, allowed in (("trees", args.trees, TREES), ("ops", args.ops, OPERATIONS),
+                                  ("peers", args.peers, ["rsync", "rclone", "cp", "find"])):
+        unknown = set(chosen.split(",")) - set(allowed)
+        if unknown:
+            parser.error(f"--{name}: unknown {', '.join(sorted(unknown))} (choose from {', '.join(allowed)})")
+    return args
+
+
+def main(argv):
+    args = parse_arguments(argv)
+    trees = [tree for tree in TREES if tree in args.trees.split(",")]
+    operations = [op for op in OPERATIONS if op in args.ops.split(",")]
+    peers = []
+    for peer in args.peers.split(","):
+        if shutil.which(peer):
+            peers.append(peer)
+        else:
+            say(f"run.py: {peer} is not installed, left out (bash scripts/install-deps.sh --bench)")
+    driver = Path(args.driver) if args.driver else build_driver()
+    out = Path(args.out).resolve()
+
+    results = []
+    for tree in trees:
+        home = prepare_tree(out, tree, args.seed, args.scale)
+        read_contents(home / "left")
+        for operation in operations:
+            tools = ["ours"] + [peer for peer in PEERS[operation] if peer in peers]
+            runs = {tool: [] for tool in tools}
+            for round_number in range(args.rounds):
+                for tool in tools:  # taking turns, so that a slow spell of the machine hits every tool
+                    runs[tool].append(one_run(tool, operation, home, driver, args.panel,
+                                              verify=round_number == 0))
+                say(f"{tree} {operation}: round {round_number + 1}/{args.rounds}")
+            remove(home / "work")
+            for tool, tool_runs in runs.items():
+                results.append({
+                    "tree": tree, "operation": operation, "tool": tool,
+                    "seconds": statistics.median(run["seconds"] for run in tool_runs),
+                    "all_seconds": [round(run["seconds"], 4) for run in tool_runs],
+                    "rss_kib": statistics.median(run["rss_kib"] for run in tool_runs),
+                    "figures": tool_runs[0]["figures"],
+                    "differences": tool_runs[0]["differences"],
+                    "first_difference": tool_runs[0]["first_difference"],
+                })
+
+    machine = {"cores": os.cpu_count(), "system": f"{platform.system()} {platform.release()}",
+               "rounds": args.rounds, "scale": args.scale, "seed": args.seed}
+    document = {"machine": machine, "results": results}
+    (out / "results.json").write_text(json.dumps(document, indent=1))
+    print(report.markdown(document))
+    if args.update_docs:
+        report.update_docs(document, ROOT / "docs" / "performance.md", ROOT / "docs" / "performance.png")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
