@@ -2,13 +2,21 @@
 
 #include "core/utf8_path.hpp"
 
-#include <filesystem>
-
 #ifdef _WIN32
+#include <filesystem>
 #include <windows.h>
+#else
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
 #endif
 
 namespace FileUtils {
+
+#ifdef _WIN32
 namespace {
 
 // The standard library here reports no symbolic links on Windows, where
@@ -17,7 +25,6 @@ namespace {
 bool is_link(const std::filesystem::directory_entry& entry)
 {
     std::error_code ignored;
-#ifdef _WIN32
     const std::wstring name = entry.path().wstring();
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
@@ -30,9 +37,6 @@ bool is_link(const std::filesystem::directory_entry& entry)
     }
     ::FindClose(search);
     return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
-#else
-    return entry.is_symlink(ignored);
-#endif
 }
 
 } // namespace
@@ -76,5 +80,65 @@ std::optional<FolderListing> list_folder(const std::string& path, std::error_cod
     }
     return listing;
 }
+
+#else
+
+namespace {
+
+// What an entry is, from the listing's own type where the file system gives
+// one; a link is followed to classify it, as every existence test does.
+ListedEntry classify(int folder, const dirent& entry, bool& is_folder)
+{
+    ListedEntry listed{entry.d_name, entry.d_type == DT_LNK};
+    is_folder = entry.d_type == DT_DIR;
+    struct stat st {};
+    if (entry.d_type == DT_UNKNOWN && ::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        listed.link = S_ISLNK(st.st_mode);
+        is_folder = S_ISDIR(st.st_mode);
+    }
+    // A dangling link or an entry that vanished since the listing is no folder.
+    if (listed.link) {
+        is_folder = ::fstatat(folder, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    return listed;
+}
+
+} // namespace
+
+// Straight from readdir, its entry types sparing a stat per entry: building
+// a path object for every name cost as much as the listing itself.
+std::optional<FolderListing> list_folder(const std::string& path, std::error_code* error_out)
+{
+    const auto failed = [&](int error) -> std::optional<FolderListing> {
+        if (error_out != nullptr) {
+            *error_out = std::error_code(error, std::generic_category());
+        }
+        return std::nullopt;
+    };
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
+    if (!folder) {
+        return failed(errno);
+    }
+    FolderListing listing;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                return failed(errno);
+            }
+            return listing;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        bool is_folder = false;
+        ListedEntry listed = classify(::dirfd(folder.get()), *entry, is_folder);
+        (is_folder ? listing.folders : listing.files).push_back(std::move(listed));
+    }
+}
+
+#endif
 
 } // namespace FileUtils
