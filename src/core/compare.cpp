@@ -39,19 +39,28 @@ std::vector<std::string> name_set(const std::vector<ListedEntry>& entries, bool 
     return names;
 }
 
-using FilePairs = std::vector<std::pair<std::string, std::string>>;
-
 // One folder's size comparisons, in listing order: the first pair that
-// differs, or fails, decides the folder's result.
-bool all_same_size(const FilePairs& pairs)
-{
-    for (const auto& [left, right] : pairs) {
-        if (!compare_files(left, right)) {
-            return false;
+// differs, or fails, decides the folder's result. A job holds the two folders
+// and the names, not two full paths per file: jobs wait in the pool's queue
+// for the whole walk.
+struct FolderComparison {
+    std::string left;
+    std::string right;
+    std::vector<std::string> names;
+
+    bool operator()() const
+    {
+        const FolderHandle left_folder(left);
+        const FolderHandle right_folder(right);
+        for (const std::string& name : names) {
+            const std::uint64_t left_size = left_folder.size(name);
+            if (left_size != right_folder.size(name)) {
+                return false;
+            }
         }
+        return true;
     }
-    return true;
-}
+};
 
 // Walks the left tree name by name, handing the size comparisons to the pool,
 // then takes their results in the order they were handed out.
@@ -77,14 +86,14 @@ bool left_tree_matches(const std::string& dir1, const std::string& dir2, const s
             names_match = false;
             return false;
         }
-        FilePairs pairs;
+        FolderComparison job{folder.path, counterpart, {}};
         for (const ListedEntry& file : folder.listing.files) {
             if (!is_lock_file(file.name)) {
-                pairs.emplace_back(join_path(folder.path, file.name), join_path(counterpart, file.name));
+                job.names.push_back(file.name);
             }
         }
-        if (!pairs.empty()) {
-            pending.push_back(pool.submit([pairs = std::move(pairs)] { return all_same_size(pairs); }));
+        if (!job.names.empty()) {
+            pending.push_back(pool.submit(std::move(job)));
         }
         return true;
     });
@@ -115,9 +124,12 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::functio
 {
     std::uint64_t total = 0;
     walk_tree(dir_path, [&](const WalkFolder& folder) {
-        for (const ListedEntry& file : folder.listing.files) {
-            if (!file.link) {
-                total += entry_size(join_path(folder.path, file.name));
+        if (!folder.listing.files.empty()) {
+            const FolderHandle files(folder.path);
+            for (const ListedEntry& file : folder.listing.files) {
+                if (!file.link) {
+                    total += files.size(file.name);
+                }
             }
         }
         return !stop();

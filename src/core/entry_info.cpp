@@ -8,6 +8,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,23 +39,16 @@ bool is_not_found(int error)
     return error == ENOENT || error == ENOTDIR;
 }
 
-} // namespace
+#ifdef _WIN32
+using StatBuffer = struct _stat64;
+#else
+using StatBuffer = struct stat;
+#endif
 
-EntryInfo query_entry(const std::string& path)
+// What a stat told, or why it told nothing (errno is the failure's).
+EntryInfo stat_answer(int failed, const StatBuffer& st)
 {
     EntryInfo info;
-#ifdef _WIN32
-    struct _stat64 st {};
-    const int failed = ::_wstat64(to_path(without_trailing_separators(path)).wstring().c_str(), &st);
-    const auto mode = st.st_mode;
-    const bool folder = (mode & _S_IFMT) == _S_IFDIR;
-    const bool regular = (mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat st {};
-    const int failed = ::stat(path.c_str(), &st);
-    const bool folder = S_ISDIR(st.st_mode);
-    const bool regular = S_ISREG(st.st_mode);
-#endif
     if (failed != 0) {
         const int error = errno;
         if (!is_not_found(error)) {
@@ -59,10 +58,38 @@ EntryInfo query_entry(const std::string& path)
         return info;
     }
     info.presence = Presence::present;
-    info.folder = folder;
-    info.regular = regular;
+#ifdef _WIN32
+    info.folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+    info.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    info.folder = S_ISDIR(st.st_mode);
+    info.regular = S_ISREG(st.st_mode);
+#endif
     info.size = static_cast<std::uint64_t>(st.st_size);
     return info;
+}
+
+std::uint64_t present_size(const EntryInfo& info, const std::string& path)
+{
+    if (info.presence == Presence::present) {
+        return info.size;
+    }
+    const std::error_code error =
+        info.presence == Presence::absent ? std::make_error_code(std::errc::no_such_file_or_directory) : info.error;
+    throw FsError(error, path);
+}
+
+} // namespace
+
+EntryInfo query_entry(const std::string& path)
+{
+    StatBuffer st {};
+#ifdef _WIN32
+    const int failed = ::_wstat64(to_path(without_trailing_separators(path)).wstring().c_str(), &st);
+#else
+    const int failed = ::stat(path.c_str(), &st);
+#endif
+    return stat_answer(failed, st);
 }
 
 bool exists(const std::string& path)
@@ -114,13 +141,40 @@ bool same_file(const std::string& first, const std::string& second)
 
 std::uint64_t entry_size(const std::string& path)
 {
-    const EntryInfo info = query_entry(path);
-    if (info.presence == Presence::present) {
-        return info.size;
+    return present_size(query_entry(path), path);
+}
+
+FolderHandle::FolderHandle(std::string path) : path_(std::move(path)) {}
+
+FolderHandle::~FolderHandle()
+{
+#ifndef _WIN32
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
-    const std::error_code error =
-        info.presence == Presence::absent ? std::make_error_code(std::errc::no_such_file_or_directory) : info.error;
-    throw FsError(error, path);
+#endif
+}
+
+EntryInfo FolderHandle::query(const std::string& name) const
+{
+#ifndef _WIN32
+    if (!opened_) {
+        opened_ = true;
+        fd_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd_ >= 0) {
+        StatBuffer st {};
+        const int failed = ::fstatat(fd_, name.c_str(), &st, 0);
+        return stat_answer(failed, st);
+    }
+#endif
+    return query_entry(join_path(path_, name));
+}
+
+std::uint64_t FolderHandle::size(const std::string& name) const
+{
+    const EntryInfo info = query(name);
+    return info.presence == Presence::present ? info.size : present_size(info, join_path(path_, name));
 }
 
 } // namespace FileUtils

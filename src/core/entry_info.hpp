@@ -40,4 +40,27 @@ bool same_file(const std::string& first, const std::string& second);
 // The size the file system reports, links followed. Throws FsError.
 std::uint64_t entry_size(const std::string& path);
 
+// A folder opened once to ask about many entries inside it: the system then
+// looks up one name instead of walking the whole path again for each entry.
+// Its answers are those of query_entry and entry_size on the joined path,
+// which it falls back to where the folder cannot be opened (and on Windows).
+// The folder is opened at the first question; one thread asks at a time.
+class FolderHandle {
+public:
+    explicit FolderHandle(std::string path);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    const std::string& path() const { return path_; }
+    EntryInfo query(const std::string& name) const;
+    // Throws FsError naming the joined path.
+    std::uint64_t size(const std::string& name) const;
+
+private:
+    std::string path_;
+    mutable int fd_ = -1;
+    mutable bool opened_ = false;
+};
+
 } // namespace FileUtils
