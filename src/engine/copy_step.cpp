@@ -14,15 +14,16 @@ std::string copy_line(const char* verb, const std::string& source, std::uint64_t
            ")\n   \u2514> " + destination;
 }
 
-} // namespace
-
-CopyStep copy_if_different(const std::string& source, const std::string& destination, StatusPanel& panel)
+// The step once the destination has been asked about; the source's size is
+// asked only then, as `measure_source` does.
+template <typename MeasureSource>
+CopyStep copy_step(const FileUtils::EntryInfo& target, MeasureSource&& measure_source, const std::string& source,
+                   const std::string& destination, StatusPanel& panel)
 {
-    const FileUtils::EntryInfo target = FileUtils::query_entry(destination);
     if (target.presence == FileUtils::Presence::unknown) {
         throw FileUtils::FsError(target.error, destination);
     }
-    CopyStep step{false, FileUtils::entry_size(source)};
+    CopyStep step{false, measure_source()};
     if (target.presence == FileUtils::Presence::present && target.size == step.source_size) {
         panel.set_action(copy_line("Checking", source, step.source_size, destination), TextColour::green);
         return step;
@@ -32,6 +33,23 @@ CopyStep copy_if_different(const std::string& source, const std::string& destina
     copy_file_safely(source, destination);
     step.copied = true;
     return step;
+}
+
+} // namespace
+
+CopyStep copy_if_different(const std::string& source, const std::string& destination, StatusPanel& panel)
+{
+    return copy_step(
+        FileUtils::query_entry(destination), [&] { return FileUtils::entry_size(source); }, source, destination,
+        panel);
+}
+
+CopyStep copy_if_different(const FileUtils::FolderHandle& source_folder, const FileUtils::FolderHandle& target_folder,
+                           const std::string& name, const std::string& source, const std::string& destination,
+                           StatusPanel& panel)
+{
+    return copy_step(
+        target_folder.query(name), [&] { return source_folder.size(name); }, source, destination, panel);
 }
 
 bool compare_and_copy_files(const std::string& source, const std::string& destination, StatusPanel& panel)

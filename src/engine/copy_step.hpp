@@ -2,6 +2,8 @@
 
 #include "engine/status_panel.hpp"
 
+#include "core/entry_info.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,13 @@ struct CopyStep {
 // same size, showing a green "Checking" or a red "Copying" line. Throws
 // FileUtils::FsError.
 CopyStep copy_if_different(const std::string& source, const std::string& destination, StatusPanel& panel);
+
+// The same step for a file `name` of an open source folder onto the same name
+// in an open target folder; `source` and `destination` are the joined paths
+// it shows and copies between.
+CopyStep copy_if_different(const FileUtils::FolderHandle& source_folder, const FileUtils::FolderHandle& target_folder,
+                           const std::string& name, const std::string& source, const std::string& destination,
+                           StatusPanel& panel);
 
 // True if it copied, false if the destination was found up to date.
 bool compare_and_copy_files(const std::string& source, const std::string& destination, StatusPanel& panel);

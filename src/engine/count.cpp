@@ -6,9 +6,10 @@
 #include "core/size_format.hpp"
 #include "core/tree_walk.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace FileSync {
 namespace {
@@ -61,11 +62,11 @@ public:
     }
 
     // A one-sided entry; only files add bytes. One that vanished adds none.
-    void count_absent(const std::string& path, bool listed_as_folder)
+    void count_absent(const FileUtils::FolderHandle& folder, const std::string& name, bool listed_as_folder)
     {
         ++result.non_match;
         if (!listed_as_folder) {
-            const EntryInfo info = FileUtils::query_entry(path);
+            const EntryInfo info = folder.query(name);
             if (info.presence == Presence::present && info.regular) {
                 result.non_match_size += info.size;
             }
@@ -95,39 +96,71 @@ NameMap names_of(const FolderListing& listing)
     return names;
 }
 
+// The names the left walk met, by the relative path of their folder: what
+// the right walk must not count again. A folder's names with its relative
+// path name one entry, so this holds what a set of the entries' relative
+// paths would, without a long path string for every entry of the tree.
+class CheckedNames {
+public:
+    void add(const std::string& relative, const FolderListing& listing)
+    {
+        std::vector<std::string>& names = folders_[relative];
+        names.reserve(listing.folders.size() + listing.files.size());
+        for (const auto* group : {&listing.folders, &listing.files}) {
+            for (const ListedEntry& entry : *group) {
+                names.push_back(entry.name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+    }
+
+    // The names met in one folder, or null when the left walk never listed it.
+    const std::vector<std::string>* in(const std::string& relative) const
+    {
+        const auto found = folders_.find(relative);
+        return found == folders_.end() ? nullptr : &found->second;
+    }
+
+    static bool met(const std::vector<std::string>* names, const std::string& name)
+    {
+        return names != nullptr && std::binary_search(names->begin(), names->end(), name);
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> folders_;
+};
+
 // The left tree, entry by entry, against the counterpart folders. Returns
 // false when a newer count took over.
-bool count_left_tree(Counter& counter, const std::string& dir1, const std::string& dir2,
-                     std::unordered_set<std::string>& checked_paths)
+bool count_left_tree(Counter& counter, const std::string& dir1, const std::string& dir2, CheckedNames& checked)
 {
     bool current = true;
     FileUtils::walk_tree(dir1, [&](const FileUtils::WalkFolder& folder) {
-        const std::string counterpart = FileUtils::join_path(dir2, folder.relative);
+        const FileUtils::FolderHandle left_folder(folder.path);
+        const FileUtils::FolderHandle right_folder(FileUtils::join_path(dir2, folder.relative));
         // Missing or unlistable: nothing there to match.
-        const FolderListing other = FileUtils::list_folder(counterpart).value_or(FolderListing{});
+        const FolderListing other = FileUtils::list_folder(right_folder.path()).value_or(FolderListing{});
         const NameMap other_names = names_of(other);
+        checked.add(folder.relative, folder.listing);
         const auto count_entry = [&](const ListedEntry& entry, bool is_folder) {
-            const std::string left = FileUtils::join_path(folder.path, entry.name);
-            const std::string right = FileUtils::join_path(counterpart, entry.name);
-            checked_paths.insert(FileUtils::child_relative(folder.relative, entry.name));
             const auto listed_entry = other_names.find(entry.name);
             const bool listed = listed_entry != other_names.end();
             if (listed && is_folder) {
-                if (!listed_entry->second || FileUtils::exists(right)) {
+                if (!listed_entry->second || right_folder.query(entry.name).presence == Presence::present) {
                     ++counter.result.match_correct;
                 } else {
-                    counter.count_absent(left, true);
+                    counter.count_absent(left_folder, entry.name, true);
                 }
             } else if (listed) {
-                const EntryInfo right_info = FileUtils::query_entry(right);
-                const EntryInfo left_info = FileUtils::query_entry(left);
+                const EntryInfo right_info = right_folder.query(entry.name);
+                const EntryInfo left_info = left_folder.query(entry.name);
                 if (right_info.presence == Presence::present && left_info.presence == Presence::present) {
                     counter.count_present(left_info, right_info);
                 } else {
-                    counter.count_absent(left, false);
+                    counter.count_absent(left_folder, entry.name, false);
                 }
             } else {
-                counter.count_absent(left, is_folder);
+                counter.count_absent(left_folder, entry.name, is_folder);
             }
             if (counter.superseded()) {
                 return false;
@@ -151,21 +184,23 @@ bool count_left_tree(Counter& counter, const std::string& dir1, const std::strin
 }
 
 // Everything on the right that the left walk did not meet is one-sided.
-bool count_right_extras(Counter& counter, const std::string& dir2, const std::unordered_set<std::string>& checked_paths)
+bool count_right_extras(Counter& counter, const std::string& dir2, const CheckedNames& checked)
 {
     bool current = true;
     FileUtils::walk_tree(dir2, [&](const FileUtils::WalkFolder& folder) {
         if (counter.superseded()) {
             return current = false;
         }
+        const std::vector<std::string>* met = checked.in(folder.relative);
         for (const ListedEntry& entry : folder.listing.folders) {
-            if (checked_paths.count(FileUtils::child_relative(folder.relative, entry.name)) == 0) {
+            if (!CheckedNames::met(met, entry.name)) {
                 ++counter.result.non_match;
             }
         }
+        const FileUtils::FolderHandle right_folder(folder.path);
         for (const ListedEntry& entry : folder.listing.files) {
-            if (checked_paths.count(FileUtils::child_relative(folder.relative, entry.name)) == 0) {
-                counter.count_absent(FileUtils::join_path(folder.path, entry.name), false);
+            if (!CheckedNames::met(met, entry.name)) {
+                counter.count_absent(right_folder, entry.name, false);
             }
         }
         return true;
@@ -203,9 +238,8 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         } else {
             ++counter.result.non_match;
         }
-        std::unordered_set<std::string> checked_paths;
-        if (!count_left_tree(counter, dir1, dir2, checked_paths) ||
-            !count_right_extras(counter, dir2, checked_paths)) {
+        CheckedNames checked;
+        if (!count_left_tree(counter, dir1, dir2, checked) || !count_right_extras(counter, dir2, checked)) {
             return counter.result;
         }
     }

@@ -140,11 +140,13 @@ private:
                     }
                 }
             });
+            const FileUtils::FolderHandle source_folder(folder.path);
+            const FileUtils::FolderHandle target_folder(target);
             for (const ListedEntry& file : folder.listing.files) {
                 if (panel_.stop_requested()) {
                     throw RunStopped{};
                 }
-                file_step(FileUtils::join_path(folder.path, file.name), FileUtils::join_path(target, file.name));
+                file_step(source_folder, target_folder, file.name);
             }
             return true;
         });
@@ -168,11 +170,14 @@ private:
 
     // The guarded file step: an operating-system failure skips this file,
     // says so, and the pass goes on.
-    void file_step(const std::string& source, const std::string& target)
+    void file_step(const FileUtils::FolderHandle& source_folder, const FileUtils::FolderHandle& target_folder,
+                   const std::string& name)
     {
+        const std::string source = FileUtils::join_path(source_folder.path(), name);
         try {
             const double start = clock_();
-            const CopyStep step = copy_if_different(source, target, panel_);
+            const CopyStep step = copy_if_different(source_folder, target_folder, name, source,
+                                                    FileUtils::join_path(target_folder.path(), name), panel_);
             const double elapsed = clock_() - start;
             if (step.copied) {
                 total_write_time_ += elapsed;
