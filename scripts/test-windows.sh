@@ -14,6 +14,10 @@ cmake --build --preset windows-cross
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names Unix files in the locale's character set: under the C locale
+# (a fresh machine or CI with no LANG) accented and emoji names cannot be
+# made at all.
+export LC_ALL=C.UTF-8
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 started=$(date +%s)
