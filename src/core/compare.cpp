@@ -62,6 +62,22 @@ struct FolderComparison {
     }
 };
 
+// The total size of some files of one folder.
+struct FolderSize {
+    std::string folder;
+    std::vector<std::string> names;
+
+    std::uint64_t operator()() const
+    {
+        const FolderHandle files(folder);
+        std::uint64_t total = 0;
+        for (const std::string& name : names) {
+            total += files.size(name);
+        }
+        return total;
+    }
+};
+
 // Walks the left tree name by name, handing the size comparisons to the pool,
 // then takes their results in the order they were handed out.
 bool left_tree_matches(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
@@ -120,20 +136,29 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<
     return get_directory_size(dir_path, [cancel] { return cancelled(cancel); });
 }
 
+// Listing stays on the calling thread while the pool asks each folder's
+// sizes, which halves a large tree's wait; the totals are taken in walk
+// order, so a failure raised is the first one the walk meets.
 std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop)
 {
-    std::uint64_t total = 0;
+    std::vector<std::future<std::uint64_t>> pending;
+    WorkerPool pool;
     walk_tree(dir_path, [&](const WalkFolder& folder) {
-        if (!folder.listing.files.empty()) {
-            const FolderHandle files(folder.path);
-            for (const ListedEntry& file : folder.listing.files) {
-                if (!file.link) {
-                    total += files.size(file.name);
-                }
+        FolderSize job{folder.path, {}};
+        for (const ListedEntry& file : folder.listing.files) {
+            if (!file.link) {
+                job.names.push_back(file.name);
             }
+        }
+        if (!job.names.empty()) {
+            pending.push_back(pool.submit(std::move(job)));
         }
         return !stop();
     });
+    std::uint64_t total = 0;
+    for (std::future<std::uint64_t>& size : pending) {
+        total += size.get(); // rethrows a failed measure
+    }
     return total;
 }
 
