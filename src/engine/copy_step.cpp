@@ -18,7 +18,7 @@ std::string copy_line(const char* verb, const std::string& source, std::uint64_t
 // asked only then, as `measure_source` does.
 template <typename MeasureSource>
 CopyStep copy_step(const FileUtils::EntryInfo& target, MeasureSource&& measure_source, const std::string& source,
-                   const std::string& destination, StatusPanel& panel)
+                   const std::string& destination, StatusPanel& panel, StorageRelease* release)
 {
     if (target.presence == FileUtils::Presence::unknown) {
         throw FileUtils::FsError(target.error, destination);
@@ -30,7 +30,7 @@ CopyStep copy_step(const FileUtils::EntryInfo& target, MeasureSource&& measure_s
     }
     panel.set_action(copy_line("Copying", source, step.source_size, destination), TextColour::red);
     panel.flush();
-    copy_file_safely(source, destination);
+    copy_file_safely(source, destination, release);
     step.copied = true;
     return step;
 }
@@ -41,15 +41,15 @@ CopyStep copy_if_different(const std::string& source, const std::string& destina
 {
     return copy_step(
         FileUtils::query_entry(destination), [&] { return FileUtils::entry_size(source); }, source, destination,
-        panel);
+        panel, nullptr);
 }
 
 CopyStep copy_if_different(const FileUtils::FolderHandle& source_folder, const FileUtils::FolderHandle& target_folder,
                            const std::string& name, const std::string& source, const std::string& destination,
-                           StatusPanel& panel)
+                           StatusPanel& panel, StorageRelease* release)
 {
     return copy_step(
-        target_folder.query(name), [&] { return source_folder.size(name); }, source, destination, panel);
+        target_folder.query(name), [&] { return source_folder.size(name); }, source, destination, panel, release);
 }
 
 bool compare_and_copy_files(const std::string& source, const std::string& destination, StatusPanel& panel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/status_panel.hpp"
+#include "engine/storage_release.hpp"
 
 #include "core/entry_info.hpp"
 
@@ -21,10 +22,11 @@ CopyStep copy_if_different(const std::string& source, const std::string& destina
 
 // The same step for a file `name` of an open source folder onto the same name
 // in an open target folder; `source` and `destination` are the joined paths
-// it shows and copies between.
+// it shows and copies between. With `release`, the storage of a replaced
+// destination is given back in the background.
 CopyStep copy_if_different(const FileUtils::FolderHandle& source_folder, const FileUtils::FolderHandle& target_folder,
                            const std::string& name, const std::string& source, const std::string& destination,
-                           StatusPanel& panel);
+                           StatusPanel& panel, StorageRelease* release = nullptr);
 
 // True if it copied, false if the destination was found up to date.
 bool compare_and_copy_files(const std::string& source, const std::string& destination, StatusPanel& panel);

@@ -25,7 +25,7 @@ std::string temporary_copy_path(const std::string& destination)
     return folder + ".zembrill-" + std::to_string(serial.fetch_add(1)) + ".tmp";
 }
 
-void remove_entry(const std::string& path)
+void remove_entry(const std::string& path, StorageRelease* release)
 {
     namespace fs = std::filesystem;
     const fs::path target = FileUtils::to_path(path);
@@ -55,15 +55,20 @@ void remove_entry(const std::string& path)
 #endif
     if (fs::is_directory(status) && !fs::is_symlink(status)) {
         for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
-            remove_entry(FileUtils::to_utf8(it->path()));
+            remove_entry(FileUtils::to_utf8(it->path()), release);
         }
         if (error) {
             throw FileUtils::FsError(error, path);
         }
     }
+    const int held = release != nullptr ? release->hold(path) : -1;
     fs::remove(target, error);
     if (error) {
+        StorageRelease::keep(held);
         throw FileUtils::FsError(error, path);
+    }
+    if (release != nullptr) {
+        release->release(held);
     }
 }
 

@@ -112,9 +112,7 @@ int copy_contents(int in, int out)
     throw FileUtils::FsError(std::error_code(error, std::generic_category()), source, destination);
 }
 
-} // namespace
-
-void copy_file_safely(const std::string& source, const std::string& destination)
+void copy_once(const std::string& source, const std::string& destination, StorageRelease* release)
 {
     // Non-blocking open: a named pipe in the tree must not hang the mirror.
     FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -151,10 +149,44 @@ void copy_file_safely(const std::string& source, const std::string& destination)
     (void)::fchmod(out.get(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out.get(), times);
-    if (out.close() != 0 || ::rename(temporary.c_str(), destination.c_str()) != 0) {
+    int held = -1;
+    bool placed = out.close() == 0;
+    if (placed) {
+        held = release != nullptr ? release->hold(destination) : -1;
+        placed = ::rename(temporary.c_str(), destination.c_str()) == 0;
+    }
+    if (!placed) {
         const int error = errno;
+        StorageRelease::keep(held);
         ::unlink(temporary.c_str());
         fail(error, source, destination);
+    }
+    if (release != nullptr) {
+        release->release(held);
+    }
+}
+
+bool out_of_space(const FileUtils::FsError& error)
+{
+    return error.code() == std::errc::no_space_on_device || error.code().value() == EDQUOT;
+}
+
+} // namespace
+
+void copy_file_safely(const std::string& source, const std::string& destination, StorageRelease* release)
+{
+    // Without the background release the space of the files replaced so far
+    // would be free already: a copy that runs short waits for it and tries
+    // once more, so a full drive fails the same files as before.
+    const bool space_owed = release != nullptr && release->pending();
+    try {
+        copy_once(source, destination, release);
+    } catch (const FileUtils::FsError& error) {
+        if (!space_owed || !out_of_space(error)) {
+            throw;
+        }
+        release->drain();
+        copy_once(source, destination, release);
     }
 }
 

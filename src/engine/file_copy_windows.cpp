@@ -63,7 +63,9 @@ bool replace_with(const std::wstring& temporary, const std::wstring& to)
 
 } // namespace
 
-void copy_file_safely(const std::string& source, const std::string& destination)
+// Nothing is held for a background release here: deleting on Windows does
+// not wait for the device.
+void copy_file_safely(const std::string& source, const std::string& destination, StorageRelease*)
 {
     const std::wstring from = FileUtils::to_path(source).wstring();
     const std::wstring to = FileUtils::to_path(destination).wstring();

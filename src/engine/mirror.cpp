@@ -122,6 +122,7 @@ private:
         panel_.flush();
         copy_pass();
         delete_pass();
+        release_.drain(); // the run ends with the right drive's space given back
         reset_panel();
     }
 
@@ -177,7 +178,8 @@ private:
         try {
             const double start = clock_();
             const CopyStep step = copy_if_different(source_folder, target_folder, name, source,
-                                                    FileUtils::join_path(target_folder.path(), name), panel_);
+                                                    FileUtils::join_path(target_folder.path(), name), panel_,
+                                                    &release_);
             const double elapsed = clock_() - start;
             if (step.copied) {
                 total_write_time_ += elapsed;
@@ -248,6 +250,7 @@ private:
     std::function<double()> clock_;
     MirrorResult result_;
     std::string last_error_;
+    StorageRelease release_;
 
     std::uint64_t dir_size_ = 0;
     std::uint64_t transferred_size_ = 0;
@@ -317,7 +320,7 @@ bool Mirror::keep_on_right(const std::string& right_folder, const std::string& l
 
 void Mirror::delete_extra(const std::string& path, const char* label)
 {
-    unguarded([&] { remove_entry(path); });
+    unguarded([&] { remove_entry(path, &release_); });
     ++result_.entries_deleted;
     panel_.set_action(std::string(label) + path);
     panel_.flush();

@@ -1,0 +1,103 @@
+#include "engine/storage_release.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace FileSync {
+namespace {
+
+// Several at once: the device overlaps its discards. The bound keeps the
+// process far from its limit of open files.
+constexpr std::size_t release_threads = 4;
+constexpr std::size_t most_held = 256;
+
+} // namespace
+
+StorageRelease::~StorageRelease()
+{
+    drain();
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+int StorageRelease::hold(const std::string& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return -1;
+#else
+    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
+}
+
+void StorageRelease::release(int handle)
+{
+    if (handle < 0) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return handles_.size() + in_hand_ < most_held; });
+    handles_.push_back(handle);
+    if (threads_.size() < release_threads && threads_.size() < handles_.size() + in_hand_) {
+        threads_.emplace_back([this] { run(); });
+    }
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void StorageRelease::keep(int handle)
+{
+    close_handle(handle);
+}
+
+void StorageRelease::close_handle(int handle)
+{
+#ifndef _WIN32
+    if (handle >= 0) {
+        ::close(handle);
+    }
+#else
+    (void)handle;
+#endif
+}
+
+bool StorageRelease::pending()
+{
+    std::lock_guard lock(mutex_);
+    return !handles_.empty() || in_hand_ > 0;
+}
+
+void StorageRelease::drain()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return handles_.empty() && in_hand_ == 0; });
+}
+
+void StorageRelease::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return closing_ || !handles_.empty(); });
+        if (handles_.empty()) {
+            return; // closing, and everything given back
+        }
+        const int handle = handles_.front();
+        handles_.pop_front();
+        ++in_hand_;
+        lock.unlock();
+        close_handle(handle); // the last reference: the file system frees the blocks here
+        lock.lock();
+        --in_hand_;
+        changed_.notify_all();
+    }
+}
+
+} // namespace FileSync

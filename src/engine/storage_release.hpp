@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace FileSync {
+
+// Gives back, on background threads, the storage of the files a mirror
+// replaces or deletes. On a drive that hands freed blocks back to the device
+// at once (an SSD mounted with online discard), freeing a file is a wait on
+// the device for each one. The names still go at the moment they always did;
+// a handle held on the entry across its deletion only lets its blocks be
+// freed a little later, several at a time, while the mirror goes on.
+// Destroying it waits until every block has been given back.
+class StorageRelease {
+public:
+    StorageRelease() = default;
+    ~StorageRelease();
+    StorageRelease(const StorageRelease&) = delete;
+    StorageRelease& operator=(const StorageRelease&) = delete;
+
+    // A handle on the entry itself, never on what a link names, taken just
+    // before the entry is deleted or replaced; -1 when none can be had (no
+    // entry, or a system without such handles).
+    int hold(const std::string& path);
+    // The entry is gone: its storage is given back in the background.
+    void release(int handle);
+    // The entry is still there (its deletion failed): the handle just closes.
+    static void keep(int handle);
+
+    // Whether some storage handed over has not been given back yet.
+    bool pending();
+    // Waits until everything handed over has been given back.
+    void drain();
+
+private:
+    static void close_handle(int handle);
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<int> handles_;
+    std::size_t in_hand_ = 0; // being closed by a thread
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace FileSync

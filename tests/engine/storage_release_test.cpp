@@ -1,0 +1,69 @@
+#include "engine/storage_release.hpp"
+
+#include "core/utf8_path.hpp"
+#include "engine/file_copy.hpp"
+#include "support/temp_tree.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageReleaseTest : public TempTree {
+protected:
+    std::vector<std::string> names_in(const std::string& relative) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FileUtils::to_path(path(relative)))) {
+            names.push_back(FileUtils::to_utf8(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Only the blocks are given back later: every name goes, and every new file
+// is in place, when the call returns, as without a release.
+TEST_F(StorageReleaseTest, NamesChangeAtOnceAndOnlyTheBlocksWait)
+{
+    build("from", {{"a.txt", 10}});
+    build("to", {{"a.txt", 100}, {"extra.txt", 5}, {"old/b.txt", 2}, {"old/sub/c.txt", 3}});
+    build("outside", {{"kept.txt", 4}});
+    std::error_code error;
+    fs::create_directory_symlink(FileUtils::to_path(path("outside")), FileUtils::to_path(path("to/link")), error);
+    const bool linked = !error;
+
+    FileSync::StorageRelease release;
+    write_file("from/a.txt", 10, 'n');
+    FileSync::copy_file_safely(path("from/a.txt"), path("to/a.txt"), &release);
+    EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
+    FileSync::remove_entry(path("to/extra.txt"), &release);
+    FileSync::remove_entry(path("to/old"), &release);
+    if (linked) {
+        FileSync::remove_entry(path("to/link"), &release);
+    }
+    EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
+
+    release.drain();
+    EXPECT_FALSE(release.pending());
+    EXPECT_EQ(names_in("outside"), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
+}
+
+TEST_F(StorageReleaseTest, AFailedRemovalKeepsTheEntryAndHoldsNothing)
+{
+    FileSync::StorageRelease release;
+    EXPECT_THROW(FileSync::remove_entry(path("nothing"), &release), std::exception);
+    EXPECT_FALSE(release.pending());
+    EXPECT_EQ(release.hold(path("nothing")), -1);
+}
+
+} // namespace
+} // namespace zembrill_test
