@@ -12,11 +12,12 @@ namespace {
 // platform; printf-family rounding is not the same on every Windows runtime.
 std::string one_decimal(double value, std::string_view unit)
 {
-    std::array<char, 400> buffer{};
+    std::array<char, 400> buffer; // to_chars writes what is read back
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, 1);
-    std::string text(buffer.data(), result.ptr);
-    text += unit;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(result.ptr - buffer.data()) + unit.size());
+    text.append(buffer.data(), result.ptr).append(unit);
     return text;
 }
 

@@ -5,13 +5,24 @@
 #include "core/size_format.hpp"
 #include "engine/file_copy.hpp"
 
+#include <string_view>
+
 namespace FileSync {
 namespace {
 
-std::string copy_line(const char* verb, const std::string& source, std::uint64_t size, const std::string& destination)
+std::string copy_line(std::string_view verb, const std::string& source, std::uint64_t size,
+                      const std::string& destination)
 {
-    return std::string(verb) + " " + source + " (" + FileUtils::size_format(static_cast<double>(size)) +
-           ")\n   \u2514> " + destination;
+    std::string line;
+    line.reserve(verb.size() + source.size() + destination.size() + 32);
+    line.append(verb)
+        .append(" ")
+        .append(source)
+        .append(" (")
+        .append(FileUtils::size_format(static_cast<double>(size)))
+        .append(")\n   \u2514> ")
+        .append(destination);
+    return line;
 }
 
 // The step once the destination has been asked about; the source's size is

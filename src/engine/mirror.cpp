@@ -33,7 +33,7 @@ double steady_seconds()
 
 std::string two_decimals(double value)
 {
-    std::array<char, 400> buffer{};
+    std::array<char, 400> buffer; // to_chars writes what is read back
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
     return std::string(buffer.data(), result.ptr);
 }
@@ -210,13 +210,23 @@ private:
     void show_statistics()
     {
         const std::int64_t done = total_write_files_ + total_read_files_;
-        panel_.set_statistics(
-            "Taille totale: " + size_text(transferred_size_) + "/" + size_text(dir_size_) +
-            "\nFichiers totaux: " + std::to_string(done) + "/" +
-            std::to_string(panel_.bar_maximum(ProgressBar::files)) + " fichiers\n\nVitesse d'écriture: " +
-            FileUtils::size_format(static_cast<double>(total_write_size_) / total_write_time_) +
-            "/s\nVitesse de lecture: " + two_decimals(static_cast<double>(total_read_files_) / total_read_time_) +
-            " fichiers/s");
+        // Built in one buffer: this runs for every file of the tree.
+        std::string text;
+        text.reserve(160);
+        text.append("Taille totale: ")
+            .append(size_text(transferred_size_))
+            .append("/")
+            .append(size_text(dir_size_))
+            .append("\nFichiers totaux: ")
+            .append(std::to_string(done))
+            .append("/")
+            .append(std::to_string(panel_.bar_maximum(ProgressBar::files)))
+            .append(" fichiers\n\nVitesse d'écriture: ")
+            .append(FileUtils::size_format(static_cast<double>(total_write_size_) / total_write_time_))
+            .append("/s\nVitesse de lecture: ")
+            .append(two_decimals(static_cast<double>(total_read_files_) / total_read_time_))
+            .append(" fichiers/s");
+        panel_.set_statistics(text);
         panel_.set_bar_value(ProgressBar::files, done);
         panel_.set_bar_value(ProgressBar::size, static_cast<std::int64_t>(transferred_size_));
         panel_.flush();
