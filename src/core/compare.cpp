@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <future>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,10 +25,11 @@ bool is_lock_file(const std::string& name)
 }
 
 // The names of a group as a sorted list, ".lock*" files left out when asked:
-// order and duplicates play no part in the comparison.
-std::vector<std::string> name_set(const std::vector<ListedEntry>& entries, bool skip_lock_files)
+// order and duplicates play no part in the comparison. Views into the
+// listing, which outlives the comparison.
+std::vector<std::string_view> name_set(const std::vector<ListedEntry>& entries, bool skip_lock_files)
 {
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     names.reserve(entries.size());
     for (const ListedEntry& entry : entries) {
         if (!skip_lock_files || !is_lock_file(entry.name)) {
