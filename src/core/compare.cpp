@@ -6,6 +6,7 @@
 #include "core/worker_pool.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <future>
 #include <string_view>
 #include <utility>
@@ -143,7 +144,11 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<
 // order, so a failure raised is the first one the walk meets.
 std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop)
 {
-    std::vector<std::future<std::uint64_t>> pending;
+    // A few folders ahead keep the pool busy; more would only hold their
+    // names in memory while the walk runs ahead.
+    const std::size_t most_ahead = 4 * MAX_WORKERS;
+    std::deque<std::future<std::uint64_t>> pending;
+    std::uint64_t total = 0;
     WorkerPool pool;
     walk_tree(dir_path, [&](const WalkFolder& folder) {
         FolderSize job{folder.path, {}};
@@ -155,11 +160,14 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::functio
         if (!job.names.empty()) {
             pending.push_back(pool.submit(std::move(job)));
         }
+        if (pending.size() > most_ahead) {
+            total += pending.front().get(); // rethrows a failed measure
+            pending.pop_front();
+        }
         return !stop();
     });
-    std::uint64_t total = 0;
     for (std::future<std::uint64_t>& size : pending) {
-        total += size.get(); // rethrows a failed measure
+        total += size.get();
     }
     return total;
 }
