@@ -1,5 +1,7 @@
 #include "engine/storage_release.hpp"
 
+#include <system_error>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,10 +47,18 @@ void StorageRelease::release(int handle)
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return handles_.size() + in_hand_ < most_held; });
-    handles_.push_back(handle);
-    if (threads_.size() < release_threads && threads_.size() < handles_.size() + in_hand_) {
-        threads_.emplace_back([this] { run(); });
+    if (threads_.size() < release_threads && threads_.size() < handles_.size() + in_hand_ + 1) {
+        try {
+            threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            if (threads_.empty()) { // no thread to be had: give it back here
+                lock.unlock();
+                close_handle(handle);
+                return;
+            }
+        }
     }
+    handles_.push_back(handle);
     lock.unlock();
     changed_.notify_all();
 }
