@@ -13,6 +13,7 @@ import sys
 import matplotlib
 
 matplotlib.use("Agg")
+import matplotlib.ticker  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 
 from report import OPERATION_LABELS, PEER_LABELS, PEER_ORDER, cases, ratio  # noqa: E402
@@ -23,7 +24,7 @@ COLOURS = {"rsync": "#4878a8", "rclone": "#e0a030", "cp": "#60a060", "find": "#b
 def draw(document, picture):
     groups = cases(document)
     width = 0.8 / len(PEER_ORDER)
-    figure, axes = plt.subplots(figsize=(max(8, len(groups) * 0.9), 4.8), dpi=110)
+    figure, axes = plt.subplots(figsize=(max(8, len(groups) * 0.9), 5.2), dpi=110)
     for number, peer in enumerate(PEER_ORDER):
         places, heights = [], []
         for place, (tree, operation) in enumerate(groups):
@@ -38,9 +39,10 @@ def draw(document, picture):
     axes.set_xticks(range(len(groups)))
     axes.set_xticklabels([f"{OPERATION_LABELS[op]}\n{tree}" for tree, op in groups], fontsize=8)
     axes.set_yscale("log")
+    axes.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda value, _: f"{value:g}"))
     axes.set_ylabel("time ours / time peer (log; below 1: we are faster)")
     axes.set_title("Zembrill against its peers, median wall-clock time")
-    axes.legend(fontsize=8)
+    axes.legend(fontsize=8, ncol=len(PEER_ORDER), loc="upper center", bbox_to_anchor=(0.5, -0.13))
     figure.tight_layout()
     figure.savefig(picture)
 
