@@ -5,7 +5,6 @@
 #include "core/utf8_path.hpp"
 
 #include <cerrno>
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <utility>
@@ -105,12 +104,6 @@ bool is_directory(const std::string& path)
 bool is_regular_file(const std::string& path)
 {
     return query_entry(path).regular;
-}
-
-bool is_symlink(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(to_path(path), error));
 }
 
 bool is_link_or_junction(const std::string& path)

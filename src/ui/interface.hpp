@@ -95,7 +95,6 @@ public:
     std::unordered_map<std::string, int> left_indices;
     std::unordered_map<std::string, int> right_indices;
 
-    bool mirror_running() const { return mirror_running_.load(); }
     int mirrors_started() const { return mirrors_started_.load(); }
     // The refresh whose rows the lists show; marking messages of older ones are dropped.
     std::uint64_t list_generation() const { return list_generation_; }

@@ -27,16 +27,6 @@ namespace fs = std::filesystem;
 
 class FileCopyTest : public TempTree {
 protected:
-    std::vector<std::string> names_in(const std::string& relative) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(FileUtils::to_path(path(relative)))) {
-            names.push_back(FileUtils::to_utf8(entry.path().filename()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // The copy's failure, or a default error when it did not fail.
     std::error_code copy_error(const std::string& source, const std::string& destination)
     {

@@ -75,17 +75,6 @@ protected:
         return found;
     }
 
-    // The names in a folder, sorted: a temporary file left behind shows here.
-    std::vector<std::string> names_in(const std::string& relative) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(FileUtils::to_path(path(relative)))) {
-            names.push_back(FileUtils::to_utf8(entry.path().filename()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     bool exists(const std::string& relative) const
     {
         std::error_code ignored;

@@ -16,18 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StorageReleaseTest : public TempTree {
-protected:
-    std::vector<std::string> names_in(const std::string& relative) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(FileUtils::to_path(path(relative)))) {
-            names.push_back(FileUtils::to_utf8(entry.path().filename()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+class StorageReleaseTest : public TempTree {};
 
 // Only the blocks are given back later: every name goes, and every new file
 // is in place, when the call returns, as without a release.

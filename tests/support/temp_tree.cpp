@@ -3,6 +3,7 @@
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -65,6 +66,16 @@ void TempTree::write_file(const std::string& relative, std::uint64_t size, char 
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << std::string(size, fill);
+}
+
+std::vector<std::string> TempTree::names_in(const std::string& relative) const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FileUtils::to_path(path(relative)))) {
+        names.push_back(FileUtils::to_utf8(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string TempTree::read_file(const std::string& relative) const

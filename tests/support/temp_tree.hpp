@@ -27,6 +27,8 @@ protected:
     void build(const std::string& folder, const std::vector<Entry>& entries) const;
     void write_file(const std::string& relative, std::uint64_t size, char fill = 'x') const;
     std::string read_file(const std::string& relative) const;
+    // The names in a folder, sorted: a temporary file left behind shows here.
+    std::vector<std::string> names_in(const std::string& relative) const;
 
     std::string root_;
 };
