@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> names_in(const std::string& folder)
+std::vector<std::string> listed_names(const std::string& folder)
 {
     std::vector<std::string> names;
     const auto listing = FileUtils::list_folder(folder);
@@ -144,8 +144,8 @@ TEST_F(WindowsMirror, TakesANameThatDiffersOnlyInCaseForTheSameEntry)
     EXPECT_EQ(result.files_up_to_date, 2);
     EXPECT_EQ(result.entries_deleted, 0);
     EXPECT_TRUE(actions_starting("Deleting").empty());
-    EXPECT_EQ(names_in(path("right/Item")), (std::vector<std::string>{"docs", "report.txt"}));
-    EXPECT_EQ(names_in(path("right/Item/docs")), (std::vector<std::string>{"f.txt"}));
+    EXPECT_EQ(listed_names(path("right/Item")), (std::vector<std::string>{"docs", "report.txt"}));
+    EXPECT_EQ(listed_names(path("right/Item/docs")), (std::vector<std::string>{"f.txt"}));
 }
 
 TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
@@ -158,8 +158,8 @@ TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
 
     EXPECT_EQ(result.files_copied, 2);
     EXPECT_EQ(result.files_skipped, 0) << log_.str();
-    EXPECT_EQ(names_in(path("right/Item")), names_in(path("left/Item")));
-    EXPECT_EQ(names_in(path("right/Item")), (std::vector<std::string>{accented, astral}));
+    EXPECT_EQ(listed_names(path("right/Item")), listed_names(path("left/Item")));
+    EXPECT_EQ(listed_names(path("right/Item")), (std::vector<std::string>{accented, astral}));
     EXPECT_EQ(read_file("right/Item/" + astral + "/inner.txt"), "x");
     EXPECT_EQ(actions_starting("Copying").front(),
               "Copying " + left_root() + "Item/" + accented + " (6.0o)\n   \u2514> " + right_root() + "Item/.\\" +
@@ -202,7 +202,7 @@ TEST_F(WindowsMirror, DeletesReadOnlyExtras)
 
     EXPECT_TRUE(result.completed) << result.failure;
     EXPECT_EQ(result.entries_deleted, 2);
-    EXPECT_EQ(names_in(path("right/Item")), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(listed_names(path("right/Item")), std::vector<std::string>{"kept.txt"});
 }
 
 class WindowsFileCopy : public WindowsTree {};
@@ -215,7 +215,7 @@ TEST_F(WindowsFileCopy, ReplacesAnExistingDestinationAndLeavesNoTemporaryFile)
     FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
 
     EXPECT_EQ(read_file("b.txt"), std::string(10, 'n'));
-    EXPECT_EQ(names_in(path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(listed_names(path()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 // The system's copy carries the read-only bit, and Windows replaces no
@@ -232,7 +232,7 @@ TEST_F(WindowsFileCopy, CarriesTheReadOnlyBitAndReplacesAReadOnlyCopy)
 
     EXPECT_EQ(read_file("b.txt"), "ccccc");
     EXPECT_FALSE(is_read_only(path("b.txt")));
-    EXPECT_EQ(names_in(path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(listed_names(path()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
 TEST_F(WindowsFileCopy, ThrowsTheSystemsErrorWhenTheSourceIsGone)
@@ -244,7 +244,7 @@ TEST_F(WindowsFileCopy, ThrowsTheSystemsErrorWhenTheSourceIsGone)
         EXPECT_EQ(error.code(), std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()));
         EXPECT_EQ(error.path(), path("missing.txt"));
     }
-    EXPECT_EQ(names_in(path()), std::vector<std::string>{});
+    EXPECT_EQ(listed_names(path()), std::vector<std::string>{});
 }
 
 std::uint64_t modified_ticks(const std::string& file)
