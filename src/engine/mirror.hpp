@@ -5,23 +5,50 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <stop_token>
 #include <string>
 
 namespace FileSync {
 
+// One write the mirror decided on: made as it is reported, or only reported
+// in a dry run. Paths are the right-hand paths as built by joining.
+enum class PlannedKind {
+    copy,    // a file the right lacks
+    replace, // a right-hand file of another size (or another kind of entry) overwritten
+    create,  // a folder the right lacks
+    remove,  // a right-hand entry the left does not hold (a folder with its contents)
+};
+
+struct PlannedAction {
+    PlannedKind kind = PlannedKind::copy;
+    std::string path;
+    std::uint64_t size = 0; // the left file's size for copy and replace
+};
+
 struct MirrorOptions {
     std::ostream* log = nullptr;          // "Skipped: ..." lines; standard output when null
     std::function<double()> clock = {};   // wall-clock seconds; a steady clock when empty
+    std::stop_token stop = {};            // a stop request ends the run after the file in hand
+    bool dry_run = false;                 // decide everything, write nothing
+    // Told of every write as it is decided, in the order of the run.
+    std::function<void(const PlannedAction&)> on_action = {};
+    // The right item is a root the user named (the command line's RIGHT): a
+    // link there is followed. In the window it is an entry of the right root,
+    // and a link there is replaced by a real copy like any other.
+    bool follow_right_item = false;
 };
 
 struct MirrorResult {
-    std::int64_t files_copied = 0;
+    std::int64_t files_copied = 0;    // in a dry run: files that would be copied or replaced
     std::int64_t files_up_to_date = 0;
-    std::int64_t files_skipped = 0;
+    std::int64_t files_skipped = 0;   // left entries that could not be read or copied
     std::int64_t folders_skipped = 0; // left folders that could not be listed: nothing below them was deleted
-    std::int64_t entries_deleted = 0;
-    bool completed = false; // false when a failure or the closing window ended the run early
-    std::string failure;    // the system's text of the failure that ended the run
+    std::int64_t folders_created = 0;
+    std::int64_t entries_deleted = 0; // in a dry run: entries that would be deleted
+    std::uint64_t bytes_copied = 0;
+    bool completed = false; // false when a refusal, a failure or a stop request ended the run early
+    bool refused = false;   // nothing was written: the roots are nested, or the source is not usable
+    std::string failure;    // the text of the refusal or failure that ended the run
 };
 
 // Mirrors the left item onto the right: copies what is missing or differs in
