@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the window need.
-# Runs apt-get as root (directly, or through sudo when not root); does
-# nothing when every package is already there.
+# Installs the Debian 12 packages that the named sets need:
+#
+#   install-deps.sh [run|test|bench|screenshot]...
+#
+#   run         building the program and starting its window (always included)
+#   test        GoogleTest, the mingw-w64 cross compiler and Wine
+#   bench       the tools the benchmarks time ours against, and the charts
+#               (also spelt --bench)
+#   screenshot  Xvfb and the tools that take the window's picture
+#
+# Only missing packages are installed, without the packages they merely
+# recommend; with everything there it does nothing. apt-get runs as root
+# (directly, or through sudo when not root); its output goes to a log in the
+# system's temporary folder, kept and named only when something fails.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev googletest nlohmann-json3-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
-  g++-mingw-w64-x86-64-posix wine wine64
-)
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(rsync rclone hyperfine python3-matplotlib time)
-fi
+usage="usage: install-deps.sh [run|test|bench|screenshot]..."
+# The window's build also finds Qt's OpenGL headers: qt6-base-dev brings them.
+packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev fonts-dejavu-core)
+for set in "$@"; do
+  case "$set" in
+    run) ;;
+    test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
+    bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time) ;;
+    screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
+    -h | --help) echo "$usage"; exit 0 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,6 +39,13 @@ done
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+# sudo clears the environment: the variable goes through env.
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq)
+log=$(mktemp "${TMPDIR:-/tmp}/zembrill-install-deps.XXXXXX.log")
+echo "Installing ${missing[*]} and what they depend on"
+if ! { "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 15 "$log" >&2
+  echo "install-deps.sh: apt-get failed; its whole output is in $log" >&2
+  exit 1
+fi
+rm -f "$log"

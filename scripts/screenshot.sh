@@ -1,19 +1,10 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the window under Xvfb, listing two small
-# folders with their markers and one selected row. Installs xvfb,
-# imagemagick and xdotool when missing.
+# folders with their markers and one selected row. Installs Xvfb,
+# ImageMagick and xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-missing=()
-for package in xvfb xauth imagemagick xdotool; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  [ "$(id -u)" -eq 0 ] || as_root=sudo
-  ${as_root:-} apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive ${as_root:-} apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/install-deps.sh run screenshot
 cmake --preset release >/dev/null
 cmake --build --preset release --target zembrill
 

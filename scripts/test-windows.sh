@@ -4,7 +4,7 @@
 # the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 build=build/windows-cross
 cmake --preset windows-cross >/dev/null

@@ -5,7 +5,7 @@
 # under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
