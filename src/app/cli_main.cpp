@@ -1,0 +1,17 @@
+#include "cli/interrupt.hpp"
+#include "cli/native_arguments.hpp"
+#include "cli/run.hpp"
+#include "cli/terminal.hpp"
+
+#include <iostream>
+#include <stop_token>
+
+int main(int argc, char* argv[])
+{
+    const Cli::ConsoleOutput console;
+    std::stop_source stop;
+    const Cli::InterruptWatch interrupts(stop);
+    const Cli::TerminalInfo terminal = Cli::standard_error_terminal();
+    const Cli::Environment environment{std::cout, std::cerr, terminal.is_terminal, terminal.width, stop.get_token()};
+    return Cli::run(Cli::native_arguments(argc, argv), environment);
+}

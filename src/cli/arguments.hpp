@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Cli {
+
+enum class Operation { mirror, count, check };
+enum class Request { run, help, version };
+
+// One command line, read.
+struct Invocation {
+    Request request = Request::run;
+    Operation operation = Operation::mirror;
+    std::string left;
+    std::string right;
+    bool dry_run = false; // mirror only
+    bool json = false;
+    bool quiet = false;   // mirror only
+};
+
+struct ParsedArguments {
+    Invocation invocation;
+    std::string error; // one line naming what is wrong; empty when the line can run
+};
+
+// The arguments after the program's name. Options may come anywhere after
+// the program's name; "--" makes everything after it a path, so a folder
+// named "-x" can be given. --help and --version win over everything else.
+ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
+
+const char* operation_name(Operation operation);
+
+} // namespace Cli

@@ -1,0 +1,67 @@
+#include "cli/command_support.hpp"
+#include "cli/commands.hpp"
+#include "cli/report.hpp"
+#include "core/compare.hpp"
+#include "core/entry_info.hpp"
+
+#include <atomic>
+#include <exception>
+#include <ostream>
+#include <stop_token>
+
+namespace Cli {
+namespace {
+
+// As the window marks an item: a folder by the tree check, a file by its
+// size, and a file with no counterpart as different.
+bool same(const std::string& left, const std::string& right, const std::atomic<bool>& cancel)
+{
+    if (FileUtils::is_directory(left)) {
+        return FileUtils::are_directories_identical(left, right, &cancel);
+    }
+    return FileUtils::exists(right) && FileUtils::compare_files(left, right);
+}
+
+CheckOutcome check(const Invocation& call, const Environment& environment)
+{
+    CheckOutcome outcome;
+    outcome.error = left_problem(call.left);
+    if (!outcome.error.empty()) {
+        return outcome;
+    }
+    std::atomic<bool> cancel{false};
+    const std::stop_callback on_stop(environment.stop, [&cancel] { cancel = true; });
+    try {
+        outcome.identical = same(call.left, call.right, cancel);
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    if (cancel.load()) {
+        outcome.identical.reset();
+        outcome.error = stopped_text;
+    }
+    return outcome;
+}
+
+} // namespace
+
+ExitStatus run_check(const Invocation& call, const Environment& environment)
+{
+    const Stopwatch stopwatch;
+    const CheckOutcome outcome = check(call, environment);
+    if (!outcome.error.empty()) {
+        say_error(environment, outcome.error);
+    }
+    if (call.json) {
+        environment.out << check_json(outcome, stopwatch.seconds());
+    } else if (outcome.identical) {
+        environment.out << (*outcome.identical ? "same\n" : "different\n");
+    }
+    environment.out.flush();
+    if (!outcome.identical) {
+        return ExitStatus::ended_early;
+    }
+    return *outcome.identical ? ExitStatus::done : ExitStatus::skipped;
+}
+
+} // namespace Cli

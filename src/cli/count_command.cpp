@@ -1,0 +1,40 @@
+#include "cli/command_support.hpp"
+#include "cli/commands.hpp"
+#include "cli/report.hpp"
+#include "engine/count.hpp"
+
+#include <exception>
+#include <ostream>
+
+namespace Cli {
+
+// A missing LEFT is no error here: the window counts such an item as
+// present on one side only, and so does the command.
+ExitStatus run_count(const Invocation& call, const Environment& environment)
+{
+    const Stopwatch stopwatch;
+    ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
+    CountOutcome outcome;
+    try {
+        // Generation 0: the panel moves on from it when a stop is asked for.
+        outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, 0);
+        if (outcome.result.superseded) {
+            outcome.error = stopped_text;
+        }
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    panel.finish();
+    if (!outcome.error.empty()) {
+        say_error(environment, outcome.error);
+    }
+    if (call.json) {
+        environment.out << count_json(outcome, stopwatch.seconds());
+    } else if (outcome.error.empty()) {
+        environment.out << FileSync::count_summary(outcome.result) << "\n";
+    }
+    environment.out.flush();
+    return outcome.error.empty() ? ExitStatus::done : ExitStatus::ended_early;
+}
+
+} // namespace Cli

@@ -1,0 +1,96 @@
+#include "cli/command_support.hpp"
+#include "cli/commands.hpp"
+#include "cli/line_stream.hpp"
+#include "cli/report.hpp"
+#include "core/entry_info.hpp"
+#include "core/tree_walk.hpp"
+#include "engine/mirror.hpp"
+
+#include <ostream>
+
+namespace Cli {
+namespace {
+
+// The mirror never learns how many files it has ahead of it; on a terminal
+// one quick listing of LEFT gives the line its "files n/N". Off a terminal
+// nobody would see it, so it is not paid for.
+void announce_file_total(const std::string& left, ProgressPanel& panel, const std::stop_token& stop)
+{
+    std::int64_t files = 0;
+    FileUtils::walk_tree(left, [&](const FileUtils::WalkFolder& folder) {
+        files += static_cast<std::int64_t>(folder.listing.files.size());
+        panel.set_status("listing LEFT: " + std::to_string(files) + " files");
+        return !stop.stop_requested();
+    });
+    panel.set_bar_maximum(FileSync::ProgressBar::files, files);
+}
+
+MirrorOutcome mirror(const Invocation& call, const Environment& environment, ProgressPanel& panel)
+{
+    MirrorOutcome outcome;
+    outcome.dry_run = call.dry_run;
+    if (const std::string problem = left_problem(call.left); !problem.empty()) {
+        outcome.result.refused = true;
+        outcome.result.failure = problem;
+        return outcome;
+    }
+    if (panel.draws() && FileUtils::is_directory(call.left)) {
+        announce_file_total(call.left, panel, environment.stop);
+    }
+    LineStream skipped([&](const std::string& line) { panel.print(environment.err, line + "\n"); });
+    const bool list_actions = call.dry_run && !call.json;
+    FileSync::MirrorOptions options;
+    options.log = &skipped;
+    options.stop = environment.stop;
+    options.dry_run = call.dry_run;
+    options.follow_right_item = true;
+    options.on_action = [&](const FileSync::PlannedAction& action) {
+        outcome.planned.add(action);
+        if (list_actions) {
+            panel.print(environment.out, planned_line(action, call.right) + "\n");
+        }
+    };
+    outcome.result = FileSync::sync_directories(call.left, call.right, panel, options);
+    outcome.stopped = !outcome.result.completed && environment.stop.stop_requested();
+    return outcome;
+}
+
+void report_ending(const MirrorOutcome& outcome, const Environment& environment)
+{
+    const FileSync::MirrorResult& result = outcome.result;
+    if (result.refused) {
+        say_error(environment, "refused: " + result.failure);
+    } else if (!result.completed) {
+        say_error(environment,
+                  result.failure.empty() || outcome.stopped ? std::string(stopped_text) + " after the file in hand"
+                                                            : "ended early: " + result.failure);
+    }
+}
+
+} // namespace
+
+ExitStatus run_mirror(const Invocation& call, const Environment& environment)
+{
+    const Stopwatch stopwatch;
+    ProgressPanel panel(panel_settings(environment, !call.quiet, ProgressPanel::Mode::mirror));
+    const MirrorOutcome outcome = mirror(call, environment, panel);
+    panel.finish();
+    report_ending(outcome, environment);
+
+    const FileSync::MirrorResult& result = outcome.result;
+    if (call.json) {
+        environment.out << mirror_json(outcome, stopwatch.seconds());
+    } else if (call.dry_run && !result.refused) {
+        environment.out << planned_totals_text(outcome.planned);
+    } else if (!call.quiet && !result.refused) {
+        environment.out << mirror_text(result);
+    }
+    environment.out.flush();
+
+    if (result.refused || !result.completed) {
+        return ExitStatus::ended_early;
+    }
+    return result.files_skipped + result.folders_skipped > 0 ? ExitStatus::skipped : ExitStatus::done;
+}
+
+} // namespace Cli

@@ -1,0 +1,153 @@
+#include "cli/progress_panel.hpp"
+
+#include "cli/text_width.hpp"
+
+#include <chrono>
+#include <ostream>
+
+namespace Cli {
+namespace {
+
+double steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr double redraw_interval = 0.1; // seconds
+
+} // namespace
+
+ProgressPanel::ProgressPanel(Settings settings)
+    : draw_to_(settings.draw_to),
+      width_(settings.width),
+      stop_(std::move(settings.stop)),
+      clock_(settings.clock ? std::move(settings.clock) : steady_seconds),
+      mode_(settings.mode)
+{
+}
+
+void ProgressPanel::set_status(const std::string& text)
+{
+    const std::lock_guard lock(mutex_);
+    status_ = text;
+    changed_locked();
+}
+
+void ProgressPanel::set_action(const std::string& text)
+{
+    const std::lock_guard lock(mutex_);
+    action_ = text;
+    changed_locked();
+}
+
+void ProgressPanel::set_bar_value(FileSync::ProgressBar bar, std::int64_t value)
+{
+    const std::lock_guard lock(mutex_);
+    (bar == FileSync::ProgressBar::files ? files_done_ : bytes_done_) = value;
+    changed_locked();
+}
+
+void ProgressPanel::set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum)
+{
+    const std::lock_guard lock(mutex_);
+    if (bar == FileSync::ProgressBar::files) {
+        files_maximum_ = maximum;
+    } else {
+        // The byte total is known once the left tree is measured: the
+        // transfer, and its rate, start here.
+        bytes_maximum_ = maximum;
+        if (!transferring_) {
+            transferring_ = true;
+            transfer_start_ = clock_();
+        }
+    }
+    changed_locked();
+}
+
+std::int64_t ProgressPanel::bar_maximum(FileSync::ProgressBar bar)
+{
+    const std::lock_guard lock(mutex_);
+    return bar == FileSync::ProgressBar::files ? files_maximum_ : bytes_maximum_;
+}
+
+void ProgressPanel::flush()
+{
+    const std::lock_guard lock(mutex_);
+    changed_locked();
+}
+
+void ProgressPanel::print(std::ostream& stream, std::string_view text)
+{
+    const std::lock_guard lock(mutex_);
+    clear_locked();
+    stream << text;
+    stream.flush();
+}
+
+void ProgressPanel::finish()
+{
+    const std::lock_guard lock(mutex_);
+    clear_locked();
+    finished_ = true;
+}
+
+Progress ProgressPanel::snapshot()
+{
+    const std::lock_guard lock(mutex_);
+    now_ = clock_();
+    return snapshot_locked();
+}
+
+Progress ProgressPanel::snapshot_locked() const
+{
+    Progress progress;
+    progress.stopping = stop_.stop_requested();
+    if (mode_ == Mode::count) {
+        progress.phase = "counting: " + std::to_string(files_maximum_) + " entries";
+        return progress;
+    }
+    progress.phase = status_;
+    progress.action = action_;
+    progress.transferring = transferring_;
+    progress.files_done = files_done_;
+    progress.files_total = files_maximum_;
+    progress.bytes_done = static_cast<std::uint64_t>(bytes_done_);
+    progress.bytes_total = static_cast<std::uint64_t>(bytes_maximum_);
+    const double elapsed = now_ - transfer_start_;
+    progress.bytes_per_second = elapsed > 0 ? static_cast<double>(bytes_done_) / elapsed : 0;
+    return progress;
+}
+
+void ProgressPanel::changed_locked()
+{
+    if (draw_to_ == nullptr || finished_) {
+        return;
+    }
+    const double now = clock_();
+    if (drawn_ever_ && now - last_draw_ < redraw_interval) {
+        return;
+    }
+    now_ = now;
+    last_draw_ = now;
+    drawn_ever_ = true;
+    const std::string line = progress_line(snapshot_locked(), width_);
+    const std::size_t drawn = columns(line);
+    std::string text = "\r" + line;
+    if (drawn < drawn_columns_) {
+        text.append(drawn_columns_ - drawn, ' '); // what is left of a longer line
+    }
+    *draw_to_ << text << std::flush;
+    drawn_columns_ = drawn;
+}
+
+void ProgressPanel::clear_locked()
+{
+    if (draw_to_ == nullptr || drawn_columns_ == 0) {
+        return;
+    }
+    *draw_to_ << '\r' << std::string(drawn_columns_, ' ') << '\r' << std::flush;
+    drawn_columns_ = 0;
+    drawn_ever_ = false; // back at once after other output
+}
+
+} // namespace Cli

@@ -1,0 +1,158 @@
+#include "cli/report.hpp"
+
+#include "cli/peak_memory.hpp"
+#include "core/path_text.hpp"
+#include "core/size_format.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace Cli {
+namespace {
+
+using FileSync::PlannedKind;
+using json = nlohmann::ordered_json;
+
+std::string size_text(std::uint64_t bytes)
+{
+    return FileUtils::size_format(static_cast<double>(bytes));
+}
+
+std::string shown_path(const std::string& path, const std::string& right)
+{
+    try {
+        const std::string relative = FileUtils::relative_path(path, right);
+        if (relative != "." && relative != ".." && relative.rfind("..", 0) != 0) {
+            return relative;
+        }
+    } catch (const std::invalid_argument&) {
+        // on another drive: shown as built
+    }
+    return path;
+}
+
+json text_or_null(const std::string& text)
+{
+    return text.empty() ? json(nullptr) : json(text);
+}
+
+json common_fields(const char* operation, double seconds)
+{
+    return {{"operation", operation}, {"seconds", seconds}, {"peak_rss_kib", peak_rss_kib()}};
+}
+
+// Names on POSIX are bytes: one that is not UTF-8 is written with U+FFFD
+// rather than failing the whole report.
+std::string dumped(const json& object)
+{
+    return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+} // namespace
+
+void PlannedTotals::add(const FileSync::PlannedAction& action)
+{
+    switch (action.kind) {
+    case PlannedKind::copy:
+        ++copy;
+        copy_bytes += action.size;
+        break;
+    case PlannedKind::replace:
+        ++replace;
+        replace_bytes += action.size;
+        break;
+    case PlannedKind::create:
+        ++create;
+        break;
+    case PlannedKind::remove:
+        ++remove;
+        break;
+    }
+}
+
+std::string planned_line(const FileSync::PlannedAction& action, const std::string& right)
+{
+    const std::string path = shown_path(action.path, right);
+    switch (action.kind) {
+    case PlannedKind::copy:
+        return "copy " + path + " (" + size_text(action.size) + ")";
+    case PlannedKind::replace:
+        return "replace " + path + " (" + size_text(action.size) + ")";
+    case PlannedKind::create:
+        return "create " + path + (path.ends_with('/') ? "" : "/");
+    case PlannedKind::remove:
+        return "delete " + path;
+    }
+    return path;
+}
+
+std::string planned_totals_text(const PlannedTotals& planned)
+{
+    return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
+           size_text(planned.copy_bytes) + "), " + std::to_string(planned.replace) + " to replace (" +
+           size_text(planned.replace_bytes) + "), " + std::to_string(planned.create) + " folders to create, " +
+           std::to_string(planned.remove) + " to delete\n";
+}
+
+std::string mirror_text(const FileSync::MirrorResult& result)
+{
+    return "files copied: " + std::to_string(result.files_copied) + " (" + size_text(result.bytes_copied) +
+           ")\nfiles up to date: " + std::to_string(result.files_up_to_date) +
+           "\nfolders created: " + std::to_string(result.folders_created) +
+           "\nentries deleted: " + std::to_string(result.entries_deleted) +
+           "\nfiles skipped: " + std::to_string(result.files_skipped) +
+           "\nfolders skipped: " + std::to_string(result.folders_skipped) + "\n";
+}
+
+std::string mirror_json(const MirrorOutcome& outcome, double seconds)
+{
+    const FileSync::MirrorResult& result = outcome.result;
+    json object = common_fields("mirror", seconds);
+    object["files_copied"] = result.files_copied;
+    object["files_up_to_date"] = result.files_up_to_date;
+    object["files_skipped"] = result.files_skipped;
+    object["entries_deleted"] = result.entries_deleted;
+    object["folders_skipped"] = result.folders_skipped;
+    object["folders_created"] = result.folders_created;
+    object["bytes_copied"] = result.bytes_copied;
+    object["completed"] = result.completed;
+    object["refused"] = result.refused ? text_or_null(result.failure) : json(nullptr);
+    object["failure"] = result.refused || result.completed ? json(nullptr)
+                        : outcome.stopped && result.failure.empty() ? json("stopped on request")
+                                                                    : text_or_null(result.failure);
+    object["dry_run"] = outcome.dry_run;
+    if (outcome.dry_run) {
+        const PlannedTotals& planned = outcome.planned;
+        object["planned"] = {{"copy", planned.copy},
+                             {"replace", planned.replace},
+                             {"create", planned.create},
+                             {"remove", planned.remove},
+                             {"bytes", planned.copy_bytes + planned.replace_bytes}};
+    }
+    return dumped(object);
+}
+
+std::string count_json(const CountOutcome& outcome, double seconds)
+{
+    const FileSync::CountResult& count = outcome.result;
+    json object = common_fields("count", seconds);
+    object["match_correct"] = count.match_correct;
+    object["match_incorrect"] = count.match_incorrect;
+    object["non_match"] = count.non_match;
+    object["match_correct_size"] = count.match_correct_size;
+    object["match_incorrect_size"] = count.match_incorrect_size;
+    object["non_match_size"] = count.non_match_size;
+    object["error"] = text_or_null(outcome.error);
+    return dumped(object);
+}
+
+std::string check_json(const CheckOutcome& outcome, double seconds)
+{
+    json object = common_fields("check", seconds);
+    object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
+    object["error"] = text_or_null(outcome.error);
+    return dumped(object);
+}
+
+} // namespace Cli

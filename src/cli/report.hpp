@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/count.hpp"
+#include "engine/mirror.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Cli {
+
+// The writes a mirror decided on, by kind.
+struct PlannedTotals {
+    std::int64_t copy = 0;
+    std::int64_t replace = 0;
+    std::int64_t create = 0;
+    std::int64_t remove = 0;
+    std::uint64_t copy_bytes = 0;
+    std::uint64_t replace_bytes = 0;
+
+    void add(const FileSync::PlannedAction& action);
+};
+
+struct MirrorOutcome {
+    FileSync::MirrorResult result;
+    PlannedTotals planned;
+    bool dry_run = false;
+    bool stopped = false; // a stop request ended it
+};
+
+struct CountOutcome {
+    FileSync::CountResult result;
+    std::string error; // what ended the count early
+};
+
+struct CheckOutcome {
+    std::optional<bool> identical; // none when the check could not end
+    std::string error;
+};
+
+// "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c": the path
+// relative to RIGHT, or as built when it lies elsewhere.
+std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
+// The dry run's closing line.
+std::string planned_totals_text(const PlannedTotals& planned);
+// A real run's figures, one "name: value" line each.
+std::string mirror_text(const FileSync::MirrorResult& result);
+
+// One JSON object on one line, with the run's seconds and the process's
+// peak resident memory.
+std::string mirror_json(const MirrorOutcome& outcome, double seconds);
+std::string count_json(const CountOutcome& outcome, double seconds);
+std::string check_json(const CheckOutcome& outcome, double seconds);
+
+} // namespace Cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace Cli {
+
+// Where a run writes and what it knows of the terminal it runs in.
+struct Environment {
+    std::ostream& out;             // results, the dry run's list, --json
+    std::ostream& err;             // "Skipped: ..." lines, errors, the progress line
+    bool err_is_terminal = false;  // the progress line is drawn only then
+    std::size_t width = 80;        // the terminal's columns
+    std::stop_token stop = {};     // Ctrl+C: the run ends after the file in hand
+};
+
+// Runs one command line (the arguments after the program's name) and
+// returns the exit status.
+int run(const std::vector<std::string>& arguments, const Environment& environment);
+
+} // namespace Cli
