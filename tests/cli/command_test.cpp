@@ -1,0 +1,167 @@
+#include "cli_fixture.hpp"
+#include "unreadable_file.hpp"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+// One command line and what it must give: the exit status, and for each
+// stream a text it must contain, or nothing at all when the text is empty.
+struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Case& c)
+{
+    return stream << c.name;
+}
+
+const std::string help_line = "zembrill-cli mirror LEFT RIGHT [--dry-run] [--json] [--quiet]";
+const std::string try_help = "; try zembrill-cli --help\n";
+
+const Case cases[] = {
+    // Usage errors: 64 and one line naming the problem.
+    {"nothing", {}, 64, "", "zembrill-cli: no command given (mirror, count or check)" + try_help},
+    {"unknown_command", {"sync", "{left}", "{right}"}, 64, "", "zembrill-cli: unknown command 'sync'"},
+    {"no_paths", {"mirror"}, 64, "", "zembrill-cli: mirror needs LEFT and RIGHT" + try_help},
+    {"no_right", {"count", "{left}"}, 64, "", "zembrill-cli: count needs RIGHT after LEFT" + try_help},
+    {"third_path", {"check", "{left}", "{same}", "{drifted}"}, 64, "", "unexpected argument '"},
+    {"unknown_option", {"mirror", "{left}", "{right}", "--fast"}, 64, "", "unknown option '--fast'" + try_help},
+    {"dry_run_on_count", {"count", "{left}", "{same}", "--dry-run"}, 64, "", "--dry-run applies to mirror only"},
+    {"quiet_on_check", {"check", "{left}", "{same}", "--quiet"}, 64, "", "--quiet applies to mirror only"},
+    {"empty_left", {"mirror", "", "{right}"}, 64, "", "zembrill-cli: LEFT is empty" + try_help},
+    {"empty_right", {"check", "{left}", ""}, 64, "", "zembrill-cli: RIGHT is empty" + try_help},
+    // Help and version win over anything else on the line.
+    {"help", {"--help"}, 0, help_line, ""},
+    {"help_with_a_command", {"mirror", "{left}", "--bogus", "-h"}, 0, help_line, ""},
+    {"version", {"--version"}, 0, std::string("zembrill-cli ") + ZEMBRILL_VERSION + "\n", ""},
+    // check: 0 same, 1 different, 2 when LEFT is not there.
+    {"check_same", {"check", "{left}", "{same}"}, 0, "same\n", ""},
+    {"check_different", {"check", "{left}", "{drifted}"}, 1, "different\n", ""},
+    {"check_right_missing", {"check", "{left}", "{missing}"}, 1, "different\n", ""},
+    {"check_left_missing", {"check", "{missing}", "{same}"}, 2, "", "zembrill-cli: LEFT not found: {missing}\n"},
+    {"check_file_items", {"check", "{left}/a.txt", "{same}/a.txt"}, 0, "same\n", ""},
+    {"options_before_the_command", {"--json", "check", "{left}", "{same}"}, 0, "\"identical\":true", ""},
+    // count: the window's three lines; a missing LEFT is counted, not an error.
+    {"count_drifted", {"count", "{left}", "{drifted}"}, 0,
+     "2 fichiers présents et à jour (--.-)\n1 fichiers présents et non à jour (2.9Ko)\n"
+     "2 fichiers non présents (12.0o)\n",
+     ""},
+    {"count_left_missing", {"count", "{missing}", "{drifted}"}, 0,
+     "0 fichiers présents et à jour (--.-)\n0 fichiers présents et non à jour (--.-)\n"
+     "4 fichiers non présents (17.0o)\n",
+     ""},
+    // mirror
+    {"mirror_up_to_date", {"mirror", "{left}", "{same}"}, 0, "files up to date: 2\n", ""},
+    {"mirror_quiet", {"mirror", "{left}", "{drifted}", "--quiet"}, 0, "", ""},
+    {"mirror_left_missing", {"mirror", "{missing}", "{drifted}"}, 2, "",
+     "zembrill-cli: refused: LEFT not found: {missing}\n"},
+};
+
+class CommandLine : public CliTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(CommandLine, GivesItsStatusAndOutput)
+{
+    const Case& c = GetParam();
+    const auto drifted_before = snapshot(path("drifted"));
+    const CliRun result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    for (const auto& [stream, expected] : {std::pair{&result.out, c.out}, std::pair{&result.err, c.err}}) {
+        if (expected.empty()) {
+            EXPECT_EQ(*stream, "");
+        } else {
+            EXPECT_NE(stream->find(expand(expected)), std::string::npos) << *stream;
+        }
+    }
+    if (c.status == 64) {
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    // Only a mirror that ran may change the right-hand tree.
+    if (c.arguments.empty() || c.arguments[0] != "mirror" || c.status != 0) {
+        EXPECT_EQ(snapshot(path("drifted")), drifted_before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CommandLine, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, MirrorMakesRightACopyOfLeft)
+{
+    const CliRun result = run({"mirror", "{left}", "{drifted}"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(snapshot(path("drifted")), snapshot(path("left")));
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("files copied: 2"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("entries deleted: 1"), std::string::npos) << result.out;
+    // The same trees are then the same to check.
+    EXPECT_EQ(run({"check", "{left}", "{drifted}"}).status, 0);
+}
+
+TEST_F(CliTest, MirrorMakesAMissingRight)
+{
+    const CliRun result = run({"mirror", "{left}", "{right}/copy"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(snapshot(path("right/copy")), snapshot(path("left")));
+}
+
+TEST_F(CliTest, FolderNamedLikeAnOptionAfterDoubleDash)
+{
+    build("-x", {{"a.txt", 5}, {"sub/", 0}, {"sub/b.bin", 3000}});
+    // A relative name is what could be read as an option: run from the tree's folder.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(FileUtils::to_path(root_));
+    const CliRun result = run({"check", "--", "-x", "{same}"});
+    std::filesystem::current_path(here);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "same\n");
+}
+
+// A file the mirror cannot read: skipped, said on standard error, exit 1,
+// and everything else still done.
+TEST_F(CliTest, SkippedFileGivesOneAndALineOnStandardError)
+{
+    const std::string unreadable = path("left/sub/locked.bin");
+    const auto hold = make_unreadable_file(unreadable);
+    const CliRun result = run({"mirror", "{left}", "{drifted}"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Skipped: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("locked.bin\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Skipped"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("files skipped: 1"), std::string::npos) << result.out;
+    EXPECT_EQ(read_file("drifted/a.txt").size(), 5U);
+    EXPECT_EQ(read_file("drifted/sub/b.bin").size(), 3000U);
+}
+
+// Ctrl+C asks for a stop: whatever the command, the run ends early with 2
+// and says so; a mirror stopped before its first file writes nothing, and
+// still tells what it did.
+TEST_F(CliTest, StopRequestEndsEveryCommandWithTwo)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    const auto before = snapshot(path("drifted"));
+    for (const char* command : {"mirror", "count", "check"}) {
+        const CliRun result = run({command, "{left}", "{drifted}"}, false, stop.get_token());
+        EXPECT_EQ(result.status, 2) << command;
+        EXPECT_NE(result.err.find("stopped on request"), std::string::npos) << command << ": " << result.err;
+        if (std::string(command) != "mirror") {
+            EXPECT_EQ(result.out, "") << command;
+        }
+    }
+    EXPECT_NE(run({"mirror", "{left}", "{drifted}"}, false, stop.get_token()).out.find("files copied: 0"),
+              std::string::npos);
+    EXPECT_EQ(snapshot(path("drifted")), before);
+}
+
+} // namespace
+} // namespace zembrill_test

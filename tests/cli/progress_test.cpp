@@ -1,0 +1,231 @@
+#include "cli/line_stream.hpp"
+#include "cli/progress_line.hpp"
+#include "cli/progress_panel.hpp"
+#include "cli/text_width.hpp"
+#include "cli_fixture.hpp"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+using Cli::columns;
+using Cli::Progress;
+using Cli::progress_line;
+
+TEST(TextWidth, CountsColumnsNotBytes)
+{
+    EXPECT_EQ(columns("abc"), 3U);
+    EXPECT_EQ(columns("caf\xC3\xA9"), 4U);            // é: two bytes, one column
+    EXPECT_EQ(columns("e\xCC\x81"), 1U);              // e + combining acute
+    EXPECT_EQ(columns("\xF0\x9F\x98\x80!"), 3U);      // U+1F600 is wide
+    EXPECT_EQ(columns("\xE6\x97\xA5\xE6\x9C\xAC"), 4U); // 日本
+    EXPECT_EQ(columns("a\xFF" "b"), 3U);              // a stray byte counts one
+}
+
+TEST(TextWidth, KeepsTheEndWithoutSplittingACharacter)
+{
+    EXPECT_EQ(Cli::keep_end("short", 10), "short");
+    EXPECT_EQ(Cli::keep_end("/home/user/photos/img.jpg", 11), ".../img.jpg");
+    EXPECT_EQ(Cli::keep_end("/home/user/photos/img.jpg", 10), "...img.jpg");
+    EXPECT_EQ(Cli::keep_end("aaaa\xC3\xA9\xC3\xA9\xC3\xA9", 6), "...\xC3\xA9\xC3\xA9\xC3\xA9");
+    // A wide character that would pass the width is left out whole.
+    EXPECT_EQ(Cli::keep_end("xxxx\xF0\x9F\x98\x80y", 5), "...y");
+    EXPECT_EQ(Cli::keep_end("abcdef", 2), "..");
+    EXPECT_EQ(Cli::keep_start("\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 3), "\xF0\x9F\x98\x80");
+}
+
+// A progress state and the width of the terminal, against the line drawn.
+struct LineCase {
+    const char* name;
+    Progress progress;
+    std::size_t width;
+    std::string line;
+};
+
+Progress transfer(std::string action, std::int64_t total = 3400)
+{
+    Progress progress;
+    progress.transferring = true;
+    progress.files_done = 120;
+    progress.files_total = total;
+    progress.bytes_done = 3 * 1024 * 1024;
+    progress.bytes_total = 10 * 1024 * 1024;
+    progress.bytes_per_second = 1024 * 1024;
+    progress.action = std::move(action);
+    return progress;
+}
+
+Progress phase(std::string text, bool stopping = false)
+{
+    Progress progress;
+    progress.phase = std::move(text);
+    progress.stopping = stopping;
+    return progress;
+}
+
+const std::string copying = "Copying /data/photos/2019/holiday/img_0001.jpg (1.5Mo)\n   \u2514> /backup/./img_0001.jpg";
+
+const LineCase line_cases[] = {
+    {"figures_and_action", transfer(copying), 200,
+     "files 120/3400  3.0Mo/10.0Mo  1.0Mo/s  Copying /data/photos/2019/holiday/img_0001.jpg (1.5Mo)"},
+    {"path_gives_way_from_its_start", transfer(copying), 60,
+     "files 120/3400  3.0Mo/10.0Mo  1.0Mo/s  Copying ...g (1.5Mo)"},
+    {"name_end_kept", transfer(copying), 72,
+     "files 120/3400  3.0Mo/10.0Mo  1.0Mo/s  Copying .../img_0001.jpg (1.5Mo)"},
+    {"no_room_for_the_action", transfer(copying), 45, "files 120/3400  3.0Mo/10.0Mo  1.0Mo/s"},
+    {"figures_cut_on_a_narrow_terminal", transfer(copying), 12, "files 120/3"},
+    {"total_unknown", transfer("", 0), 80, "files 120  3.0Mo/10.0Mo  1.0Mo/s"},
+    {"phase_before_the_transfer", phase("Calculating directory size..."), 80, "Calculating directory size..."},
+    {"stopping", phase("counting: 5 entries", true), 80,
+     "stopping after the file in hand...  counting: 5 entries"},
+};
+
+std::ostream& operator<<(std::ostream& stream, const LineCase& c)
+{
+    return stream << c.name;
+}
+
+class ProgressLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ProgressLine, FitsTheTerminal)
+{
+    const LineCase& c = GetParam();
+    const std::string line = progress_line(c.progress, c.width);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LT(columns(line), c.width); // the last column is never written
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ProgressLine, ::testing::ValuesIn(line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A panel drawing on a stream, with a clock the test moves.
+class PanelTest : public ::testing::Test {
+protected:
+    Cli::ProgressPanel make(bool draws, Cli::ProgressPanel::Mode mode = Cli::ProgressPanel::Mode::mirror)
+    {
+        Cli::ProgressPanel::Settings settings;
+        settings.draw_to = draws ? &screen_ : nullptr;
+        settings.width = 80;
+        settings.clock = [this] { return now_; };
+        settings.mode = mode;
+        return Cli::ProgressPanel(settings);
+    }
+
+    std::ostringstream screen_;
+    double now_ = 100;
+};
+
+TEST_F(PanelTest, RedrawsInPlaceAtMostTenTimesASecond)
+{
+    Cli::ProgressPanel panel = make(true);
+    panel.set_status("Calculating directory size...");
+    EXPECT_EQ(screen_.str(), "\rCalculating directory size...");
+    panel.set_bar_maximum(FileSync::ProgressBar::size, 2048);
+    panel.set_action("Copying /a/b.txt (1.0Ko)");
+    EXPECT_EQ(screen_.str(), "\rCalculating directory size..."); // 0 s later: not yet
+    now_ += 0.5;
+    panel.set_bar_value(FileSync::ProgressBar::size, 1024);
+    const std::string second = "files 0  1.0Ko/2.0Ko  2.0Ko/s  Copying /a/b.txt (1.0Ko)";
+    EXPECT_EQ(screen_.str(), "\rCalculating directory size...\r" + second);
+    now_ += 0.5;
+    panel.set_action("");
+    // Shorter than the line before: blanks cover what is left of it.
+    const std::string third = "files 0  1.0Ko/2.0Ko  1.0Ko/s";
+    EXPECT_EQ(screen_.str(), "\rCalculating directory size...\r" + second + "\r" + third +
+                                 std::string(second.size() - third.size(), ' '));
+    EXPECT_EQ(screen_.str().find('\n'), std::string::npos);
+}
+
+TEST_F(PanelTest, OtherOutputTakesTheLineOffFirst)
+{
+    Cli::ProgressPanel panel = make(true);
+    panel.set_status("working");
+    std::ostringstream out;
+    panel.print(out, "result\n");
+    EXPECT_EQ(screen_.str(), "\rworking\r       \r");
+    EXPECT_EQ(out.str(), "result\n");
+    panel.set_status("back");
+    EXPECT_EQ(screen_.str(), "\rworking\r       \r\rback"); // at once, not throttled
+    panel.finish();
+    panel.set_status("after the end");
+    EXPECT_EQ(screen_.str(), "\rworking\r       \r\rback\r    \r");
+}
+
+TEST_F(PanelTest, DrawsNothingOffATerminal)
+{
+    Cli::ProgressPanel panel = make(false);
+    panel.set_status("working");
+    panel.set_bar_maximum(FileSync::ProgressBar::files, 7);
+    panel.flush();
+    std::ostringstream out;
+    panel.print(out, "line\n");
+    panel.finish();
+    EXPECT_EQ(screen_.str(), "");
+    EXPECT_EQ(out.str(), "line\n");
+    // The mirror reads the file bar's maximum back into its statistics.
+    EXPECT_EQ(panel.bar_maximum(FileSync::ProgressBar::files), 7);
+}
+
+TEST_F(PanelTest, CountShowsItsEntries)
+{
+    Cli::ProgressPanel panel = make(true, Cli::ProgressPanel::Mode::count);
+    panel.set_bar_maximum(FileSync::ProgressBar::files, 124);
+    EXPECT_EQ(screen_.str(), "\rcounting: 124 entries");
+}
+
+TEST_F(PanelTest, StopRequestIsWhatTheEngineAsks)
+{
+    std::stop_source stop;
+    Cli::ProgressPanel::Settings settings;
+    settings.stop = stop.get_token();
+    Cli::ProgressPanel panel(settings);
+    EXPECT_FALSE(panel.stop_requested());
+    EXPECT_EQ(panel.current_compare_id(), 0U);
+    stop.request_stop();
+    EXPECT_TRUE(panel.stop_requested());
+    EXPECT_NE(panel.current_compare_id(), 0U); // a running count then counts as superseded
+    EXPECT_TRUE(panel.snapshot().stopping);
+}
+
+TEST(LineStreamTest, HandsOverWholeLines)
+{
+    std::vector<std::string> lines;
+    {
+        Cli::LineStream stream([&](const std::string& line) { lines.push_back(line); });
+        stream << "Skipped: /a" << std::endl << "Skipped: " << 42 << "\n\nlast";
+        EXPECT_EQ(lines, (std::vector<std::string>{"Skipped: /a", "Skipped: 42", ""}));
+    }
+    EXPECT_EQ(lines.back(), "last"); // an unfinished line still goes at the end
+}
+
+// Through the whole command: the line is drawn on standard error on a
+// terminal only, never with --quiet, and never reaches standard output.
+TEST_F(CliTest, ProgressOnlyOnATerminal)
+{
+    struct Run {
+        std::vector<std::string> arguments;
+        bool terminal;
+        bool drawn;
+    };
+    for (const Run& c : {Run{{"mirror", "{left}", "{drifted}"}, true, true},
+                         Run{{"mirror", "{left}", "{same}", "--quiet"}, true, false},
+                         Run{{"mirror", "{left}", "{right}"}, false, false},
+                         Run{{"count", "{left}", "{same}"}, true, true},
+                         Run{{"count", "{left}", "{same}"}, false, false}}) {
+        const CliRun result = run(c.arguments, c.terminal);
+        EXPECT_EQ(result.err.find('\r') != std::string::npos, c.drawn) << c.arguments[0] << ": " << result.err;
+        EXPECT_EQ(result.out.find('\r'), std::string::npos);
+        // Whatever was drawn is blanked before the run ends.
+        EXPECT_TRUE(result.err.empty() || result.err.back() == '\r') << result.err;
+    }
+}
+
+} // namespace
+} // namespace zembrill_test
