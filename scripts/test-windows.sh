@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the core, settings and engine tests as Windows programs
-# (mingw-w64) and runs them under Wine, in a Wine prefix of their own inside
-# the build folder.
+# (mingw-w64) and runs them under Wine, in a Wine prefix and a home folder of
+# their own inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -11,15 +11,21 @@ cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross
 
 # The same environment as the test preset's, for the server and the prefix.
+# Wine's menu builder would write menu entries and file associations into
+# the home folder: it is turned off, and the home is the build's own anyway.
 export WINEPREFIX="$PWD/$build/wine"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+home="$PWD/$build/home"
+export HOME="$home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
 # Wine names Unix files in the locale's character set: under the C locale
 # (a fresh machine or CI with no LANG) accented and emoji names cannot be
 # made at all.
 export LC_ALL=C.UTF-8
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
+rm -rf "$WINEPREFIX" "$home"
+mkdir -p "$WINEPREFIX" "$home"
 started=$(date +%s)
 # One server for the whole run: without it each test program waits for the
 # previous program's server to linger out (about 3 s each).

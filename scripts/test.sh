@@ -2,12 +2,15 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # test; the window's tests run on Qt's offscreen platform. Then cross-builds
 # the core, settings and engine as Windows programs and runs their tests
-# under Wine.
+# under Wine. The tests run with a home folder inside the build folder (the
+# test presets name it), so nothing they or the toolkit save reaches yours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 cmake --preset dev >/dev/null
 cmake --build --preset dev
+rm -rf build/dev/home
+mkdir -p build/dev/home
 ctest --preset dev
 
 bash scripts/test-windows.sh
