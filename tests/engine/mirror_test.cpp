@@ -83,10 +83,11 @@ TEST_F(MirrorTest, FolderRunShowsEachStepInOrder)
                                         "status=Transferring files...",
                                         "files.value=0",
                                         "size.value=0",
+                                        "files.maximum=1",
                                         "size.maximum=3",
                                         "action/red=" + copying,
                                         // 3 bytes in 1 + 0.5 seconds.
-                                        "statistics=" + statistics("3.0o", "3.0o", 1, 100, "2.0o", "0.00"),
+                                        "statistics=" + statistics("3.0o", "3.0o", 1, 1, "2.0o", "0.00"),
                                         "files.value=1",
                                         "size.value=3",
                                         "status=A l'arrêt",
@@ -110,7 +111,7 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
         write_file(std::string("left/Photos/") + name, 3, 'l');
         write_file(std::string("right/Photos/") + name, 3, 'r');
     }
-    // The file total is whatever the last count left on the bar.
+    // The file total is the mirror's own, whatever a count left on the bar.
     panel_.set_bar_maximum(ProgressBar::files, 7);
     // Half a second in all: 0.25, 0.125 and 0.125 seconds per file.
     times_ = {10, 10.25, 20, 20.125, 30, 30.125};
@@ -120,9 +121,9 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.files_up_to_date, 3);
     EXPECT_EQ(panel_.texts("statistics"), (std::vector<std::string>{
-                                              statistics("3.0o", "9.0o", 1, 7, "--.-", "0.80"),
-                                              statistics("6.0o", "9.0o", 2, 7, "--.-", "1.45"),
-                                              statistics("9.0o", "9.0o", 3, 7, "--.-", "2.00"),
+                                              statistics("3.0o", "9.0o", 1, 3, "--.-", "0.80"),
+                                              statistics("6.0o", "9.0o", 2, 3, "--.-", "1.45"),
+                                              statistics("9.0o", "9.0o", 3, 3, "--.-", "2.00"),
                                               "\n\n\n\n",
                                           }));
     std::vector<std::string> checking;
@@ -137,7 +138,7 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
         }
     }
     EXPECT_EQ(sorted(actions), checking);
-    EXPECT_EQ(panel_.count("files.maximum"), 1); // the mirror never sets it
+    EXPECT_EQ(panel_.texts("files.maximum"), (std::vector<std::string>{"7", "3"}));
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         EXPECT_EQ(read_file(std::string("right/Photos/") + name), "rrr");
     }
