@@ -3,6 +3,7 @@
 // user cannot read, trees deeper than the path limit, sparse and setuid
 // files. Judged by the end state of both trees and by what the run reported.
 #include "engine/mirror_fixture.hpp"
+#include "support/other_user.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,8 +23,6 @@ namespace zembrill_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t other_user = 65534; // nobody
 
 class MirrorBoundaryTest : public MirrorTest {
 protected:
@@ -96,45 +95,6 @@ TEST_F(MirrorBoundaryTest, DeletingNeverEntersAnotherFileSystem)
     const std::string usb = joined({right("Photos/"), "old", "usb"});
     EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
     EXPECT_NE(panel_.last("action").find("Error with " + usb), std::string::npos) << panel_.last("action");
-}
-
-// Runs `work` as another user where this one is root (permissions bind
-// nobody else), else as this user; gives back what it wrote to `out`.
-template <typename Work>
-std::string as_other_user(const std::string& tree, Work&& work)
-{
-    if (::geteuid() != 0) {
-        return work();
-    }
-    const std::string chown = "chown -R " + std::to_string(other_user) + ":" + std::to_string(other_user) + " '" +
-                              tree + "'";
-    if (std::system(chown.c_str()) != 0) {
-        return "chown failed";
-    }
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_ends[0]);
-        if (::setgid(other_user) != 0 || ::setuid(other_user) != 0) {
-            ::_exit(2);
-        }
-        const std::string said = work();
-        (void)!::write(pipe_ends[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return said;
 }
 
 // What cannot be read is reported with the system's own words, counted, and
