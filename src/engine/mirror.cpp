@@ -362,7 +362,7 @@ private:
                 continue; // reported when the pass reaches it
             }
             const std::string& name = node.folders[i].name;
-            const std::string path = FileUtils::join_path(pair.right_path, name);
+            const std::string path = FileUtils::join_path(pair.right_base, name);
             const EntryStat there = right_entry(pair, right_names, name, false);
             if (there.kind == EntryKind::folder) {
                 ready[i] = true;

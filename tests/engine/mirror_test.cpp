@@ -231,5 +231,58 @@ TEST_F(MirrorTest, EmptyLeftFolderStillDeletesExtras)
     EXPECT_EQ(panel_.count("refresh"), 1);
 }
 
+// The dry run decides exactly what the real run then does, and writes nothing.
+TEST_F(MirrorTest, DryRunListsWhatTheRunThenDoesAndWritesNothing)
+{
+    build("left", {{"Photos/same.txt", 2}, {"Photos/grown.txt", 5}, {"Photos/new.txt", 3}, {"Photos/sub/deep/d.txt", 1},
+                   {"Photos/was_file/f.txt", 2}});
+    build("right", {{"Photos/same.txt", 2}, {"Photos/grown.txt", 1}, {"Photos/old/x.txt", 4}, {"Photos/gone.txt", 1},
+                    {"Photos/was_file", 7}});
+    const auto run = [&](bool dry) {
+        std::vector<std::string> actions;
+        FileSync::MirrorOptions options;
+        options.log = &log_;
+        options.dry_run = dry;
+        options.on_action = [&](const FileSync::PlannedAction& action) {
+            static const char* const kinds[] = {"copy", "replace", "create", "remove"};
+            actions.push_back(std::string(kinds[static_cast<int>(action.kind)]) + " " + action.path + " " +
+                              std::to_string(action.size));
+        };
+        const FileSync::MirrorResult result = FileSync::sync_directories(left("Photos/"), right("Photos/"), panel_,
+                                                                         options);
+        EXPECT_TRUE(result.completed);
+        return std::make_pair(actions, result);
+    };
+    const auto before_left = names_in("left/Photos");
+    const auto before_right = names_in("right/Photos");
+
+    const auto [planned, dry] = run(true);
+
+    EXPECT_EQ(names_in("left/Photos"), before_left);
+    EXPECT_EQ(names_in("right/Photos"), before_right);
+    EXPECT_EQ(read_file("right/Photos/grown.txt"), "x");
+    EXPECT_EQ(read_file("right/Photos/was_file"), std::string(7, 'x'));
+    const auto [done, real] = run(false);
+    EXPECT_EQ(planned, done);
+    EXPECT_EQ(sorted(planned),
+              sorted(std::vector<std::string>{
+                  "replace " + joined({right("Photos/"), ".", "grown.txt"}) + " 5",
+                  "copy " + joined({right("Photos/"), ".", "new.txt"}) + " 3",
+                  "create " + joined({right("Photos/"), "sub"}) + " 0",
+                  "create " + joined({right("Photos/"), "sub", "deep"}) + " 0",
+                  "copy " + joined({right("Photos/"), "sub", "deep", "d.txt"}) + " 1",
+                  "remove " + joined({right("Photos/"), "was_file"}) + " 0",
+                  "create " + joined({right("Photos/"), "was_file"}) + " 0",
+                  "copy " + joined({right("Photos/"), "was_file", "f.txt"}) + " 2",
+                  "remove " + joined({right("Photos/"), "gone.txt"}) + " 0",
+                  "remove " + joined({right("Photos/"), "old"}) + " 0",
+              }));
+    EXPECT_EQ(dry.files_copied, real.files_copied);
+    EXPECT_EQ(dry.entries_deleted, real.entries_deleted);
+    EXPECT_EQ(dry.folders_created, real.folders_created);
+    EXPECT_EQ(dry.bytes_copied, real.bytes_copied);
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"grown.txt", "new.txt", "same.txt", "sub", "was_file"}));
+}
+
 } // namespace
 } // namespace zembrill_test
