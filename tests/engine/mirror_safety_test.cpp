@@ -2,6 +2,7 @@
 // write: what it refuses to delete, what a failure leaves, and how it stops.
 #include "engine/mirror_fixture.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_text(std::errc error)
+[[maybe_unused]] std::string system_text(std::errc error)
 {
     return std::make_error_code(error).message();
 }
@@ -204,8 +205,12 @@ TEST_F(MirrorSafetyTest, ALeftRootSwappedForAnEmptyFolderDeletesNothing)
     EXPECT_EQ(result.entries_deleted, 0);
     EXPECT_TRUE(actions_starting("Deleting").empty());
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "extra.txt", "gone", "sub"}));
-    EXPECT_EQ(names_in("right/Photos/sub"), (std::vector<std::string>{"b.txt", "old.txt"}));
-    EXPECT_GE(result.folders_skipped, 1);
+    // b.txt comes from the folder held open on POSIX; on Windows, where a
+    // folder is its path, its copy fails and is reported instead.
+    const auto sub = names_in("right/Photos/sub");
+    EXPECT_NE(std::find(sub.begin(), sub.end(), "old.txt"), sub.end());
+    const bool copied = std::find(sub.begin(), sub.end(), "b.txt") != sub.end();
+    EXPECT_GE(result.folders_skipped + result.files_skipped, copied ? 1 : 2);
 }
 
 // The right item itself is a link to a folder elsewhere: it is deleted as a
