@@ -20,6 +20,11 @@ bool cancelled(const std::atomic<bool>* cancel)
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
+bool has_link(const std::vector<ListedEntry>& entries)
+{
+    return std::any_of(entries.begin(), entries.end(), [](const ListedEntry& entry) { return entry.link; });
+}
+
 bool is_lock_file(const std::string& name)
 {
     return name.rfind(".lock", 0) == 0;
@@ -75,7 +80,12 @@ struct FolderSize {
         const FolderHandle files(folder);
         std::uint64_t total = 0;
         for (const std::string& name : names) {
-            total += files.size(name);
+            // A file gone since the listing holds nothing any more.
+            const EntryInfo info = files.query(name);
+            if (info.presence == Presence::unknown) {
+                files.size(name); // throws with the system's reason
+            }
+            total += info.presence == Presence::present ? info.size : 0;
         }
         return total;
     }
@@ -86,8 +96,10 @@ struct FolderSize {
 bool left_tree_matches(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
 {
     bool names_match = true;
+    bool complete = true;
     std::vector<std::future<bool>> pending;
     WorkerPool pool;
+    // Links on the left are followed, as the mirror copies what they lead to.
     walk_tree(dir1, [&](const WalkFolder& folder) {
         if (cancelled(cancel)) {
             names_match = false;
@@ -98,8 +110,14 @@ bool left_tree_matches(const std::string& dir1, const std::string& dir2, const s
             names_match = false;
             return false;
         }
-        // A counterpart that exists but cannot be listed has no entries.
-        const FolderListing other = list_folder(counterpart).value_or(FolderListing{});
+        // A counterpart that cannot be listed proves nothing the same; a
+        // link on the right is no copy, whatever it leads to.
+        const auto listed = list_folder(counterpart);
+        if (!listed || has_link(listed->folders) || has_link(listed->files)) {
+            names_match = false;
+            return false;
+        }
+        const FolderListing& other = *listed;
         if (name_set(folder.listing.folders, false) != name_set(other.folders, false) ||
             name_set(folder.listing.files, true) != name_set(other.files, true)) {
             names_match = false;
@@ -115,8 +133,8 @@ bool left_tree_matches(const std::string& dir1, const std::string& dir2, const s
             pending.push_back(pool.submit(std::move(job)));
         }
         return true;
-    });
-    if (!names_match) {
+    }, WalkOptions{true, &complete});
+    if (!names_match || !complete) {
         return false; // the pool still finishes every job it was given
     }
     for (std::future<bool>& result : pending) {
@@ -174,18 +192,19 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::functio
 
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
 {
-    if (!left_tree_matches(dir1, dir2, cancel)) {
+    if (is_link_or_junction(dir2) || !left_tree_matches(dir1, dir2, cancel)) {
         return false;
     }
     bool right_matches = true;
+    bool complete = true;
     walk_tree(dir2, [&](const WalkFolder& folder) {
         if (cancelled(cancel) || !exists(join_path(dir1, folder.relative))) {
             right_matches = false;
             return false;
         }
         return true;
-    });
-    return right_matches;
+    }, WalkOptions{false, &complete});
+    return right_matches && complete;
 }
 
 } // namespace FileUtils

@@ -115,3 +115,33 @@ std::string display_path(std::string_view root, std::string_view item, PathStyle
 }
 
 } // namespace FileUtils
+
+namespace FileUtils {
+
+ParentAndName parent_and_name(std::string_view path, PathStyle style)
+{
+    while (path.size() > 1 && is_separator(path.back(), style) &&
+           !(style == PathStyle::windows && path.size() == 3 && path[1] == ':')) {
+        path.remove_suffix(1);
+    }
+    std::size_t cut = path.size();
+    while (cut > 0 && !is_separator(path[cut - 1], style)) {
+        --cut;
+    }
+    if (cut == 0) {
+        if (style == PathStyle::windows && is_bare_drive(path.substr(0, std::min<std::size_t>(2, path.size()))) &&
+            path.size() > 2) {
+            return {std::string(path.substr(0, 2)), std::string(path.substr(2))};
+        }
+        return {".", std::string(path)};
+    }
+    std::string_view parent = path.substr(0, cut);
+    // Keep the separator of a root ("/", "C:\"); drop the others.
+    while (parent.size() > 1 && is_separator(parent.back(), style) &&
+           !(style == PathStyle::windows && parent.size() == 3 && parent[1] == ':')) {
+        parent.remove_suffix(1);
+    }
+    return {std::string(parent), std::string(path.substr(cut))};
+}
+
+} // namespace FileUtils

@@ -25,6 +25,15 @@ std::string join_path(std::string_view first, std::string_view second, PathStyle
 // Throws std::invalid_argument when the two lie on different Windows drives.
 std::string relative_path(std::string_view path, std::string_view start, PathStyle style = native_style);
 
+// The folder a path lies in and the name it has there, trailing separators
+// left out of the name: "D:\Photos/" gives "D:\" and "Photos"; a path
+// without a separator lies in ".". A root ("/", "C:\") has an empty name.
+struct ParentAndName {
+    std::string parent;
+    std::string name;
+};
+ParentAndName parent_and_name(std::string_view path, PathStyle style = native_style);
+
 // The root joined with the item, shown with "/" in place of "\" on Windows.
 std::string display_path(std::string_view root, std::string_view item, PathStyle style = native_style);
 

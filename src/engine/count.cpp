@@ -179,7 +179,7 @@ bool count_left_tree(Counter& counter, const std::string& dir1, const std::strin
             }
         }
         return true;
-    });
+    }, FileUtils::WalkOptions{true, nullptr}); // links on the left are followed, as the mirror copies them
     return current;
 }
 

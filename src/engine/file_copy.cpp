@@ -13,16 +13,21 @@
 
 namespace FileSync {
 
-std::string temporary_copy_path(const std::string& destination)
+std::string temporary_copy_name()
 {
     static std::atomic<unsigned> serial{0};
+    // A short fixed-length name: a long destination name must not push the
+    // temporary name past the file system's limit.
+    return ".zembrill-" + std::to_string(serial.fetch_add(1)) + ".tmp";
+}
+
+std::string temporary_copy_path(const std::string& destination)
+{
     const std::size_t cut = destination.find_last_of(FileUtils::native_style == FileUtils::PathStyle::windows
                                                          ? "\\/"
                                                          : "/");
     const std::string folder = cut == std::string::npos ? std::string() : destination.substr(0, cut + 1);
-    // A short fixed-length name: a long destination name must not push the
-    // temporary name past the file system's limit.
-    return folder + ".zembrill-" + std::to_string(serial.fetch_add(1)) + ".tmp";
+    return folder + temporary_copy_name();
 }
 
 void remove_entry(const std::string& path, StorageRelease* release)
@@ -70,6 +75,26 @@ void remove_entry(const std::string& path, StorageRelease* release)
     if (release != nullptr) {
         release->release(held);
     }
+}
+
+} // namespace FileSync
+
+namespace FileSync {
+
+void copy_file_safely(const std::string& source, const std::string& destination, StorageRelease* release)
+{
+    const FileUtils::ParentAndName from = FileUtils::parent_and_name(source);
+    const FileUtils::ParentAndName to = FileUtils::parent_and_name(destination);
+    std::error_code error;
+    const FileUtils::Folder source_folder = FileUtils::Folder::open(from.parent, true, error);
+    if (!source_folder) {
+        throw FileUtils::FsError(error, source, destination);
+    }
+    const FileUtils::Folder target_folder = FileUtils::Folder::open(to.parent, true, error);
+    if (!target_folder) {
+        throw FileUtils::FsError(error, source, destination);
+    }
+    copy_file_into(source_folder, from.name, target_folder, to.name, source, destination, release);
 }
 
 } // namespace FileSync

@@ -1,12 +1,14 @@
 #include "engine/file_copy.hpp"
 
 #include "core/fs_error.hpp"
+#include "core/path_text.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace FileSync {
@@ -107,15 +109,97 @@ int copy_contents(int in, int out)
     return copy_through_buffer(in, out);
 }
 
+// One stretch of the source at the same offset of the copy, through the
+// kernel where it can, else through a buffer.
+int copy_range(int in, int out, off_t offset, off_t end)
+{
+    off_t in_offset = offset;
+    off_t out_offset = offset;
+    bool kernel = true;
+    std::vector<char> buffer;
+    while (in_offset < end) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
+        if (kernel) {
+            const ssize_t copied = ::copy_file_range(in, &in_offset, out, &out_offset, want, 0);
+            if (copied > 0) {
+                continue;
+            }
+            if (copied == 0) {
+                return 0; // the source got shorter meanwhile
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (!not_supported_here(errno)) {
+                return errno;
+            }
+            kernel = false;
+            buffer.resize(std::size_t{1} << 20);
+        }
+        const ssize_t got = ::pread(in, buffer.data(), std::min(want, buffer.size()), in_offset);
+        if (got == 0) {
+            return 0;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t written = ::pwrite(out, buffer.data() + put, static_cast<std::size_t>(got - put),
+                                             out_offset + put);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            put += written;
+        }
+        in_offset += got;
+        out_offset += got;
+    }
+    return 0;
+}
+
+// A file with holes: only its data is copied, so the holes stay holes and a
+// 1 GiB file of nothing takes no room on the copy.
+int copy_sparse(int in, int out, off_t size)
+{
+    off_t data = 0;
+    while (data < size) {
+        data = ::lseek(in, data, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break; // nothing but a hole up to the end
+            }
+            return errno;
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) {
+            return errno;
+        }
+        hole = std::min(hole, size);
+        if (const int error = copy_range(in, out, data, hole)) {
+            return error;
+        }
+        data = hole;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
 [[noreturn]] void fail(int error, const std::string& source, const std::string& destination)
 {
     throw FileUtils::FsError(std::error_code(error, std::generic_category()), source, destination);
 }
 
-void copy_once(const std::string& source, const std::string& destination, StorageRelease* release)
+void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+               const std::string& target, const std::string& source, const std::string& destination,
+               StorageRelease* release)
 {
     // Non-blocking open: a named pipe in the tree must not hang the mirror.
-    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor in(::openat(from.native(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0) {
         fail(errno, source, destination);
     }
@@ -127,12 +211,12 @@ void copy_once(const std::string& source, const std::string& destination, Storag
         fail(EINVAL, source, destination);
     }
     // A name left over by an interrupted run (or a file of the user's) is
-    // never overwritten: take the next free one.
+    // never overwritten: take the next free one. O_EXCL never follows a link.
     std::string temporary;
     int created = -1;
     for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
-        temporary = temporary_copy_path(destination);
-        created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        temporary = temporary_copy_name();
+        created = ::openat(to.native(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (created < 0 && errno != EEXIST) {
             break;
         }
@@ -141,24 +225,27 @@ void copy_once(const std::string& source, const std::string& destination, Storag
     if (out.get() < 0) {
         fail(errno, source, destination);
     }
-    if (const int error = copy_contents(in.get(), out.get())) {
-        ::unlink(temporary.c_str());
+    const bool sparse = static_cast<off_t>(st.st_blocks) * 512 < st.st_size;
+    if (const int error = sparse ? copy_sparse(in.get(), out.get(), st.st_size) : copy_contents(in.get(), out.get())) {
+        ::unlinkat(to.native(), temporary.c_str(), 0);
         fail(error, source, destination);
     }
     // Refused by some file systems (permission bits on FAT): not a failure.
-    (void)::fchmod(out.get(), st.st_mode & 07777);
+    // Setuid and setgid never travel: a copy made as root must not hand out
+    // another user's rights.
+    (void)::fchmod(out.get(), st.st_mode & 01777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out.get(), times);
     int held = -1;
     bool placed = out.close() == 0;
     if (placed) {
-        held = release != nullptr ? release->hold(destination) : -1;
-        placed = ::rename(temporary.c_str(), destination.c_str()) == 0;
+        held = release != nullptr ? release->hold(to, target) : -1;
+        placed = ::renameat(to.native(), temporary.c_str(), to.native(), target.c_str()) == 0;
     }
     if (!placed) {
         const int error = errno;
         StorageRelease::keep(held);
-        ::unlink(temporary.c_str());
+        ::unlinkat(to.native(), temporary.c_str(), 0);
         fail(error, source, destination);
     }
     if (release != nullptr) {
@@ -166,27 +253,30 @@ void copy_once(const std::string& source, const std::string& destination, Storag
     }
 }
 
-bool out_of_space(const FileUtils::FsError& error)
-{
-    return error.code() == std::errc::no_space_on_device || error.code().value() == EDQUOT;
-}
-
 } // namespace
 
-void copy_file_safely(const std::string& source, const std::string& destination, StorageRelease* release)
+bool out_of_space(const std::error_code& error)
+{
+    return error == std::errc::no_space_on_device || (error.category() == std::generic_category() &&
+                                                      error.value() == EDQUOT);
+}
+
+void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+                    const std::string& target, const std::string& source, const std::string& destination,
+                    StorageRelease* release)
 {
     // Without the background release the space of the files replaced so far
     // would be free already: a copy that runs short waits for it and tries
     // once more, so a full drive fails the same files as before.
     const bool space_owed = release != nullptr && release->pending();
     try {
-        copy_once(source, destination, release);
+        copy_once(from, name, to, target, source, destination, release);
     } catch (const FileUtils::FsError& error) {
-        if (!space_owed || !out_of_space(error)) {
+        if (!space_owed || !out_of_space(error.code())) {
             throw;
         }
         release->drain();
-        copy_once(source, destination, release);
+        copy_once(from, name, to, target, source, destination, release);
     }
 }
 

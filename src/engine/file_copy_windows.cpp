@@ -63,19 +63,32 @@ bool replace_with(const std::wstring& temporary, const std::wstring& to)
 
 } // namespace
 
+bool out_of_space(const std::error_code& error)
+{
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_DISK_FULL || error.value() == ERROR_HANDLE_DISK_FULL);
+}
+
 // Nothing is held for a background release here: deleting on Windows does
 // not wait for the device.
-void copy_file_safely(const std::string& source, const std::string& destination, StorageRelease*)
+void copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
+                    const std::string& target, const std::string& source, const std::string& destination,
+                    StorageRelease*)
 {
-    const std::wstring from = FileUtils::to_path(source).wstring();
-    const std::wstring to = FileUtils::to_path(destination).wstring();
+    const auto inside = [](const FileUtils::Folder& folder, const std::string& entry) {
+        return folder.native() + L"\\" + FileUtils::to_path(entry).wstring();
+    };
+    const std::wstring from = inside(from_folder, name);
+    const std::wstring to = inside(to_folder, target);
+    // A reparse point at the destination is never written through: the
+    // caller deletes it first, and a rename replaces the point itself.
     // The system's own copy: contents and attributes (the read-only bit).
     // A name left over by an interrupted run is never overwritten.
     std::wstring temporary;
     BOOL copied = FALSE;
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
-        temporary = FileUtils::to_path(temporary_copy_path(destination)).wstring();
+        temporary = inside(to_folder, temporary_copy_name());
         copied = ::CopyFileW(from.c_str(), temporary.c_str(), TRUE);
         error = copied ? ERROR_SUCCESS : ::GetLastError();
         if (!copied && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {

@@ -1,16 +1,17 @@
 #include "engine/mirror.hpp"
 
-#include "core/compare.hpp"
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 #include "core/size_format.hpp"
-#include "core/tree_walk.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/copy_step.hpp"
 #include "engine/file_copy.hpp"
+#include "engine/left_tree.hpp"
+#include "engine/nested_roots.hpp"
+#include "engine/right_removal.hpp"
+#include "engine/storage_release.hpp"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -18,13 +19,19 @@
 #include <iostream>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace FileSync {
 namespace {
 
-using FileUtils::ListedEntry;
-using FileUtils::Presence;
+using FileUtils::EntryKind;
+using FileUtils::EntryStat;
+using FileUtils::Folder;
+
+const char* const stopped_status = "A l'arrêt";
+const char* const source_changed_text =
+    "The source folder is no longer the one this run started from: nothing more is deleted";
 
 double steady_seconds()
 {
@@ -43,14 +50,35 @@ std::string size_text(std::uint64_t bytes)
     return FileUtils::size_format(static_cast<double>(bytes));
 }
 
-// Ends the run: a failure outside the guarded file step (creating a folder,
-// measuring the left tree, deleting on the right, a single-file copy).
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_but_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+// Ends the run quietly: a stop was asked for.
+struct RunStopped {};
+
+// Ends the run: the right item itself cannot be had.
 struct RunFailure {
     std::string text;
 };
 
-// Ends the run quietly: the window is closing.
-struct RunStopped {};
+// One open folder of each side, with the paths shown for them. The right
+// folder is absent in a dry run where it would have been created.
+struct FolderPair {
+    const Folder& left;
+    const Folder* right;
+    const std::string& left_path;
+    const std::string& right_path; // what its entries' paths are joined to
+    const std::string& right_base; // what its subfolders' paths are joined to
+    bool right_existed;            // it was there before this run
+};
 
 class Mirror {
 public:
@@ -58,6 +86,7 @@ public:
         : dir1_(dir1),
           dir2_(dir2),
           panel_(panel),
+          options_(options),
           log_(options.log != nullptr ? *options.log : std::cout),
           clock_(options.clock ? options.clock : steady_seconds)
     {
@@ -66,10 +95,20 @@ public:
     MirrorResult run()
     {
         try {
-            if (!FileUtils::is_directory(dir1_)) {
+            std::error_code error;
+            Folder left_item = Folder::open(dir1_, true, error);
+            if (!left_item && error != std::errc::not_a_directory) {
+                refuse("Error with " + dir1_ + "\n" + FileUtils::FsError(error, dir1_).what());
+                return result_;
+            }
+            if (!left_item) {
                 mirror_single_file();
+            } else if (const Nesting nesting = nesting_of(dir1_, dir2_, options_.follow_right_item);
+                       nesting != Nesting::apart) {
+                refuse(nesting_text(nesting, dir1_, dir2_));
+                return result_;
             } else {
-                mirror_tree();
+                mirror_tree(left_item);
             }
             result_.completed = true;
         } catch (const RunStopped&) {
@@ -77,7 +116,7 @@ public:
         } catch (const RunFailure& failure) {
             result_.failure = failure.text;
             panel_.set_action(failure.text);
-            panel_.set_status("A l'arrêt");
+            panel_.set_status(stopped_status);
             panel_.flush();
         }
         panel_.refresh_lists();
@@ -85,130 +124,448 @@ public:
     }
 
 private:
-    template <typename Operation>
-    static void unguarded(Operation&& operation)
+    bool stop_requested() { return options_.stop.stop_requested() || panel_.stop_requested(); }
+
+    void refuse(const std::string& text)
     {
-        try {
-            operation();
-        } catch (const std::system_error& error) {
-            throw RunFailure{error.what()};
-        } catch (const FileUtils::FsError& error) {
-            throw RunFailure{error.what()};
+        result_.refused = true;
+        result_.failure = text;
+        panel_.set_action(text);
+        panel_.set_status(stopped_status);
+        panel_.flush();
+    }
+
+    void announce(PlannedKind kind, const std::string& path, std::uint64_t size = 0)
+    {
+        if (options_.on_action) {
+            options_.on_action(PlannedAction{kind, path, size});
         }
     }
+
+    // Something the run leaves out: said in the action line and on the log.
+    void report(const std::string& path, const std::string& why)
+    {
+        last_error_ = "Error with " + path + "\n" + why;
+        panel_.set_action(last_error_);
+        log_ << "Skipped: " << path << std::endl;
+    }
+
+    static std::string copy_failure(const std::error_code& code, const std::string& text)
+    {
+        return out_of_space(code) ? "No more disk space to copy (" + text + ")" : text;
+    }
+
+    // ---- the single-file item ------------------------------------------
 
     void mirror_single_file()
     {
-        unguarded([&] {
-            const bool copied = compare_and_copy_files(dir1_, dir2_, panel_);
-            ++(copied ? result_.files_copied : result_.files_up_to_date);
-        });
+        const FileUtils::ParentAndName left_at = FileUtils::parent_and_name(dir1_);
+        const FileUtils::ParentAndName right_at = FileUtils::parent_and_name(dir2_);
+        std::error_code error;
+        const Folder left = Folder::open(left_at.parent, true, error);
+        if (!left) {
+            throw RunFailure{"Error with " + dir1_ + "\n" + FileUtils::FsError(error, dir1_).what()};
+        }
+        const Folder right = Folder::open(right_at.parent, true, error);
+        if (!right) {
+            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+        }
+        LeftEntry entry{left_at.name, EntryKind::missing, false, 0, {}};
+        EntryStat answer = left.stat(left_at.name, true);
+        entry.kind = answer.kind;
+        entry.size = answer.size;
+        entry.error = answer.error;
+        const EntryStat target = right.stat(right_at.name, false);
+        single_file_ = true;
+        file_step(entry, left, &right, target, dir1_, dir2_, right_at.name);
     }
 
-    void mirror_tree()
+    // ---- the folder item -----------------------------------------------
+
+    void mirror_tree(const Folder& left_item)
     {
         panel_.set_status("Calculating directory size...");
         panel_.flush();
-        unguarded([&] {
-            dir_size_ = FileUtils::get_directory_size(dir1_, [this] { return panel_.stop_requested(); });
-        });
-        if (panel_.stop_requested()) {
+        const FileUtils::Identity left_identity = left_item.identity();
+        LeftFolder tree;
+        LeftTotals totals;
+        if (!list_left_tree(left_item, tree, totals, [this] { return stop_requested(); })) {
             throw RunStopped{};
         }
+        dir_size_ = totals.bytes;
+        file_total_ = totals.files;
         panel_.set_status("Transferring files...");
         panel_.set_bar_value(ProgressBar::files, 0);
         panel_.set_bar_value(ProgressBar::size, 0);
+        panel_.set_bar_maximum(ProgressBar::files, file_total_);
         panel_.set_bar_maximum(ProgressBar::size, static_cast<std::int64_t>(dir_size_));
         panel_.flush();
-        copy_pass();
-        delete_pass();
+
+        bool existed = true;
+        Folder right_item = open_right_item(existed);
+        const std::string right_top = FileUtils::join_path(dir2_, ".");
+        copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, dir1_, right_top, dir2_, existed});
+        if (right_item) {
+            delete_pass(tree, right_item, left_identity);
+        }
         release_.drain(); // the run ends with the right drive's space given back
         reset_panel();
     }
 
-    void copy_pass()
+    // The right item, a real folder of the right root: made when missing,
+    // and a link or a file in its place deleted as itself first.
+    Folder open_right_item(bool& existed)
     {
-        FileUtils::walk_tree(dir1_, [&](const FileUtils::WalkFolder& folder) {
-            const std::string target = FileUtils::join_path(dir2_, folder.relative);
-            unguarded([&] {
-                if (FileUtils::query_entry(target).presence == Presence::absent) {
-                    create_folder(target, true);
-                }
-                for (const ListedEntry& sub : folder.listing.folders) {
-                    const std::string path = FileUtils::join_path(target, sub.name);
-                    if (FileUtils::query_entry(path).presence == Presence::absent) {
-                        create_folder(path, false);
+        const FileUtils::ParentAndName at = FileUtils::parent_and_name(dir2_);
+        std::error_code error;
+        const bool own_entry = !options_.follow_right_item && !at.name.empty() && at.name != "." && at.name != "..";
+        if (!own_entry) {
+            Folder item = Folder::open(dir2_, true, error);
+            if (!item && error == std::errc::no_such_file_or_directory && !options_.dry_run) {
+                create_root(dir2_);
+                existed = false;
+                item = Folder::open(dir2_, true, error);
+            }
+            if (!item && !(options_.dry_run && error == std::errc::no_such_file_or_directory)) {
+                throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+            }
+            existed = existed && static_cast<bool>(item);
+            return item;
+        }
+        Folder root = Folder::open(at.parent, true, error);
+        if (!root && error == std::errc::no_such_file_or_directory) {
+            if (options_.dry_run) {
+                announce(PlannedKind::create, dir2_);
+                ++result_.folders_created;
+                existed = false;
+                return {};
+            }
+            create_root(at.parent);
+            root = Folder::open(at.parent, true, error);
+        }
+        if (!root) {
+            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, at.parent).what()};
+        }
+        const EntryStat there = root.stat(at.name, false);
+        if (there.kind == EntryKind::missing && there.error) {
+            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(there.error, dir2_).what()};
+        }
+        if (there.kind != EntryKind::folder) {
+            existed = false;
+            if (there.kind != EntryKind::missing && !remove_in(&root, at.name, false, dir2_)) {
+                throw RunFailure{last_error_};
+            }
+            if (!make_folder(&root, at.name, dir2_)) {
+                throw RunFailure{last_error_};
+            }
+            if (options_.dry_run) {
+                return {};
+            }
+        }
+        Folder item = root.open_child(at.name, false, dir2_, error);
+        if (!item) {
+            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+        }
+        return item;
+    }
+
+    // The folders above the right item that the user's roots name.
+    static void create_root(const std::string& path)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(FileUtils::to_path(path), error);
+        if (error) {
+            throw RunFailure{"Error with " + path + "\n" + FileUtils::FsError(error, path).what()};
+        }
+    }
+
+    bool make_folder(const Folder* parent, const std::string& name, const std::string& path)
+    {
+        announce(PlannedKind::create, path);
+        if (!options_.dry_run) {
+            if (const std::error_code error = parent->make_folder(name)) {
+                report(path, FileUtils::FsError(error, path).what());
+                ++result_.folders_skipped;
+                return false;
+            }
+        }
+        ++result_.folders_created;
+        return true;
+    }
+
+    // Deletes a right-hand entry as itself, shown as a deletion.
+    bool remove_in(const Folder* parent, const std::string& name, bool folder, const std::string& path)
+    {
+        announce(PlannedKind::remove, path);
+        if (!options_.dry_run) {
+            const bool removed = remove_right_entry(*parent, name, folder, path, &release_,
+                                                    [this](const std::string& where, const std::string& why) {
+                                                        report(where, why);
+                                                        ++result_.deletions_failed;
+                                                    });
+            if (!removed) {
+                return false;
+            }
+            panel_.set_action(std::string(folder ? "Deleting directory " : "Deleting ") + path);
+            panel_.flush();
+        }
+        ++result_.entries_deleted;
+        return true;
+    }
+
+    // What the right folder holds: each name with the kind its listing gave.
+    using RightNames = std::unordered_map<std::string_view, EntryKind>;
+
+    // The right-hand entry facing a left name: one question where the
+    // listing does not tell enough, none for a name the right lacks.
+    static EntryStat right_entry(const FolderPair& pair, const RightNames& names, const std::string& name,
+                                 bool need_size)
+    {
+        EntryStat answer;
+        if (pair.right == nullptr) {
+            return answer;
+        }
+        const auto listed = names.find(name);
+        if (listed == names.end()) {
+            // A drive that ignores case finds the name under another case.
+            return pair.right_existed ? pair.right->stat(name, false) : answer;
+        }
+        if (listed->second == EntryKind::missing || (need_size && listed->second == EntryKind::file)) {
+            return pair.right->stat(name, false);
+        }
+        answer.kind = listed->second;
+        return answer;
+    }
+
+    void copy_folder(LeftFolder& node, const FolderPair& pair)
+    {
+        std::vector<FileUtils::NamedEntry> right_listing;
+        if (pair.right != nullptr && pair.right_existed) {
+            if (const std::error_code error = pair.right->list(right_listing)) {
+                // Nothing known of what is there: nothing is written or deleted in it.
+                report(pair.right_path, FileUtils::FsError(error, pair.right_path).what());
+                ++result_.folders_skipped;
+                return;
+            }
+        }
+        RightNames right_names;
+        right_names.reserve(right_listing.size());
+        for (const FileUtils::NamedEntry& entry : right_listing) {
+            right_names.emplace(entry.name, entry.kind);
+        }
+
+        // Every subfolder there as a real folder before the files.
+        std::vector<bool> ready(node.folders.size(), false);
+        std::vector<bool> made(node.folders.size(), false);
+        for (std::size_t i = 0; i < node.folders.size(); ++i) {
+            if (!node.children[i].listed) {
+                continue; // reported when the pass reaches it
+            }
+            const std::string& name = node.folders[i].name;
+            const std::string path = FileUtils::join_path(pair.right_base, name);
+            const EntryStat there = right_entry(pair, right_names, name, false);
+            if (there.kind == EntryKind::folder) {
+                ready[i] = true;
+                continue;
+            }
+            if (there.kind == EntryKind::missing && there.error) {
+                report(path, FileUtils::FsError(there.error, path).what());
+                ++result_.folders_skipped;
+                continue;
+            }
+            if (there.kind != EntryKind::missing && !remove_in(pair.right, name, false, path)) {
+                ++result_.folders_skipped;
+                continue;
+            }
+            ready[i] = make_folder(pair.right, name, path);
+            made[i] = true;
+        }
+
+        for (const LeftEntry& file : node.files) {
+            if (stop_requested()) {
+                throw RunStopped{};
+            }
+            const EntryStat there = right_entry(pair, right_names, file.name, true);
+            file_step(file, pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
+                      FileUtils::join_path(pair.right_path, file.name), file.name);
+        }
+
+        collect_extras(node, pair, right_listing);
+
+        for (std::size_t i = 0; i < node.folders.size(); ++i) {
+            LeftFolder& child = node.children[i];
+            const std::string& name = node.folders[i].name;
+            const std::string left_path = FileUtils::join_path(pair.left_path, name);
+            const std::string right_path = FileUtils::join_path(pair.right_base, name);
+            if (!child.listed) {
+                report(left_path, FileUtils::FsError(child.error, left_path).what());
+                ++result_.folders_skipped;
+                continue;
+            }
+            if (!ready[i]) {
+                continue;
+            }
+            enter(child, pair, name, left_path, right_path, !made[i]);
+            node.extras_below = node.extras_below || child.extras_below || !child.extras.empty();
+        }
+    }
+
+    void enter(LeftFolder& child, const FolderPair& pair, const std::string& name, const std::string& left_path,
+               const std::string& right_path, bool right_existed)
+    {
+        std::error_code error;
+        const Folder left = pair.left.open_child(name, true, left_path, error);
+        if (!left) {
+            report(left_path, FileUtils::FsError(error, left_path).what());
+            ++result_.folders_skipped;
+            return;
+        }
+        Folder right;
+        // In a dry run a folder still to be made is not there: all of it is to copy.
+        if (pair.right != nullptr && !(options_.dry_run && !right_existed)) {
+            right = pair.right->open_child(name, false, right_path, error);
+            if (!right) {
+                report(right_path, FileUtils::FsError(error, right_path).what());
+                ++result_.folders_skipped;
+                return;
+            }
+            if (right.identity().device != pair.right->identity().device) {
+                report(right_path, mount_point_text);
+                ++result_.folders_skipped;
+                return;
+            }
+        }
+        copy_folder(child, FolderPair{left, right ? &right : nullptr, left_path, right_path, right_path,
+                                      right_existed && static_cast<bool>(right)});
+    }
+
+    // The right-hand names the left folder does not hold, for the delete
+    // pass. On a drive that ignores case, the entry a left name reached
+    // under another case is that name's copy, not an extra.
+    void collect_extras(LeftFolder& node, const FolderPair& pair, const std::vector<FileUtils::NamedEntry>& listing)
+    {
+        if (listing.empty()) {
+            return;
+        }
+        std::unordered_set<std::string_view> left_names;
+        left_names.reserve(node.folders.size() + node.files.size());
+        for (const auto* group : {&node.folders, &node.files}) {
+            for (const LeftEntry& entry : *group) {
+                left_names.insert(entry.name);
+            }
+        }
+        for (const FileUtils::NamedEntry& entry : listing) {
+            if (left_names.contains(entry.name) || is_copy_under_other_case(node, *pair.right, entry.name)) {
+                continue;
+            }
+            EntryKind kind = entry.kind;
+            if (kind == EntryKind::missing) {
+                kind = pair.right->stat(entry.name, false).kind;
+            }
+            node.extras.push_back({entry.name, kind == EntryKind::folder});
+        }
+    }
+
+    static bool is_copy_under_other_case(const LeftFolder& node, const Folder& right, const std::string& name)
+    {
+        for (const auto* group : {&node.folders, &node.files}) {
+            for (const LeftEntry& left : *group) {
+                if (left.name != name && same_but_case(left.name, name)) {
+                    const EntryStat mine = right.stat(name, false);
+                    const EntryStat theirs = right.stat(left.name, false);
+                    if (mine.id.known && mine.id == theirs.id) {
+                        return true;
                     }
                 }
-            });
-            const FileUtils::FolderHandle source_folder(folder.path);
-            const FileUtils::FolderHandle target_folder(target);
-            for (const ListedEntry& file : folder.listing.files) {
-                if (panel_.stop_requested()) {
-                    throw RunStopped{};
-                }
-                file_step(source_folder, target_folder, file.name);
             }
-            return true;
-        });
+        }
+        return false;
     }
 
-    static void create_folder(const std::string& path, bool with_parents)
-    {
-        namespace fs = std::filesystem;
-        std::error_code error;
-        // "D:\Photos/." names the folder itself; the creation calls want it plain.
-        const fs::path folder = FileUtils::to_path(path).lexically_normal();
-        if (with_parents) {
-            fs::create_directories(folder, error);
-        } else {
-            fs::create_directory(folder, error);
-        }
-        if (error) {
-            throw FileUtils::FsError(error, path);
-        }
-    }
+    // ---- one file --------------------------------------------------------
 
-    // The guarded file step: an operating-system failure skips this file,
-    // says so, and the pass goes on.
-    void file_step(const FileUtils::FolderHandle& source_folder, const FileUtils::FolderHandle& target_folder,
-                   const std::string& name)
+    // The guarded file step: whatever fails skips this file, says so, and
+    // the pass goes on.
+    void file_step(const LeftEntry& file, const Folder& left, const Folder* right, const EntryStat& there,
+                   const std::string& source, const std::string& destination, const std::string& target_name)
     {
-        const std::string source = FileUtils::join_path(source_folder.path(), name);
-        try {
-            const double start = clock_();
-            const CopyStep step = copy_if_different(source_folder, target_folder, name, source,
-                                                    FileUtils::join_path(target_folder.path(), name), panel_,
-                                                    &release_);
-            const double elapsed = clock_() - start;
-            if (step.copied) {
-                total_write_time_ += elapsed;
-                total_write_size_ += step.source_size;
-                ++total_write_files_;
-            } else {
-                total_read_time_ += elapsed;
-                ++total_read_files_;
+        if (file.kind != EntryKind::file) {
+            const std::error_code why =
+                file.error ? file.error : std::make_error_code(std::errc::invalid_argument); // a pipe, a device
+            report(source, FileUtils::FsError(why, source).what());
+            ++result_.files_skipped;
+            return;
+        }
+        if (there.kind == EntryKind::missing && there.error) {
+            report(source, FileUtils::FsError(there.error, destination).what());
+            ++result_.files_skipped;
+            return;
+        }
+        const double start = clock_();
+        if (there.kind == EntryKind::file && there.size == file.size) {
+            if (!options_.dry_run) {
+                panel_.set_action(copy_line("Checking", source, file.size, destination), TextColour::green);
             }
-            transferred_size_ += step.source_size;
+            total_read_time_ += clock_() - start;
+            ++total_read_files_;
+            transferred_size_ += file.size;
             show_statistics();
-        } catch (const FileUtils::FsError& error) {
-            skip(source, error.what());
-            ++result_.files_skipped;
-        } catch (const std::system_error& error) {
-            skip(source, error.what());
-            ++result_.files_skipped;
+            return;
         }
+        // A folder, a link or a pipe where the left has a file: never up to
+        // date, and never written through. (No right folder: nothing there.)
+        if (there.kind != EntryKind::missing && there.kind != EntryKind::file &&
+            !remove_in(right, target_name, there.kind == EntryKind::folder, destination)) {
+            ++result_.files_skipped;
+            return;
+        }
+        announce(there.kind == EntryKind::file ? PlannedKind::replace : PlannedKind::copy, destination, file.size);
+        if (options_.dry_run) {
+            ++total_write_files_;
+            total_write_size_ += file.size;
+            result_.files_copied = total_write_files_;
+            result_.bytes_copied = total_write_size_;
+            return;
+        }
+        panel_.set_action(copy_line("Copying", source, file.size, destination), TextColour::red);
+        panel_.flush();
+        try {
+            copy_file_into(left, file.name, *right, target_name, source, destination, &release_);
+        } catch (const FileUtils::FsError& error) {
+            report(source, copy_failure(error.code(), error.what()));
+            ++result_.files_skipped;
+            return;
+        }
+        total_write_time_ += clock_() - start;
+        total_write_size_ += file.size;
+        ++total_write_files_;
+        transferred_size_ += file.size;
+        show_statistics();
     }
 
-    void skip(const std::string& source, const std::string& error)
+    static std::string copy_line(std::string_view verb, const std::string& source, std::uint64_t size,
+                                 const std::string& destination)
     {
-        last_error_ = "Error with " + source + "\nNo more disk space to copy (" + error + ")";
-        panel_.set_action(last_error_);
-        log_ << "Skipped: " << source << std::endl;
+        std::string line;
+        line.reserve(verb.size() + source.size() + destination.size() + 32);
+        line.append(verb)
+            .append(" ")
+            .append(source)
+            .append(" (")
+            .append(size_text(size))
+            .append(")\n   \u2514> ")
+            .append(destination);
+        return line;
     }
 
     void show_statistics()
     {
+        result_.files_copied = total_write_files_;
+        result_.files_up_to_date = total_read_files_;
+        result_.bytes_copied = total_write_size_;
+        if (options_.dry_run || single_file_) {
+            return;
+        }
         const std::int64_t done = total_write_files_ + total_read_files_;
         // Built in one buffer: this runs for every file of the tree.
         std::string text;
@@ -220,7 +577,7 @@ private:
             .append("\nFichiers totaux: ")
             .append(std::to_string(done))
             .append("/")
-            .append(std::to_string(panel_.bar_maximum(ProgressBar::files)))
+            .append(std::to_string(file_total_))
             .append(" fichiers\n\nVitesse d'écriture: ")
             .append(FileUtils::size_format(static_cast<double>(total_write_size_) / total_write_time_))
             .append("/s\nVitesse de lecture: ")
@@ -230,23 +587,74 @@ private:
         panel_.set_bar_value(ProgressBar::files, done);
         panel_.set_bar_value(ProgressBar::size, static_cast<std::int64_t>(transferred_size_));
         panel_.flush();
-        result_.files_copied = total_write_files_;
-        result_.files_up_to_date = total_read_files_;
     }
 
-    void delete_pass();
-    bool keep_on_right(const std::string& right_folder, const std::string& left_folder,
-                       const FileUtils::FolderListing& left_listing,
-                       const std::unordered_map<std::string_view, bool>& names, const std::string& name) const;
-    bool left_has(const std::string& left_folder, const std::unordered_map<std::string_view, bool>& names,
-                  const std::string& name) const;
-    void delete_extra(const std::string& path, const char* label);
+    // ---- the delete pass ---------------------------------------------------
+
+    // The left root is still the folder the run listed: a drive pulled or
+    // unmounted under it leaves an empty folder in its place, which must
+    // never make the copy look like extras.
+    bool left_root_unchanged(const FileUtils::Identity& recorded)
+    {
+        if (!left_changed_ && FileUtils::identity_of(dir1_) == recorded) {
+            return true;
+        }
+        if (!left_changed_) {
+            left_changed_ = true;
+            report(dir1_, source_changed_text);
+            ++result_.folders_skipped;
+        }
+        return false;
+    }
+
+    void delete_pass(LeftFolder& tree, const Folder& right_item, const FileUtils::Identity& left_identity)
+    {
+        if (!tree.extras.empty() || tree.extras_below) {
+            delete_below(tree, right_item, dir2_, dir2_, left_identity);
+        }
+    }
+
+    // `path` shows the folder's entries; `base` is what its children's paths
+    // are joined to.
+    void delete_below(LeftFolder& node, const Folder& right, const std::string& path, const std::string& base,
+                      const FileUtils::Identity& left_identity)
+    {
+        if (stop_requested()) {
+            throw RunStopped{};
+        }
+        if (!node.extras.empty()) {
+            if (!left_root_unchanged(left_identity)) {
+                return;
+            }
+            for (const bool folders : {false, true}) {
+                for (const RightExtra& extra : node.extras) {
+                    if (extra.folder == folders) {
+                        remove_in(&right, extra.name, extra.folder, FileUtils::join_path(path, extra.name));
+                    }
+                }
+            }
+        }
+        for (std::size_t i = 0; i < node.folders.size() && !left_changed_; ++i) {
+            LeftFolder& child = node.children[i];
+            if (child.extras.empty() && !child.extras_below) {
+                continue;
+            }
+            const std::string& name = node.folders[i].name;
+            const std::string child_path = FileUtils::join_path(base, name);
+            std::error_code error;
+            const Folder folder = right.open_child(name, false, child_path, error);
+            if (!folder || folder.identity().device != right.identity().device) {
+                continue; // replaced meanwhile: nothing known of it any more
+            }
+            delete_below(child, folder, child_path, child_path, left_identity);
+        }
+    }
 
     void reset_panel()
     {
-        panel_.set_status("A l'arrêt");
-        // A run that skipped files keeps its last failure in sight.
-        panel_.set_action(result_.files_skipped + result_.folders_skipped > 0 ? last_error_ : std::string("\n"));
+        panel_.set_status(stopped_status);
+        // A run that left anything out keeps its last failure in sight.
+        panel_.set_action(last_error_.empty() ? std::string("\n") : last_error_);
         panel_.set_statistics("\n\n\n\n");
         panel_.set_bar_value(ProgressBar::files, 0);
         panel_.set_bar_value(ProgressBar::size, 0);
@@ -256,13 +664,17 @@ private:
     const std::string& dir1_;
     const std::string& dir2_;
     StatusPanel& panel_;
+    const MirrorOptions& options_;
     std::ostream& log_;
     std::function<double()> clock_;
     MirrorResult result_;
     std::string last_error_;
     StorageRelease release_;
+    bool left_changed_ = false;
+    bool single_file_ = false;
 
     std::uint64_t dir_size_ = 0;
+    std::int64_t file_total_ = 0;
     std::uint64_t transferred_size_ = 0;
     double total_write_time_ = 1;
     std::uint64_t total_write_size_ = 0;
@@ -270,120 +682,6 @@ private:
     double total_read_time_ = 1;
     std::int64_t total_read_files_ = 0;
 };
-
-bool is_within(const std::string& relative, const std::string& folder)
-{
-    if (folder == ".") {
-        return true;
-    }
-    const char separator = FileUtils::native_style == FileUtils::PathStyle::windows ? '\\' : '/';
-    return relative == folder || (relative.size() > folder.size() &&
-                                  relative.compare(0, folder.size(), folder) == 0 && relative[folder.size()] == separator);
-}
-
-// Whether the left side holds the name. A listed name that is no link is
-// there; any other name is asked of the file system (which on Windows finds
-// a name that differs only in case), and only a clear "not found" is absence.
-bool Mirror::left_has(const std::string& left_folder, const std::unordered_map<std::string_view, bool>& names,
-                      const std::string& name) const
-{
-    const auto listed = names.find(name);
-    if (listed != names.end() && !listed->second) {
-        return true;
-    }
-    return FileUtils::query_entry(FileUtils::join_path(left_folder, name)).presence != Presence::absent;
-}
-
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_but_case(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-// A right-hand entry stays unless the left is known to lack it. On a right
-// drive that ignores case (a FAT or exFAT disk under Linux), the entry the
-// copy pass just used for a left name that differs only in case is that same
-// entry on disk: it is the left name's copy, not an extra.
-bool Mirror::keep_on_right(const std::string& right_folder, const std::string& left_folder,
-                           const FileUtils::FolderListing& left_listing,
-                           const std::unordered_map<std::string_view, bool>& names, const std::string& name) const
-{
-    if (left_has(left_folder, names, name)) {
-        return true;
-    }
-    const std::string entry = FileUtils::join_path(right_folder, name);
-    for (const auto* group : {&left_listing.folders, &left_listing.files}) {
-        for (const ListedEntry& left : *group) {
-            if (left.name != name && same_but_case(left.name, name) &&
-                FileUtils::same_file(FileUtils::join_path(right_folder, left.name), entry)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void Mirror::delete_extra(const std::string& path, const char* label)
-{
-    unguarded([&] { remove_entry(path, &release_); });
-    ++result_.entries_deleted;
-    panel_.set_action(std::string(label) + path);
-    panel_.flush();
-}
-
-void Mirror::delete_pass()
-{
-    std::vector<std::string> untouchable; // right folders below which nothing may be deleted
-    FileUtils::walk_tree(dir2_, [&](const FileUtils::WalkFolder& folder) {
-        if (panel_.stop_requested()) {
-            throw RunStopped{};
-        }
-        for (const std::string& skipped : untouchable) {
-            if (is_within(folder.relative, skipped)) {
-                return true;
-            }
-        }
-        // A link or junction on the right (the item itself included) is never
-        // entered to delete: what it names lies outside the copy.
-        if (FileUtils::is_link_or_junction(folder.path)) {
-            untouchable.push_back(folder.relative);
-            return true;
-        }
-        const std::string left_folder = FileUtils::join_path(dir1_, folder.relative);
-        std::error_code error;
-        const auto left_listing = FileUtils::list_folder(left_folder, &error);
-        if (!left_listing) {
-            // Unplugged or unreadable: nothing here is known to be absent, so
-            // nothing is deleted, and the run says so.
-            untouchable.push_back(folder.relative);
-            skip(left_folder, FileUtils::FsError(error, left_folder).what());
-            ++result_.folders_skipped;
-            return true;
-        }
-        std::unordered_map<std::string_view, bool> names;
-        for (const auto* group : {&left_listing->folders, &left_listing->files}) {
-            for (const ListedEntry& entry : *group) {
-                names.emplace(entry.name, entry.link);
-            }
-        }
-        for (const ListedEntry& file : folder.listing.files) {
-            if (!keep_on_right(folder.path, left_folder, *left_listing, names, file.name)) {
-                delete_extra(FileUtils::join_path(folder.path, file.name), "Deleting ");
-            }
-        }
-        for (const ListedEntry& sub : folder.listing.folders) {
-            if (!keep_on_right(folder.path, left_folder, *left_listing, names, sub.name)) {
-                delete_extra(FileUtils::join_path(folder.path, sub.name), "Deleting directory ");
-            }
-        }
-        return true;
-    });
-}
 
 } // namespace
 

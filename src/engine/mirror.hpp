@@ -45,6 +45,7 @@ struct MirrorResult {
     std::int64_t folders_skipped = 0; // left folders that could not be listed: nothing below them was deleted
     std::int64_t folders_created = 0;
     std::int64_t entries_deleted = 0; // in a dry run: entries that would be deleted
+    std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted
     std::uint64_t bytes_copied = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or the source is not usable

@@ -40,6 +40,17 @@ int StorageRelease::hold(const std::string& path)
 #endif
 }
 
+int StorageRelease::hold(const FileUtils::Folder& folder, const std::string& name)
+{
+#ifdef _WIN32
+    (void)folder;
+    (void)name;
+    return -1;
+#else
+    return ::openat(folder.native(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
+}
+
 void StorageRelease::release(int handle)
 {
     if (handle < 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/folder.hpp"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +30,8 @@ public:
     // before the entry is deleted or replaced; -1 when none can be had (no
     // entry, or a system without such handles).
     int hold(const std::string& path);
+    // The same for the entry `name` of an open folder.
+    int hold(const FileUtils::Folder& folder, const std::string& name);
     // The entry is gone: its storage is given back in the background.
     void release(int handle);
     // The entry is still there (its deletion failed): the handle just closes.

@@ -6,6 +6,9 @@ using FileSync::ProgressBar;
 
 void CountPanel::set_status(const std::string& text)
 {
+    if (interface_.mirror_running()) {
+        return; // the mirror's own, until it ends
+    }
     interface_.update_for_count(id_, [&](PanelState& state) { state.status = text; });
 }
 
@@ -16,11 +19,17 @@ void CountPanel::set_summary(const std::string& text)
 
 void CountPanel::set_action(const std::string& text)
 {
+    if (interface_.mirror_running()) {
+        return; // the mirror's own, until it ends
+    }
     interface_.update_for_count(id_, [&](PanelState& state) { state.action = text; });
 }
 
 void CountPanel::set_action(const std::string& text, FileSync::TextColour colour)
 {
+    if (interface_.mirror_running()) {
+        return; // the mirror's own, until it ends
+    }
     interface_.update_for_count(id_, [&](PanelState& state) {
         state.action = text;
         state.action_colour = colour;
@@ -30,17 +39,26 @@ void CountPanel::set_action(const std::string& text, FileSync::TextColour colour
 
 void CountPanel::set_statistics(const std::string& text)
 {
+    if (interface_.mirror_running()) {
+        return; // the mirror's own, until it ends
+    }
     interface_.update_for_count(id_, [&](PanelState& state) { state.statistics = text; });
 }
 
 void CountPanel::set_bar_value(ProgressBar bar, std::int64_t value)
 {
+    if (interface_.mirror_running()) {
+        return; // the mirror's own, until it ends
+    }
     interface_.update_for_count(
         id_, [&](PanelState& state) { (bar == ProgressBar::files ? state.files_value : state.size_value) = value; });
 }
 
 void CountPanel::set_bar_maximum(ProgressBar bar, std::int64_t maximum)
 {
+    if (interface_.mirror_running()) {
+        return; // the mirror's own, until it ends
+    }
     interface_.update_for_count(id_, [&](PanelState& state) {
         (bar == ProgressBar::files ? state.files_maximum : state.size_maximum) = maximum;
     });

@@ -7,7 +7,9 @@
 class Interface;
 
 // The window's panel as one count sees it: every change is dropped once a
-// newer count has started, checked atomically with the change itself.
+// newer count has started, checked atomically with the change itself. While
+// a mirror runs, only the summary is the count's: the status line, the bars
+// and the texts below stay the mirror's.
 class CountPanel : public FileSync::StatusPanel {
 public:
     CountPanel(Interface& interface, std::uint64_t id) : interface_(interface), id_(id) {}

@@ -96,6 +96,8 @@ public:
     std::unordered_map<std::string, int> right_indices;
 
     int mirrors_started() const { return mirrors_started_.load(); }
+    // While a mirror runs, the status line, bars, action and statistics are its own.
+    bool mirror_running() const { return mirror_running_.load(); }
     // The refresh whose rows the lists show; marking messages of older ones are dropped.
     std::uint64_t list_generation() const { return list_generation_; }
 

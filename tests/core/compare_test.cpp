@@ -174,8 +174,9 @@ TEST_F(Compare, TreeCheckOfAMissingSideIsFalse)
     EXPECT_FALSE(are_directories_identical(path("missing"), path("tree")));
 }
 
-// A dangling link is listed as a file; facing a real file of that name, its
-// size comparison is handed to the pool and fails there.
+// A dangling link on the left is listed as a file; facing a real file of
+// that name, its size comparison is handed to the pool and fails there. On
+// the right, a link is no copy at all: the trees differ.
 TEST_F(Compare, TreeCheckRaisesAFailedSizeComparison)
 {
     build("left", {{"ok.txt", 1}, {"sub/x", 4}});
@@ -183,18 +184,38 @@ TEST_F(Compare, TreeCheckRaisesAFailedSizeComparison)
     if (!make_file_link("right/sub/x", path("gone"))) {
         GTEST_SKIP() << "symbolic links cannot be made here";
     }
-    EXPECT_THROW(are_directories_identical(path("left"), path("right")), FsError);
     EXPECT_THROW(are_directories_identical(path("right"), path("left")), FsError);
+    EXPECT_FALSE(are_directories_identical(path("left"), path("right")));
 }
 
 TEST_F(Compare, TreeCheckLooksNoFurtherThanTheFirstDifference)
 {
     // The top folder's sizes are handed out, and taken, before those below.
-    build("left", {{"a.txt", 1}, {"sub/x", 4}});
-    build("right", {{"a.txt", 2}, {"sub/"}});
-    if (!make_file_link("right/sub/x", path("gone"))) {
+    build("left", {{"a.txt", 1}, {"sub/"}});
+    build("right", {{"a.txt", 2}, {"sub/x", 4}});
+    if (!make_file_link("left/sub/x", path("gone"))) {
         GTEST_SKIP() << "symbolic links cannot be made here";
     }
+    EXPECT_FALSE(are_directories_identical(path("left"), path("right")));
+}
+
+// The copy holds what a left link leads to, so the left's links are followed;
+// a link on the right is no copy, and a loop is never the same as anything.
+TEST_F(Compare, TreeCheckFollowsLeftLinksOnly)
+{
+    build("outside", {{"a.jpg", 10}, {"deep/b.jpg", 20}});
+    build("left", {{"notes.txt", 5}});
+    build("right", {{"notes.txt", 5}, {"Photos/a.jpg", 10}, {"Photos/deep/b.jpg", 20}});
+    build("linked", {{"notes.txt", 5}});
+    if (!make_folder_link("left/Photos", path("outside")) || !make_folder_link("linked/Photos", path("outside"))) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    EXPECT_TRUE(are_directories_identical(path("left"), path("right")));
+    EXPECT_FALSE(are_directories_identical(path("left"), path("linked")));
+    EXPECT_FALSE(are_directories_identical(path("left/Photos"), path("linked/Photos")));
+
+    ASSERT_TRUE(make_folder_link("outside/deep/again", path("outside")));
+    build("right", {{"Photos/deep/again/"}});
     EXPECT_FALSE(are_directories_identical(path("left"), path("right")));
 }
 

@@ -142,3 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{PathStyle::posix, "/media/usb", "a\\b", "/media/usb/a\\b"}));
 
 } // namespace
+
+namespace {
+
+struct SplitCase {
+    PathStyle style;
+    std::string path;
+    std::string parent;
+    std::string name;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << style_name(c.style) << ": \"" << c.path << "\" -> \"" << c.parent << "\" + \"" << c.name << '"';
+}
+
+class ParentAndName : public ::testing::TestWithParam<SplitCase> {};
+
+// The folder the mirror opens for an item and the item's own name there.
+TEST_P(ParentAndName, SplitsOffTheLastNameWithoutItsSeparators)
+{
+    const SplitCase& c = GetParam();
+    const FileUtils::ParentAndName split = FileUtils::parent_and_name(c.path, c.style);
+    EXPECT_EQ(split.parent, c.parent);
+    EXPECT_EQ(split.name, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, ParentAndName,
+    ::testing::Values(SplitCase{PathStyle::windows, "D:\\Photos/", "D:\\", "Photos"},
+                      SplitCase{PathStyle::windows, "C:/Users/x\\Photos/", "C:/Users/x", "Photos"},
+                      SplitCase{PathStyle::windows, "C:\\", "C:\\", ""},
+                      SplitCase{PathStyle::windows, "C:x", "C:", "x"},
+                      SplitCase{PathStyle::posix, "/media/usb/Photos/", "/media/usb", "Photos"},
+                      SplitCase{PathStyle::posix, "/top", "/", "top"},
+                      SplitCase{PathStyle::posix, "/", "/", ""},
+                      SplitCase{PathStyle::posix, "backup", ".", "backup"},
+                      SplitCase{PathStyle::posix, "a//b//", "a", "b"},
+                      SplitCase{PathStyle::posix, "/a/b\\c", "/a", "b\\c"}));
+
+} // namespace

@@ -306,3 +306,30 @@ TEST_F(CountTest, VanishedLeftFolderEndsNormally)
 
 } // namespace
 } // namespace zembrill_test
+
+namespace zembrill_test {
+namespace {
+
+// The count sees what the mirror copies: a left link to a folder is counted
+// with everything under it, so a copy made of it counts as up to date.
+TEST_F(CountTest, FollowsLeftLinksToFolders)
+{
+    build("outside", {{"a.txt", 3}, {"deep/b.txt", 4}});
+    build("right", {{"Photos/link/a.txt", 3}, {"Photos/link/deep/b.txt", 4}});
+    std::error_code error;
+    fs::create_directories(FileUtils::to_path(path("left/Photos")));
+    fs::create_directory_symlink(FileUtils::to_path(path("outside")), FileUtils::to_path(path("left/Photos/link")),
+                                 error);
+    if (error) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+
+    const FileSync::CountResult result = count("Photos/");
+
+    EXPECT_EQ(result.match_correct, 5); // the item, link, a.txt, deep, deep/b.txt
+    EXPECT_EQ(result.match_correct_size, 7u);
+    EXPECT_EQ(result.non_match, 0);
+}
+
+} // namespace
+} // namespace zembrill_test

@@ -2,6 +2,7 @@
 // write: what it refuses to delete, what a failure leaves, and how it stops.
 #include "engine/mirror_fixture.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,30 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_text(std::errc error)
+[[maybe_unused]] std::string system_text(std::errc error)
 {
     return std::make_error_code(error).message();
-}
-
-// The system's words for a path that runs through a file: Windows says the
-// path is not found, in its own words when copying and in the C runtime's
-// when creating a folder.
-std::string through_a_file_when_copying()
-{
-#ifdef _WIN32
-    return std::system_category().message(ERROR_PATH_NOT_FOUND);
-#else
-    return system_text(std::errc::not_a_directory);
-#endif
-}
-
-std::string through_a_file_when_creating()
-{
-#ifdef _WIN32
-    return system_text(std::errc::no_such_file_or_directory);
-#else
-    return system_text(std::errc::not_a_directory);
-#endif
 }
 
 bool starts_with(const std::string& text, const std::string& prefix)
@@ -68,24 +48,54 @@ protected:
     }
 };
 
-TEST_F(MirrorSafetyTest, LeftLinkToFolderGivesAPlainFolderTrimmedToTheTarget)
+// A left link to a folder is copied as a real folder with all it holds, so
+// the copy keeps the content even when the link's target drive is gone.
+TEST_F(MirrorSafetyTest, LeftLinkToFolderIsCopiedWithItsContent)
 {
-    build("outside", {{"t.txt", 3}, {"u.txt", 4}});
+    build("outside", {{"t.txt", 3}, {"u.txt", 4}, {"deep/v.txt", 5}});
     build("right", {{"Photos/link/t.txt", 3}, {"Photos/link/stale.txt", 5}});
     if (!link("outside", "left/Photos/link", true) || !link("outside", "left/Photos/fresh", true)) {
         GTEST_SKIP() << "symbolic links not allowed here";
     }
 
-    EXPECT_TRUE(mirror("Photos/").completed);
+    const FileSync::MirrorResult result = mirror("Photos/");
 
+    EXPECT_TRUE(result.completed);
     for (const char* name : {"right/Photos/link", "right/Photos/fresh"}) {
         const fs::file_status status = fs::symlink_status(FileUtils::to_path(path(name)));
         EXPECT_TRUE(fs::is_directory(status)) << name;
+        EXPECT_EQ(names_in(name), (std::vector<std::string>{"deep", "t.txt", "u.txt"})) << name;
+        EXPECT_EQ(names_in(std::string(name) + "/deep"), std::vector<std::string>{"v.txt"}) << name;
     }
-    // Nothing below a link is copied, but what the linked folder lacks goes.
-    EXPECT_TRUE(names_in("right/Photos/fresh").empty());
-    EXPECT_EQ(names_in("right/Photos/link"), std::vector<std::string>{"t.txt"});
-    EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"t.txt", "u.txt"}));
+    EXPECT_EQ(result.files_copied, 5); // u.txt and deep/v.txt under link, all three under fresh
+    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"24"});
+    EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"deep", "t.txt", "u.txt"}));
+}
+
+// A link that leads back to a folder on its own path is reported, not
+// entered, and its right-hand counterpart stays; so does a dangling link's.
+TEST_F(MirrorSafetyTest, LoopingAndDanglingLeftLinksAreReportedAndTheirCopiesKept)
+{
+    build("left", {{"Photos/a.txt", 3}});
+    build("right", {{"Photos/loop/old.txt", 2}, {"Photos/gone/kept.txt", 4}, {"Photos/gone.txt", 6}});
+    if (!link("left/Photos", "left/Photos/loop", true) || !link("nowhere", "left/Photos/gone", true) ||
+        !link("nowhere.txt", "left/Photos/gone.txt", false)) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_EQ(result.files_copied, 1);
+    EXPECT_EQ(result.files_skipped + result.folders_skipped, 3);
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "gone", "gone.txt", "loop"}));
+    EXPECT_EQ(names_in("right/Photos/loop"), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(names_in("right/Photos/gone"), std::vector<std::string>{"kept.txt"});
+    const std::string log = log_.str();
+    for (const char* name : {"loop", "gone", "gone.txt"}) {
+        EXPECT_NE(log.find("Skipped: " + joined({left("Photos/"), name}) + "\n"), std::string::npos) << log;
+    }
+    EXPECT_TRUE(actions_starting("Deleting").empty());
 }
 
 TEST_F(MirrorSafetyTest, DeletesRightLinksAsLinks)
@@ -110,9 +120,8 @@ TEST_F(MirrorSafetyTest, DeletesRightLinksAsLinks)
     EXPECT_EQ(deleted.front(), "Deleting " + joined({right("Photos/"), "file_link"}));
 }
 
-// A link to a file is copied as the file it names; the tree's measure leaves
-// it out, so the bytes handled can pass the total shown.
-TEST_F(MirrorSafetyTest, LeftLinkToFileIsCopiedButNotMeasured)
+// A link to a file is copied as the file it names, and measured as one.
+TEST_F(MirrorSafetyTest, LeftLinkToFileIsCopiedAndMeasured)
 {
     write_file("left/Photos/a.txt", 3, 'l');
     if (!link("left/Photos/a.txt", "left/Photos/b.txt", false)) {
@@ -121,8 +130,9 @@ TEST_F(MirrorSafetyTest, LeftLinkToFileIsCopiedButNotMeasured)
 
     EXPECT_EQ(mirror("Photos/").files_copied, 2);
 
-    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"3"});
-    EXPECT_NE(panel_.texts("statistics").at(1).find("Taille totale: 6.0o/3.0o\n"), std::string::npos);
+    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"6"});
+    EXPECT_NE(panel_.texts("statistics").at(1).find("Taille totale: 6.0o/6.0o\nFichiers totaux: 2/2 fichiers"),
+              std::string::npos);
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(FileUtils::to_path(path("right/Photos/b.txt")))));
     EXPECT_EQ(read_file("right/Photos/b.txt"), "lll");
 }
@@ -155,7 +165,7 @@ TEST_F(MirrorSafetyTest, NothingDeletedWhenTheLeftVanishesBetweenThePasses)
 
 // The same run says so: a run that could not check the left side never ends
 // looking clean.
-TEST_F(MirrorSafetyTest, AnUnlistableLeftFolderIsReportedAtTheEnd)
+TEST_F(MirrorSafetyTest, ALeftRootGoneBeforeTheDeletePassIsReportedAtTheEnd)
 {
     build("left", {{"Photos/a.txt", 3}});
     build("right", {{"Photos/extra.txt", 5}});
@@ -168,20 +178,47 @@ TEST_F(MirrorSafetyTest, AnUnlistableLeftFolderIsReportedAtTheEnd)
     const FileSync::MirrorResult result = mirror("Photos/");
 
     EXPECT_EQ(result.folders_skipped, 1);
-    const std::string folder = joined({left("Photos/"), "."});
+    EXPECT_EQ(result.entries_deleted, 0);
     const std::string error = panel_.last("action");
-    EXPECT_TRUE(starts_with(error, "Error with " + folder + "\nNo more disk space to copy (")) << error;
-    EXPECT_NE(error.find(system_text(std::errc::no_such_file_or_directory)), std::string::npos) << error;
-    EXPECT_NE(log_.str().find("Skipped: " + folder + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(starts_with(error, "Error with " + left("Photos/") + "\n")) << error;
+    EXPECT_EQ(error.find("No more disk space"), std::string::npos) << error;
+    EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
     EXPECT_TRUE(exists("right/Photos/extra.txt"));
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
 }
 
-// The right item itself is a link to a folder elsewhere: the delete pass
-// never enters it, so nothing it names is deleted.
-TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsNeverEnteredToDelete)
+// The left item swapped for another folder of the same name mid-run (a drive
+// unplugged leaves its empty mount folder behind): the copy is not emptied.
+TEST_F(MirrorSafetyTest, ALeftRootSwappedForAnEmptyFolderDeletesNothing)
 {
-    build("left", {{"Photos/a.txt", 3}});
-    build("precious", {{"a.txt", 3}, {"important.txt", 9}, {"deep/kept.txt", 1}});
+    build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 4}});
+    build("right", {{"Photos/extra.txt", 5}, {"Photos/sub/old.txt", 6}, {"Photos/gone/c.txt", 1}});
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "files.value" && text == "1") {
+            fs::rename(FileUtils::to_path(path("left/Photos")), FileUtils::to_path(path("left/unplugged")));
+            fs::create_directory(FileUtils::to_path(path("left/Photos")));
+        }
+    };
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "extra.txt", "gone", "sub"}));
+    // b.txt comes from the folder held open on POSIX; on Windows, where a
+    // folder is its path, its copy fails and is reported instead.
+    const auto sub = names_in("right/Photos/sub");
+    EXPECT_NE(std::find(sub.begin(), sub.end(), "old.txt"), sub.end());
+    const bool copied = std::find(sub.begin(), sub.end(), "b.txt") != sub.end();
+    EXPECT_GE(result.folders_skipped + result.files_skipped, copied ? 1 : 2);
+}
+
+// The right item itself is a link to a folder elsewhere: it is deleted as a
+// link and replaced by a real copy; nothing it names is written or deleted.
+TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsReplacedNotWrittenThrough)
+{
+    build("left", {{"Photos/a.txt", 3}, {"Photos/b.txt", 2}});
+    build("precious", {{"a.txt", 9}, {"important.txt", 9}, {"deep/kept.txt", 1}});
     if (!link("precious", "right/Photos", true)) {
         GTEST_SKIP() << "symbolic links not allowed here";
     }
@@ -189,8 +226,108 @@ TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsNeverEnteredToDelete)
     EXPECT_TRUE(mirror("Photos/").completed);
 
     EXPECT_EQ(names_in("precious"), (std::vector<std::string>{"a.txt", "deep", "important.txt"}));
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(read_file("precious/a.txt"), std::string(9, 'x'));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(FileUtils::to_path(path("right/Photos")))));
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(actions_starting("Deleting"), std::vector<std::string>{"Deleting " + right("Photos/")});
 }
+
+// Links on the right where the left has a folder or a file, dangling or
+// not: each goes as itself and a real copy takes its place.
+TEST_F(MirrorSafetyTest, RightLinksFacingLeftEntriesAreReplacedByRealCopies)
+{
+    build("left", {{"Photos/dir/f.txt", 3}, {"Photos/dangling/g.txt", 2}, {"Photos/file.txt", 4}});
+    build("outside", {{"f.txt", 3}, {"file.txt", 8}});
+    if (!link("outside", "right/Photos/dir", true) || !link("nowhere", "right/Photos/dangling", true) ||
+        !link("outside/file.txt", "right/Photos/file.txt", false)) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.files_copied, 3);
+    for (const char* name : {"right/Photos/dir", "right/Photos/dangling", "right/Photos/file.txt"}) {
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(FileUtils::to_path(path(name))))) << name;
+    }
+    EXPECT_EQ(read_file("right/Photos/dir/f.txt"), "xxx");
+    EXPECT_EQ(read_file("right/Photos/dangling/g.txt"), "xx");
+    EXPECT_EQ(read_file("right/Photos/file.txt"), "xxxx");
+    EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"f.txt", "file.txt"}));
+    EXPECT_EQ(read_file("outside/file.txt"), std::string(8, 'x'));
+    EXPECT_EQ(actions_starting("Deleting").size(), 3u);
+}
+
+// An entry of another kind where the left has a file or a folder is never up
+// to date, whatever its size: it goes, and the left entry is copied.
+TEST_F(MirrorSafetyTest, EntriesOfAnotherKindAreReplaced)
+{
+    build("left", {{"Photos/x/f.txt", 3}, {"Photos/x/g.txt", 4}, {"Photos/y.txt", 0}});
+    write_file("right/Photos/x", 5, 'r');
+    build("right", {{"Photos/y.txt/inner.txt", 1}});
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.files_skipped, 0);
+    EXPECT_EQ(result.files_copied, 3);
+    EXPECT_EQ(read_file("right/Photos/x/f.txt"), "xxx");
+    EXPECT_EQ(read_file("right/Photos/x/g.txt"), "xxxx");
+    EXPECT_EQ(read_file("right/Photos/y.txt"), "");
+    EXPECT_EQ(actions_starting("Deleting").size(), 2u);
+    EXPECT_EQ(panel_.last("action"), "\n");
+}
+
+// The roots are compared by what they are, not by how they are spelt.
+struct NestingCase {
+    const char* name;
+    const char* left_root;
+    const char* right_root;
+    const char* alias; // a link to `left`, when the case needs one
+    const char* says;
+};
+
+class NestedRoots : public MirrorSafetyTest, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(NestedRoots, AreRefusedBeforeAnythingIsWritten)
+{
+    const NestingCase& c = GetParam();
+    build("left", {{"Photos/a.txt", 3}, {"Photos/inner/Photos/b.txt", 2}, {"Photos/inner/keep.txt", 1}});
+    build("right", {{"Photos/deep/Photos/c.txt", 4}, {"Photos/other.txt", 5}});
+    if (c.alias != nullptr && !link("left", c.alias, true)) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+    const std::string dir1 = joined({path(c.left_root), "Photos/"});
+    const std::string dir2 = joined({path(c.right_root), "Photos/"});
+    FileSync::MirrorOptions options;
+    options.log = &log_;
+
+    const FileSync::MirrorResult result = FileSync::sync_directories(dir1, dir2, panel_, options);
+
+    EXPECT_TRUE(result.refused);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+    const std::string text = panel_.last("action");
+    EXPECT_EQ(result.failure, text);
+    EXPECT_NE(text.find(dir1), std::string::npos) << text;
+    EXPECT_NE(text.find(dir2), std::string::npos) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_TRUE(actions_starting("Copying").empty());
+    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(names_in("left/Photos"), (std::vector<std::string>{"a.txt", "inner"}));
+    EXPECT_EQ(names_in("left/Photos/inner"), (std::vector<std::string>{"Photos", "keep.txt"}));
+    EXPECT_EQ(names_in("left/Photos/inner/Photos"), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"deep", "other.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, NestedRoots,
+    ::testing::Values(NestingCase{"CopyInsideSource", "left", "left/Photos/inner", nullptr, "lies inside the source"},
+                      NestingCase{"SourceInsideCopy", "right/Photos/deep", "right", nullptr, "lies inside the copy"},
+                      NestingCase{"SameFolderThroughALink", "left", "alias", "alias", "are the same folder"},
+                      NestingCase{"CopyInsideSourceThroughALink", "alias", "left/Photos/inner", "alias",
+                                  "lies inside the source"}),
+    [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
 // A right drive that ignores case (FAT under Linux) finds "Photos.txt" for
@@ -232,70 +369,6 @@ TEST_F(MirrorSafetyTest, StopsAfterTheFileInHand)
     EXPECT_EQ(panel_.count("refresh"), 0);
     EXPECT_EQ(panel_.last("status"), "Transferring files...");
     EXPECT_EQ(change_lines(panel_).back(), "size.value=3");
-}
-
-// Failures of single files: each is shown and logged, the pass goes on, and
-// the last one stays in the action line after the reset.
-TEST_F(MirrorSafetyTest, LeftFolderFacingRightFileSkipsItsFiles)
-{
-    build("left", {{"Photos/x/f.txt", 3}, {"Photos/x/g.txt", 4}, {"Photos/z.txt", 2}});
-    write_file("right/Photos/x", 5, 'r');
-
-    const FileSync::MirrorResult result = mirror("Photos/");
-
-    EXPECT_TRUE(result.completed);
-    EXPECT_EQ(result.files_skipped, 2);
-    EXPECT_EQ(result.files_copied, 1);
-    EXPECT_EQ(read_file("right/Photos/x"), "rrrrr");
-    EXPECT_EQ(read_file("right/Photos/z.txt"), "xx");
-    const std::string f = joined({left("Photos/"), "x", "f.txt"});
-    const std::string g = joined({left("Photos/"), "x", "g.txt"});
-    EXPECT_EQ(actions_starting("Copying " + f),
-              std::vector<std::string>{copy_line("Copying", f, "3.0o", joined({right("Photos/"), "x", "f.txt"}))});
-    // One line per failed file, and the reset shows the last one again.
-    auto errors = actions_starting("Error with ");
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(panel_.last("action"), errors[1]);
-    errors.pop_back();
-    for (const std::string& error : errors) {
-        EXPECT_TRUE(starts_with(error, "Error with " + f + "\nNo more disk space to copy (") ||
-                    starts_with(error, "Error with " + g + "\nNo more disk space to copy ("))
-            << error;
-        EXPECT_NE(error.find(through_a_file_when_copying()), std::string::npos) << error;
-        EXPECT_EQ(error.back(), ')');
-    }
-    const std::string log = log_.str();
-    EXPECT_TRUE(log == "Skipped: " + f + "\nSkipped: " + g + "\n" || log == "Skipped: " + g + "\nSkipped: " + f + "\n")
-        << log;
-    // Skipped files add nothing: one file's bytes, one file done.
-    EXPECT_NE(panel_.texts("statistics").front().find("Taille totale: 2.0o/9.0o\nFichiers totaux: 1/"),
-              std::string::npos);
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
-    EXPECT_EQ(panel_.count("refresh"), 1);
-}
-
-// Creating a folder is not guarded: the run ends with the system's text.
-TEST_F(MirrorSafetyTest, RunEndsAtAFolderItCannotCreate)
-{
-    build("left", {{"Photos/x/sub/"}, {"Photos/x/f.txt", 3}});
-    build("right", {{"Photos/extra.txt", 1}});
-    write_file("right/Photos/x", 5, 'r');
-
-    const FileSync::MirrorResult result = mirror("Photos/");
-
-    EXPECT_FALSE(result.completed);
-    const std::string text = panel_.last("action");
-    EXPECT_EQ(result.failure, text);
-    EXPECT_NE(text.find(joined({right("Photos/"), "x", "sub"})), std::string::npos) << text;
-    EXPECT_NE(text.find(through_a_file_when_creating()), std::string::npos) << text;
-    const auto lines = change_lines(panel_);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-              (std::vector<std::string>{"action=" + text, "status=A l'arrêt", "refresh="}));
-    // Before any file of that folder, and before the delete pass.
-    EXPECT_TRUE(actions_starting("Copying").empty());
-    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"extra.txt", "x"}));
-    EXPECT_EQ(read_file("right/Photos/x"), "rrrrr");
 }
 
 #ifndef _WIN32

@@ -83,10 +83,11 @@ TEST_F(MirrorTest, FolderRunShowsEachStepInOrder)
                                         "status=Transferring files...",
                                         "files.value=0",
                                         "size.value=0",
+                                        "files.maximum=1",
                                         "size.maximum=3",
                                         "action/red=" + copying,
                                         // 3 bytes in 1 + 0.5 seconds.
-                                        "statistics=" + statistics("3.0o", "3.0o", 1, 100, "2.0o", "0.00"),
+                                        "statistics=" + statistics("3.0o", "3.0o", 1, 1, "2.0o", "0.00"),
                                         "files.value=1",
                                         "size.value=3",
                                         "status=A l'arrêt",
@@ -110,7 +111,7 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
         write_file(std::string("left/Photos/") + name, 3, 'l');
         write_file(std::string("right/Photos/") + name, 3, 'r');
     }
-    // The file total is whatever the last count left on the bar.
+    // The file total is the mirror's own, whatever a count left on the bar.
     panel_.set_bar_maximum(ProgressBar::files, 7);
     // Half a second in all: 0.25, 0.125 and 0.125 seconds per file.
     times_ = {10, 10.25, 20, 20.125, 30, 30.125};
@@ -120,9 +121,9 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.files_up_to_date, 3);
     EXPECT_EQ(panel_.texts("statistics"), (std::vector<std::string>{
-                                              statistics("3.0o", "9.0o", 1, 7, "--.-", "0.80"),
-                                              statistics("6.0o", "9.0o", 2, 7, "--.-", "1.45"),
-                                              statistics("9.0o", "9.0o", 3, 7, "--.-", "2.00"),
+                                              statistics("3.0o", "9.0o", 1, 3, "--.-", "0.80"),
+                                              statistics("6.0o", "9.0o", 2, 3, "--.-", "1.45"),
+                                              statistics("9.0o", "9.0o", 3, 3, "--.-", "2.00"),
                                               "\n\n\n\n",
                                           }));
     std::vector<std::string> checking;
@@ -137,7 +138,7 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
         }
     }
     EXPECT_EQ(sorted(actions), checking);
-    EXPECT_EQ(panel_.count("files.maximum"), 1); // the mirror never sets it
+    EXPECT_EQ(panel_.texts("files.maximum"), (std::vector<std::string>{"7", "3"}));
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         EXPECT_EQ(read_file(std::string("right/Photos/") + name), "rrr");
     }
@@ -228,6 +229,59 @@ TEST_F(MirrorTest, EmptyLeftFolderStillDeletesExtras)
     EXPECT_EQ(panel_.texts("status"), (std::vector<std::string>{"Calculating directory size...",
                                                                 "Transferring files...", "A l'arrêt"}));
     EXPECT_EQ(panel_.count("refresh"), 1);
+}
+
+// The dry run decides exactly what the real run then does, and writes nothing.
+TEST_F(MirrorTest, DryRunListsWhatTheRunThenDoesAndWritesNothing)
+{
+    build("left", {{"Photos/same.txt", 2}, {"Photos/grown.txt", 5}, {"Photos/new.txt", 3}, {"Photos/sub/deep/d.txt", 1},
+                   {"Photos/was_file/f.txt", 2}});
+    build("right", {{"Photos/same.txt", 2}, {"Photos/grown.txt", 1}, {"Photos/old/x.txt", 4}, {"Photos/gone.txt", 1},
+                    {"Photos/was_file", 7}});
+    const auto run = [&](bool dry) {
+        std::vector<std::string> actions;
+        FileSync::MirrorOptions options;
+        options.log = &log_;
+        options.dry_run = dry;
+        options.on_action = [&](const FileSync::PlannedAction& action) {
+            static const char* const kinds[] = {"copy", "replace", "create", "remove"};
+            actions.push_back(std::string(kinds[static_cast<int>(action.kind)]) + " " + action.path + " " +
+                              std::to_string(action.size));
+        };
+        const FileSync::MirrorResult result = FileSync::sync_directories(left("Photos/"), right("Photos/"), panel_,
+                                                                         options);
+        EXPECT_TRUE(result.completed);
+        return std::make_pair(actions, result);
+    };
+    const auto before_left = names_in("left/Photos");
+    const auto before_right = names_in("right/Photos");
+
+    const auto [planned, dry] = run(true);
+
+    EXPECT_EQ(names_in("left/Photos"), before_left);
+    EXPECT_EQ(names_in("right/Photos"), before_right);
+    EXPECT_EQ(read_file("right/Photos/grown.txt"), "x");
+    EXPECT_EQ(read_file("right/Photos/was_file"), std::string(7, 'x'));
+    const auto [done, real] = run(false);
+    EXPECT_EQ(planned, done);
+    EXPECT_EQ(sorted(planned),
+              sorted(std::vector<std::string>{
+                  "replace " + joined({right("Photos/"), ".", "grown.txt"}) + " 5",
+                  "copy " + joined({right("Photos/"), ".", "new.txt"}) + " 3",
+                  "create " + joined({right("Photos/"), "sub"}) + " 0",
+                  "create " + joined({right("Photos/"), "sub", "deep"}) + " 0",
+                  "copy " + joined({right("Photos/"), "sub", "deep", "d.txt"}) + " 1",
+                  "remove " + joined({right("Photos/"), "was_file"}) + " 0",
+                  "create " + joined({right("Photos/"), "was_file"}) + " 0",
+                  "copy " + joined({right("Photos/"), "was_file", "f.txt"}) + " 2",
+                  "remove " + joined({right("Photos/"), "gone.txt"}) + " 0",
+                  "remove " + joined({right("Photos/"), "old"}) + " 0",
+              }));
+    EXPECT_EQ(dry.files_copied, real.files_copied);
+    EXPECT_EQ(dry.entries_deleted, real.entries_deleted);
+    EXPECT_EQ(dry.folders_created, real.folders_created);
+    EXPECT_EQ(dry.bytes_copied, real.bytes_copied);
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"grown.txt", "new.txt", "same.txt", "sub", "was_file"}));
 }
 
 } // namespace

@@ -173,11 +173,14 @@ TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
 
 TEST_F(WindowsMirror, ReportsAFailedFileWithTheSystemsText)
 {
-    // A left folder facing a right file: each file inside cannot be copied.
+    // A source file another program holds open without sharing cannot be read.
     build("left", {{"Item/Sub/a.txt", 1}});
-    build("right", {{"Item/Sub", 7}});
+    const std::wstring held_path = FileUtils::to_path(path("left/Item/Sub/a.txt")).wstring();
+    const HANDLE held = ::CreateFileW(held_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     const FileSync::MirrorResult result = mirror("Item/");
+    ::CloseHandle(held);
 
     EXPECT_EQ(result.files_skipped, 1);
     const std::string source = left_root() + "Item/Sub\\a.txt";
@@ -185,7 +188,8 @@ TEST_F(WindowsMirror, ReportsAFailedFileWithTheSystemsText)
     const std::vector<std::string> errors = actions_starting("Error with");
     ASSERT_FALSE(errors.empty());
     const std::string& error = errors.front();
-    EXPECT_EQ(error.rfind("Error with " + source + "\nNo more disk space to copy ([Errno ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Error with " + source + "\n[Errno ", 0), 0u) << error;
+    EXPECT_EQ(error.find("No more disk space"), std::string::npos) << error;
     EXPECT_EQ(error.find('\r'), std::string::npos) << error;
 }
 

@@ -118,6 +118,30 @@ private slots:
         }
     }
 
+    // A count started while a mirror runs shows its summary and nothing
+    // else: the status line and the bars stay the mirror's.
+    void a_count_beside_a_mirror_leaves_the_mirror_its_panel()
+    {
+        WindowFixture fixture;
+        for (int i = 0; i < 3000; ++i) {
+            fixture.make(fixture.left("Big/f" + std::to_string(i)), 1);
+        }
+        fixture.make(fixture.left("Other/a.txt"), 4);
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("Transferring files..."));
+        WindowFixture::click_row(window.left_side->listbox, 1);
+        QTRY_VERIFY(window.stats_compare_label->text().endsWith(QStringLiteral("\n2 fichiers non présents (4.0o)")));
+        if (!window.mirror_running()) {
+            QSKIP("the mirror ended before the count");
+        }
+        QCOMPARE(window.status_label->text(), QStringLiteral("Transferring files..."));
+        QCOMPARE(window.files_progress_bar->maximum(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.mirror_running(), 60000);
+    }
+
     void a_mirror_through_the_window()
     {
         WindowFixture fixture;

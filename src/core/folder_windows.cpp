@@ -1,0 +1,273 @@
+#include "core/folder.hpp"
+
+#include "core/utf8_path.hpp"
+
+#include <filesystem>
+#include <utility>
+#include <windows.h>
+
+namespace FileUtils {
+namespace {
+
+// Windows has no descriptor-relative calls in its documented API: a folder
+// here is its full long path, checked when opened, and every operation names
+// the entry below it. The "\\?\" form lifts the 260-character limit.
+std::error_code system_error(DWORD code)
+{
+    return {static_cast<int>(code), std::system_category()};
+}
+
+std::error_code last_error()
+{
+    return system_error(::GetLastError());
+}
+
+bool not_found(DWORD code)
+{
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+           code == ERROR_BAD_NETPATH || code == ERROR_DIRECTORY;
+}
+
+std::wstring long_path(const std::string& path, std::error_code& error)
+{
+    std::wstring wide = to_path(path).wstring();
+    if (wide.rfind(L"\\\\?\\", 0) == 0) {
+        return wide;
+    }
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        error = last_error();
+        return {};
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    full.resize(written);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+        full.pop_back();
+    }
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+std::wstring child(const std::wstring& folder, const std::string& name)
+{
+    std::wstring path = folder;
+    if (path.empty() || path.back() != L'\\') {
+        path += L'\\';
+    }
+    return path + to_path(name).wstring();
+}
+
+EntryKind kind_of(DWORD attributes, DWORD reparse_tag_or_zero, bool reparse_known)
+{
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (reparse_known ? reparse_tag_or_zero != 0 : true)) {
+        return EntryKind::link;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return EntryKind::folder;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        return EntryKind::other;
+    }
+    return EntryKind::file;
+}
+
+// One handle, one question: kind, size and identity at once.
+EntryStat ask(const std::wstring& path, bool follow)
+{
+    EntryStat answer;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (!not_found(code)) {
+            answer.error = system_error(code);
+        }
+        return answer;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    const DWORD code = ::GetLastError();
+    ::CloseHandle(handle);
+    if (!known) {
+        answer.error = system_error(code);
+        return answer;
+    }
+    answer.kind = kind_of(info.dwFileAttributes, 0, false);
+    if (answer.kind == EntryKind::link && follow) {
+        answer.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
+    }
+    answer.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (answer.kind == EntryKind::folder) {
+        answer.size = 0;
+    }
+    answer.id = {info.dwVolumeSerialNumber,
+                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
+    return answer;
+}
+
+// Windows refuses to delete a read-only entry, which Linux deletes.
+void clear_read_only(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+}
+
+void opened(const std::wstring& native, bool follow, std::error_code& error, Identity& identity)
+{
+    const EntryStat answer = ask(native, follow);
+    if (answer.kind == EntryKind::folder) {
+        identity = answer.id;
+        error.clear();
+    } else if (answer.kind == EntryKind::link) {
+        error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    } else if (answer.kind == EntryKind::missing) {
+        error = answer.error ? answer.error : std::make_error_code(std::errc::no_such_file_or_directory);
+    } else {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    close();
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : open_(std::exchange(other.open_, false)),
+      path_(std::move(other.path_)),
+      identity_(other.identity_),
+      native_(std::move(other.native_))
+{
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        open_ = std::exchange(other.open_, false);
+        path_ = std::move(other.path_);
+        identity_ = other.identity_;
+        native_ = std::move(other.native_);
+    }
+    return *this;
+}
+
+void Folder::close() noexcept
+{
+    open_ = false;
+}
+
+Folder Folder::open(const std::string& path, bool follow, std::error_code& error)
+{
+    Folder folder;
+    folder.path_ = path;
+    std::wstring native = long_path(path, error);
+    if (native.empty()) {
+        return folder;
+    }
+    opened(native, follow, error, folder.identity_);
+    if (!error) {
+        folder.native_ = std::move(native);
+        folder.open_ = true;
+    }
+    return folder;
+}
+
+Folder Folder::open_child(const std::string& name, bool follow, std::string display, std::error_code& error) const
+{
+    Folder folder;
+    folder.path_ = std::move(display);
+    std::wstring native = child(native_, name);
+    opened(native, follow, error, folder.identity_);
+    if (!error) {
+        folder.native_ = std::move(native);
+        folder.open_ = true;
+    }
+    return folder;
+}
+
+std::error_code Folder::list(std::vector<NamedEntry>& entries) const
+{
+    entries.clear();
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(child(native_, "*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_FILE_NOT_FOUND ? std::error_code() : system_error(code);
+    }
+    std::error_code error;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        std::string text;
+        try {
+            text = to_utf8(std::filesystem::path(name));
+        } catch (const std::exception&) {
+            continue; // an unpaired surrogate: no call could name it again
+        }
+        const bool reparse = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back({std::move(text), kind_of(found.dwFileAttributes, reparse ? 1 : 0, true)});
+    } while (::FindNextFileW(search, &found));
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_NO_MORE_FILES) {
+        error = system_error(code);
+        entries.clear();
+    }
+    ::FindClose(search);
+    return error;
+}
+
+EntryStat Folder::stat(const std::string& name, bool follow) const
+{
+    return ask(child(native_, name), follow);
+}
+
+std::error_code Folder::make_folder(const std::string& name) const
+{
+    return ::CreateDirectoryW(child(native_, name).c_str(), nullptr) ? std::error_code() : last_error();
+}
+
+std::error_code Folder::remove_file(const std::string& name) const
+{
+    const std::wstring path = child(native_, name);
+    clear_read_only(path);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    // A link or junction to a folder is itself a folder entry to the system.
+    const bool folder_point = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const BOOL removed = folder_point ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str());
+    return removed ? std::error_code() : last_error();
+}
+
+std::error_code Folder::remove_folder(const std::string& name) const
+{
+    const std::wstring path = child(native_, name);
+    clear_read_only(path);
+    return ::RemoveDirectoryW(path.c_str()) ? std::error_code() : last_error();
+}
+
+std::error_code Folder::rename(const std::string& from, const std::string& to) const
+{
+    return ::MoveFileExW(child(native_, from).c_str(), child(native_, to).c_str(), MOVEFILE_REPLACE_EXISTING)
+               ? std::error_code()
+               : last_error();
+}
+
+Identity identity_of(const std::string& path)
+{
+    std::error_code error;
+    const std::wstring native = long_path(path, error);
+    return native.empty() ? Identity{} : ask(native, true).id;
+}
+
+} // namespace FileUtils

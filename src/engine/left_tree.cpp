@@ -1,0 +1,105 @@
+#include "engine/left_tree.hpp"
+
+#include "core/path_text.hpp"
+
+#include <algorithm>
+
+namespace FileSync {
+namespace {
+
+using FileUtils::EntryKind;
+using FileUtils::EntryStat;
+using FileUtils::Folder;
+using FileUtils::Identity;
+
+class LeftLister {
+public:
+    LeftLister(LeftTotals& totals, const std::function<bool()>& stop) : totals_(totals), stop_(stop) {}
+
+    bool list(const Folder& folder, LeftFolder& node)
+    {
+        if (stop_()) {
+            return false;
+        }
+        std::vector<FileUtils::NamedEntry> names;
+        if (const std::error_code error = folder.list(names)) {
+            node.error = error;
+            return true;
+        }
+        node.listed = true;
+        for (FileUtils::NamedEntry& named : names) {
+            LeftEntry entry = measure(folder, named);
+            if (entry.kind == EntryKind::folder) {
+                node.folders.push_back(std::move(entry));
+            } else {
+                if (entry.kind == EntryKind::file) {
+                    totals_.bytes += entry.size;
+                    ++totals_.files;
+                }
+                node.files.push_back(std::move(entry));
+            }
+        }
+        node.children.resize(node.folders.size());
+        path_.push_back(folder.identity());
+        for (std::size_t i = 0; i < node.folders.size(); ++i) {
+            if (!enter(folder, node.folders[i], node.children[i])) {
+                return false;
+            }
+        }
+        path_.pop_back();
+        return true;
+    }
+
+private:
+    // One question per name at most: the listing's own type spares it for
+    // folders; a file needs its size; a link is asked about as what it names.
+    static LeftEntry measure(const Folder& folder, FileUtils::NamedEntry& named)
+    {
+        LeftEntry entry{std::move(named.name), named.kind, false, 0, {}};
+        if (named.kind == EntryKind::folder || named.kind == EntryKind::other) {
+            return entry;
+        }
+        EntryStat answer = folder.stat(entry.name, false);
+        if (answer.kind == EntryKind::link) {
+            entry.link = true;
+            answer = folder.stat(entry.name, true);
+        }
+        entry.kind = answer.kind;
+        entry.size = answer.kind == EntryKind::file ? answer.size : 0;
+        entry.error = answer.error;
+        if (answer.kind == EntryKind::missing && !answer.error) {
+            // Listed, then gone, or a link whose target is gone: still a
+            // name the left holds, which nothing can be read from.
+            entry.error = std::make_error_code(std::errc::no_such_file_or_directory);
+        }
+        return entry;
+    }
+
+    bool enter(const Folder& parent, const LeftEntry& entry, LeftFolder& child)
+    {
+        std::error_code error;
+        const Folder folder = parent.open_child(entry.name, true, FileUtils::join_path(parent.path(), entry.name), error);
+        if (!folder) {
+            child.error = error;
+            return true;
+        }
+        if (std::find(path_.begin(), path_.end(), folder.identity()) != path_.end()) {
+            child.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+            return true;
+        }
+        return list(folder, child);
+    }
+
+    LeftTotals& totals_;
+    const std::function<bool()>& stop_;
+    std::vector<Identity> path_; // the folders above the one being listed
+};
+
+} // namespace
+
+bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, const std::function<bool()>& stop)
+{
+    return LeftLister(totals, stop).list(item, tree);
+}
+
+} // namespace FileSync

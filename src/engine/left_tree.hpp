@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/folder.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace FileSync {
+
+// One name of a left folder as the run's single listing found it, links
+// followed: `file` and `folder` are what the name leads to; `other` a pipe,
+// a socket or a device; `missing` a name that could not be asked about (a
+// link whose target is gone, an entry that vanished, a permission), `error`
+// saying why. A listed name is there for the whole run, whatever becomes of it.
+struct LeftEntry {
+    std::string name;
+    FileUtils::EntryKind kind = FileUtils::EntryKind::missing;
+    bool link = false;
+    std::uint64_t size = 0;
+    std::error_code error;
+};
+
+// A right-hand name the left folder does not hold, found by the copy pass.
+struct RightExtra {
+    std::string name;
+    bool folder = false;
+};
+
+// A left folder: listed completely, or not at all (`error` says why). Its
+// subfolders are entered in listing order; `children[i]` belongs to
+// `folders[i]`. The copy pass adds what the right holds in excess.
+struct LeftFolder {
+    bool listed = false;
+    std::error_code error;
+    std::vector<LeftEntry> folders;
+    std::vector<LeftEntry> files;
+    std::vector<LeftFolder> children;
+
+    std::vector<RightExtra> extras;
+    bool extras_below = false;
+};
+
+struct LeftTotals {
+    std::uint64_t bytes = 0;
+    std::int64_t files = 0;
+};
+
+// Lists the whole left tree once, from the open item folder: each folder's
+// names, what each leads to and each file's size. A link to a folder is
+// entered like a folder, except one that leads back to a folder on its own
+// path (a loop), which is left unlisted with the error ELOOP. A folder that
+// cannot be listed is kept unlisted with its error; the walk goes on.
+// Returns false when `stop` said so.
+bool list_left_tree(const FileUtils::Folder& item, LeftFolder& tree, LeftTotals& totals,
+                    const std::function<bool()>& stop);
+
+} // namespace FileSync

@@ -1,0 +1,87 @@
+#include "engine/right_removal.hpp"
+
+#include "core/fs_error.hpp"
+#include "core/path_text.hpp"
+
+#include <vector>
+
+namespace FileSync {
+
+const char* const mount_point_text = "Another file system is mounted here: it is left as it is";
+
+namespace {
+
+using FileUtils::EntryKind;
+using FileUtils::Folder;
+
+bool remove_file(const Folder& parent, const std::string& name, const std::string& display,
+                 StorageRelease* release, const RemovalReport& report)
+{
+    const int held = release != nullptr ? release->hold(parent, name) : -1;
+    if (const std::error_code error = parent.remove_file(name)) {
+        StorageRelease::keep(held);
+        report(display, FileUtils::FsError(error, display).what());
+        return false;
+    }
+    if (release != nullptr) {
+        release->release(held);
+    }
+    return true;
+}
+
+bool remove_folder(const Folder& parent, const std::string& name, const std::string& display,
+                   StorageRelease* release, const RemovalReport& report)
+{
+    std::error_code error;
+    const Folder folder = parent.open_child(name, false, display, error);
+    if (!folder) {
+        const FileUtils::EntryStat now = parent.stat(name, false);
+        if (now.kind != EntryKind::folder && now.kind != EntryKind::missing) {
+            return remove_file(parent, name, display, release, report); // a link or a file by now
+        }
+        if (now.absent()) {
+            return true;
+        }
+        report(display, FileUtils::FsError(error, display).what());
+        return false;
+    }
+    if (folder.identity().device != parent.identity().device) {
+        report(display, mount_point_text);
+        return false;
+    }
+    std::vector<FileUtils::NamedEntry> entries;
+    if (const std::error_code listing = folder.list(entries)) {
+        report(display, FileUtils::FsError(listing, display).what());
+        return false;
+    }
+    bool emptied = true;
+    for (const FileUtils::NamedEntry& entry : entries) {
+        EntryKind kind = entry.kind;
+        if (kind == EntryKind::missing) {
+            kind = folder.stat(entry.name, false).kind;
+        }
+        const std::string path = FileUtils::join_path(display, entry.name);
+        const bool removed = kind == EntryKind::folder ? remove_folder(folder, entry.name, path, release, report)
+                                                       : remove_file(folder, entry.name, path, release, report);
+        emptied = emptied && removed;
+    }
+    if (!emptied) {
+        return false; // what stays was reported; the folder cannot go
+    }
+    if (const std::error_code removal = parent.remove_folder(name)) {
+        report(display, FileUtils::FsError(removal, display).what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool remove_right_entry(const Folder& parent, const std::string& name, bool folder, const std::string& display,
+                        StorageRelease* release, const RemovalReport& report)
+{
+    return folder ? remove_folder(parent, name, display, release, report)
+                  : remove_file(parent, name, display, release, report);
+}
+
+} // namespace FileSync

@@ -1,0 +1,251 @@
+// The mirror against faults made at the file-system boundary: a source drive
+// unmounted mid-run, a file system mounted inside the copy, entries another
+// user cannot read, trees deeper than the path limit, sparse and setuid
+// files. Judged by the end state of both trees and by what the run reported.
+#include "engine/mirror_fixture.hpp"
+#include "support/other_user.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MirrorBoundaryTest : public MirrorTest {
+protected:
+    void TearDown() override
+    {
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            ::umount2(it->c_str(), MNT_DETACH);
+        }
+        // Deeper than the path limit: the standard library cannot remove it.
+        const std::string remove = "rm -rf '" + root_ + "'";
+        (void)std::system(remove.c_str());
+        MirrorTest::TearDown();
+    }
+
+    // A small file system of its own at the folder; false where mounting is
+    // not allowed (the tests that need one then skip).
+    bool mount_tmpfs(const std::string& relative)
+    {
+        fs::create_directories(FileUtils::to_path(path(relative)));
+        if (::mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=4m") != 0) {
+            return false;
+        }
+        mounts_.push_back(path(relative));
+        return true;
+    }
+
+    std::vector<std::string> mounts_;
+};
+
+TEST_F(MirrorBoundaryTest, ASourceDriveUnmountedMidRunLeavesTheCopyWhole)
+{
+    if (!mount_tmpfs("left/Photos")) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    build("left", {{"Photos/a.txt", 3}, {"Photos/b.txt", 4}, {"Photos/sub/c.txt", 5}});
+    build("right", {{"Photos/a.txt", 3}, {"Photos/extra.txt", 6}, {"Photos/sub/c.txt", 5}, {"Photos/sub/old.txt", 1},
+                    {"Photos/gone/d.txt", 2}});
+    bool unmounted = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "files.value" && text == "1" && !unmounted) {
+            unmounted = ::umount2(path("left/Photos").c_str(), MNT_DETACH) == 0;
+        }
+    };
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    ASSERT_TRUE(unmounted);
+    EXPECT_TRUE(names_in("left/Photos").empty()); // what the unmount leaves behind
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "b.txt", "extra.txt", "gone", "sub"}));
+    EXPECT_EQ(names_in("right/Photos/sub"), (std::vector<std::string>{"c.txt", "old.txt"}));
+    EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+}
+
+TEST_F(MirrorBoundaryTest, DeletingNeverEntersAnotherFileSystem)
+{
+    build("left", {{"Photos/keep.txt", 1}});
+    build("right", {{"Photos/keep.txt", 1}, {"Photos/old/a.txt", 2}});
+    if (!mount_tmpfs("right/Photos/old/usb")) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    write_file("right/Photos/old/usb/precious.txt", 9);
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(read_file("right/Photos/old/usb/precious.txt"), std::string(9, 'x'));
+    EXPECT_GE(result.deletions_failed, 1);
+    const std::string usb = joined({right("Photos/"), "old", "usb"});
+    EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
+    EXPECT_NE(panel_.last("action").find("Error with " + usb), std::string::npos) << panel_.last("action");
+}
+
+// What cannot be read is reported with the system's own words, counted, and
+// keeps its right-hand copy; the rest of the run goes on.
+TEST_F(MirrorBoundaryTest, WhatAnotherUserCannotReadIsReportedAndItsCopyKept)
+{
+    build("left", {{"Photos/a.txt", 3}, {"Photos/locked/b.txt", 4}, {"Photos/secret.txt", 5}, {"Photos/ro/c.txt", 2},
+                   {"Photos/ro/new/"}});
+    build("right", {{"Photos/extra.txt", 6}, {"Photos/locked/old.txt", 1}, {"Photos/ro/"}});
+    const std::string said = as_other_user(root_, [&] {
+        ::chmod(path("left/Photos/locked").c_str(), 0);
+        ::chmod(path("left/Photos/secret.txt").c_str(), 0);
+        ::chmod(path("right/Photos/ro").c_str(), 0555);
+        const FileSync::MirrorResult result = mirror("Photos/");
+        ::chmod(path("left/Photos/locked").c_str(), 0755);
+        ::chmod(path("right/Photos/ro").c_str(), 0755);
+        return std::to_string(result.files_skipped) + " " + std::to_string(result.folders_skipped) + " " +
+               std::to_string(result.entries_deleted) + "\n" + log_.str() + "--\n" + panel_.last("action") + "\n--\n" +
+               [&] {
+                   std::string all;
+                   for (const std::string& text : actions_starting("Error with ")) {
+                       all += text + "\n";
+                   }
+                   return all;
+               }();
+    });
+
+    // secret.txt and ro/c.txt could not be copied; locked could not be listed,
+    // ro/new could not be made.
+    EXPECT_EQ(said.substr(0, said.find('\n')), "2 2 1") << said;
+    EXPECT_EQ(read_file("right/Photos/a.txt"), "xxx");
+    EXPECT_EQ(names_in("right/Photos/locked"), std::vector<std::string>{"old.txt"});
+    EXPECT_FALSE(exists("right/Photos/extra.txt"));
+    EXPECT_FALSE(exists("right/Photos/secret.txt"));
+    for (const std::string& name : {std::string("secret.txt"), std::string("locked")}) {
+        EXPECT_NE(said.find("Skipped: " + joined({left("Photos/"), name}) + "\n"), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+    EXPECT_EQ(said.find("No more disk space"), std::string::npos) << said;
+}
+
+// Makes `depth` folders of long names below `relative` through open folders
+// (no path would reach that deep) and a file at the bottom.
+void make_deep(const std::string& start, int depth, const std::string& file, char fill)
+{
+    int folder = ::open(start.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string name(200, 'd');
+    for (int level = 0; level < depth; ++level) {
+        ::mkdirat(folder, name.c_str(), 0755);
+        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = next;
+    }
+    const int out = ::openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    (void)!::write(out, std::string(3, fill).data(), 3);
+    ::close(out);
+    ::close(folder);
+}
+
+// What sits at the bottom of a deep tree: the names there, or "" if it cannot be reached.
+std::string bottom_of(const std::string& start, int depth)
+{
+    int folder = ::open(start.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string name(200, 'd');
+    for (int level = 0; level < depth && folder >= 0; ++level) {
+        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = next;
+    }
+    if (folder < 0) {
+        return "";
+    }
+    std::string names;
+    const int copy = ::dup(folder);
+    ::close(folder);
+    DIR* listing = ::fdopendir(copy);
+    for (const dirent* entry; listing != nullptr && (entry = ::readdir(listing)) != nullptr;) {
+        const std::string text = entry->d_name;
+        if (text != "." && text != "..") {
+            names += names.empty() ? text : "," + text;
+        }
+    }
+    if (listing != nullptr) {
+        ::closedir(listing);
+    }
+    return names;
+}
+
+TEST_F(MirrorBoundaryTest, CopiesAndCleansTreesDeeperThanThePathLimit)
+{
+    build("left", {{"Photos/top.txt", 1}});
+    build("right", {{"Photos/"}});
+    constexpr int depth = 30; // 30 names of 200 bytes: past the 4096-byte path limit
+    make_deep(path("left/Photos"), depth, "bottom.txt", 'l');
+    make_deep(path("right/Photos"), depth, "stale.txt", 'r');
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.files_skipped + result.folders_skipped, 0) << log_.str();
+    EXPECT_EQ(result.files_copied, 2);
+    EXPECT_EQ(result.entries_deleted, 1);
+    EXPECT_EQ(bottom_of(path("right/Photos"), depth), "bottom.txt");
+}
+
+TEST_F(MirrorBoundaryTest, SparseFilesKeepTheirHolesAndSetuidBitsStayBehind)
+{
+    build("left", {{"Photos/"}});
+    const std::string sparse = path("left/Photos/disk.img");
+    {
+        const int out = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(out, 0);
+        ASSERT_EQ(::pwrite(out, "data", 4, 512 * 1024 * 1024), 4);
+        ASSERT_EQ(::ftruncate(out, off_t{1} << 30), 0);
+        ::close(out);
+    }
+    write_file("left/Photos/tool", 8);
+    ASSERT_EQ(::chmod(path("left/Photos/tool").c_str(), 06755), 0);
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.files_copied, 2);
+    struct stat copy {};
+    ASSERT_EQ(::stat(path("right/Photos/disk.img").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_size, off_t{1} << 30);
+    EXPECT_LT(copy.st_blocks * 512, 16 * 1024 * 1024);
+    char data[4] = {};
+    const int in = ::open(path("right/Photos/disk.img").c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(in, data, 4, 512 * 1024 * 1024), 4);
+    ::close(in);
+    EXPECT_EQ(std::string(data, 4), "data");
+    ASSERT_EQ(::stat(path("right/Photos/tool").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, 0755u);
+}
+
+// A pipe cannot be copied: it is reported in the system's words, never as a
+// full disk, and the right-hand entry of its name stays.
+TEST_F(MirrorBoundaryTest, APipeIsReportedInTheSystemsWords)
+{
+    build("left", {{"Photos/a.txt", 1}});
+    build("right", {{"Photos/pipe", 4}});
+    ASSERT_EQ(::mkfifo(path("left/Photos/pipe").c_str(), 0644), 0);
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.files_skipped, 1);
+    const std::string source = joined({left("Photos/"), "pipe"});
+    EXPECT_EQ(panel_.last("action").rfind("Error with " + source + "\n[Errno ", 0), 0u) << panel_.last("action");
+    EXPECT_EQ(panel_.last("action").find("No more disk space"), std::string::npos);
+    EXPECT_EQ(read_file("right/Photos/pipe"), "xxxx");
+}
+
+} // namespace
+} // namespace zembrill_test
