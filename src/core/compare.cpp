@@ -55,12 +55,16 @@ struct FolderComparison {
     std::string left;
     std::string right;
     std::vector<std::string> names;
+    const std::atomic<bool>* cancel = nullptr;
 
     bool operator()() const
     {
         const FolderHandle left_folder(left);
         const FolderHandle right_folder(right);
         for (const std::string& name : names) {
+            if (cancelled(cancel)) {
+                return false;
+            }
             const std::uint64_t left_size = left_folder.size(name);
             if (left_size != right_folder.size(name)) {
                 return false;
@@ -91,39 +95,41 @@ struct FolderSize {
     }
 };
 
-// Walks the left tree name by name, handing the size comparisons to the pool,
-// then takes their results in the order they were handed out.
-bool left_tree_matches(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
+// Walks the left tree name by name, handing the size comparisons to the pool
+// and taking their results in the order they were handed out. Only a few
+// folders' jobs wait at a time, so a cancel (or a difference) is acted on at
+// once even in a tree of 100,000 files. Each folder is listed once per side:
+// equal folder names at every level the walk reaches leave nothing on the
+// right that the walk has not seen.
+bool trees_match(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
 {
-    bool names_match = true;
+    const std::size_t most_ahead = 4 * MAX_WORKERS;
+    bool same = true;
     bool complete = true;
-    std::vector<std::future<bool>> pending;
+    std::deque<std::future<bool>> pending;
     WorkerPool pool;
+    const auto take_oldest = [&] {
+        const bool result = pending.front().get(); // rethrows a failed comparison
+        pending.pop_front();
+        return result;
+    };
     // Links on the left are followed, as the mirror copies what they lead to.
     walk_tree(dir1, [&](const WalkFolder& folder) {
         if (cancelled(cancel)) {
-            names_match = false;
-            return false;
+            return same = false;
         }
+        // A counterpart that is missing or cannot be listed proves nothing
+        // the same; a link on the right is no copy, whatever it leads to.
         const std::string counterpart = join_path(dir2, folder.relative);
-        if (!exists(counterpart)) {
-            names_match = false;
-            return false;
-        }
-        // A counterpart that cannot be listed proves nothing the same; a
-        // link on the right is no copy, whatever it leads to.
         const auto listed = list_folder(counterpart);
         if (!listed || has_link(listed->folders) || has_link(listed->files)) {
-            names_match = false;
-            return false;
+            return same = false;
         }
-        const FolderListing& other = *listed;
-        if (name_set(folder.listing.folders, false) != name_set(other.folders, false) ||
-            name_set(folder.listing.files, true) != name_set(other.files, true)) {
-            names_match = false;
-            return false;
+        if (name_set(folder.listing.folders, false) != name_set(listed->folders, false) ||
+            name_set(folder.listing.files, true) != name_set(listed->files, true)) {
+            return same = false;
         }
-        FolderComparison job{folder.path, counterpart, {}};
+        FolderComparison job{folder.path, counterpart, {}, cancel};
         for (const ListedEntry& file : folder.listing.files) {
             if (!is_lock_file(file.name)) {
                 job.names.push_back(file.name);
@@ -132,13 +138,16 @@ bool left_tree_matches(const std::string& dir1, const std::string& dir2, const s
         if (!job.names.empty()) {
             pending.push_back(pool.submit(std::move(job)));
         }
+        if (pending.size() > most_ahead && !take_oldest()) {
+            return same = false;
+        }
         return true;
     }, WalkOptions{true, &complete});
-    if (!names_match || !complete) {
+    if (!same || !complete) {
         return false; // the pool still finishes every job it was given
     }
-    for (std::future<bool>& result : pending) {
-        if (!result.get()) { // rethrows a failed comparison
+    while (!pending.empty()) {
+        if (!take_oldest() || cancelled(cancel)) {
             return false;
         }
     }
@@ -192,19 +201,7 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::functio
 
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
 {
-    if (is_link_or_junction(dir2) || !left_tree_matches(dir1, dir2, cancel)) {
-        return false;
-    }
-    bool right_matches = true;
-    bool complete = true;
-    walk_tree(dir2, [&](const WalkFolder& folder) {
-        if (cancelled(cancel) || !exists(join_path(dir1, folder.relative))) {
-            right_matches = false;
-            return false;
-        }
-        return true;
-    }, WalkOptions{false, &complete});
-    return right_matches && complete;
+    return !is_link_or_junction(dir2) && is_directory(dir1) && trees_match(dir1, dir2, cancel);
 }
 
 } // namespace FileUtils

@@ -50,6 +50,9 @@ void walk_tree(const std::string& start, const WalkVisitor& visit, const WalkOpt
         if (!listing) {
             if (folder.depth > 0) {
                 incomplete();
+                if (options.unlisted) {
+                    options.unlisted(folder.relative);
+                }
             }
             continue;
         }

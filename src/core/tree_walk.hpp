@@ -25,6 +25,9 @@ struct WalkOptions {
     // Set to false when a folder below the start could not be listed (or a
     // looping link was met): the walk then saw less than the whole tree.
     bool* complete = nullptr;
+    // Told the relative path of each folder below the start that could not
+    // be listed.
+    std::function<void(const std::string& relative)> unlisted = {};
 };
 
 // Depth first, the starting folder first and every folder before the folders

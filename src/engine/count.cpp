@@ -73,6 +73,17 @@ public:
         }
     }
 
+    // Another counter's figures, added in one go.
+    void add(const CountResult& other)
+    {
+        result.match_correct += other.match_correct;
+        result.match_incorrect += other.match_incorrect;
+        result.non_match += other.non_match;
+        result.match_correct_size += other.match_correct_size;
+        result.match_incorrect_size += other.match_incorrect_size;
+        result.non_match_size += other.non_match_size;
+    }
+
 private:
     StatusPanel& panel_;
     std::uint64_t assigned_id_;
@@ -96,52 +107,44 @@ NameMap names_of(const FolderListing& listing)
     return names;
 }
 
-// The names the left walk met, by the relative path of their folder: what
-// the right walk must not count again. A folder's names with its relative
-// path name one entry, so this holds what a set of the entries' relative
-// paths would, without a long path string for every entry of the tree.
-class CheckedNames {
-public:
-    void add(const std::string& relative, const FolderListing& listing)
-    {
-        std::vector<std::string>& names = folders_[relative];
-        names.reserve(listing.folders.size() + listing.files.size());
-        for (const auto* group : {&listing.folders, &listing.files}) {
-            for (const ListedEntry& entry : *group) {
-                names.push_back(entry.name);
-            }
+// What lies on the right only, entry by entry, below a right-hand folder
+// (the folder itself not included): folders count without bytes, files with
+// their size.
+void count_right_only(Counter& counter, const std::string& folder)
+{
+    FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
+        counter.result.non_match += static_cast<std::int64_t>(right.listing.folders.size());
+        const FileUtils::FolderHandle files(right.path);
+        for (const ListedEntry& entry : right.listing.files) {
+            counter.count_absent(files, entry.name, false);
         }
-        std::sort(names.begin(), names.end());
-    }
+        return true;
+    });
+}
 
-    // The names met in one folder, or null when the left walk never listed it.
-    const std::vector<std::string>* in(const std::string& relative) const
-    {
-        const auto found = folders_.find(relative);
-        return found == folders_.end() ? nullptr : &found->second;
-    }
-
-    static bool met(const std::vector<std::string>* names, const std::string& name)
-    {
-        return names != nullptr && std::binary_search(names->begin(), names->end(), name);
-    }
-
-private:
-    std::unordered_map<std::string, std::vector<std::string>> folders_;
-};
-
-// The left tree, entry by entry, against the counterpart folders. Returns
-// false when a newer count took over.
-bool count_left_tree(Counter& counter, const std::string& dir1, const std::string& dir2, CheckedNames& checked)
+// The left tree, entry by entry, against the counterpart folders, each side's
+// folders listed once: what a right folder holds beyond its left folder is
+// counted from the same listing, and added once the left walk is over, so the
+// summary's refreshes follow the left entries alone. Returns false when a
+// newer count took over.
+bool count_tree(Counter& counter, const std::string& dir1, const std::string& dir2)
 {
     bool current = true;
+    bool root_listed = false;
+    Counter extras(counter);
+    extras.result = {};
+    FileUtils::WalkOptions options{true, nullptr}; // links on the left are followed, as the mirror copies them
+    // Below a left folder that cannot be listed, everything on the right is one-sided.
+    options.unlisted = [&](const std::string& relative) {
+        count_right_only(extras, FileUtils::join_path(dir2, relative));
+    };
     FileUtils::walk_tree(dir1, [&](const FileUtils::WalkFolder& folder) {
+        root_listed = true;
         const FileUtils::FolderHandle left_folder(folder.path);
         const FileUtils::FolderHandle right_folder(FileUtils::join_path(dir2, folder.relative));
         // Missing or unlistable: nothing there to match.
         const FolderListing other = FileUtils::list_folder(right_folder.path()).value_or(FolderListing{});
         const NameMap other_names = names_of(other);
-        checked.add(folder.relative, folder.listing);
         const auto count_entry = [&](const ListedEntry& entry, bool is_folder) {
             const auto listed_entry = other_names.find(entry.name);
             const bool listed = listed_entry != other_names.end();
@@ -178,34 +181,37 @@ bool count_left_tree(Counter& counter, const std::string& dir1, const std::strin
                 return current = false;
             }
         }
-        return true;
-    }, FileUtils::WalkOptions{true, nullptr}); // links on the left are followed, as the mirror copies them
-    return current;
-}
-
-// Everything on the right that the left walk did not meet is one-sided.
-bool count_right_extras(Counter& counter, const std::string& dir2, const CheckedNames& checked)
-{
-    bool current = true;
-    FileUtils::walk_tree(dir2, [&](const FileUtils::WalkFolder& folder) {
-        if (counter.superseded()) {
-            return current = false;
-        }
-        const std::vector<std::string>* met = checked.in(folder.relative);
-        for (const ListedEntry& entry : folder.listing.folders) {
-            if (!CheckedNames::met(met, entry.name)) {
-                ++counter.result.non_match;
+        // The right folder's own extras; a right-only folder is counted with
+        // everything below it.
+        std::unordered_map<std::string_view, bool> left_names;
+        for (const auto* group : {&folder.listing.folders, &folder.listing.files}) {
+            for (const ListedEntry& entry : *group) {
+                left_names.emplace(entry.name, true);
             }
         }
-        const FileUtils::FolderHandle right_folder(folder.path);
-        for (const ListedEntry& entry : folder.listing.files) {
-            if (!CheckedNames::met(met, entry.name)) {
-                counter.count_absent(right_folder, entry.name, false);
+        for (const ListedEntry& entry : other.folders) {
+            if (!left_names.contains(entry.name)) {
+                ++extras.result.non_match;
+                if (!entry.link) {
+                    count_right_only(extras, FileUtils::join_path(right_folder.path(), entry.name));
+                }
+            }
+        }
+        for (const ListedEntry& entry : other.files) {
+            if (!left_names.contains(entry.name)) {
+                extras.count_absent(right_folder, entry.name, false);
             }
         }
         return true;
-    });
-    return current;
+    }, options);
+    if (!current) {
+        return false;
+    }
+    if (!root_listed) {
+        count_right_only(extras, dir2); // a left item that is missing: all of the right is one-sided
+    }
+    counter.add(extras.result);
+    return true;
 }
 
 } // namespace
@@ -238,8 +244,7 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         } else {
             ++counter.result.non_match;
         }
-        CheckedNames checked;
-        if (!count_left_tree(counter, dir1, dir2, checked) || !count_right_extras(counter, dir2, checked)) {
+        if (!count_tree(counter, dir1, dir2)) {
             return counter.result;
         }
     }
