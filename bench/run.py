@@ -7,7 +7,11 @@ each round, and prints the median times with the ratios ours/peer.
 
     bench/run.py [--out DIR] [--trees small,large,mixed]
                  [--ops fresh,noop,drifted,check,count] [--rounds 5]
-                 [--scale 1.0] [--update-docs]
+                 [--scale 1.0] [--update-docs] [--syscalls]
+
+With --syscalls, each operation runs once under `strace -f -c` instead of
+being timed, and the table gives folder listings (getdents64) per folder and
+metadata questions per file, per side, next to find's for the same trees.
 
 Quick run:  bench/run.py --trees small --rounds 3 --scale 0.1
 The trees go to --out, or $ZEMBRILL_BENCH_OUT, or bench/out/ (git-ignored).
@@ -17,6 +21,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -187,21 +192,26 @@ def timed(command):
         return seconds, int(peak.read().split()[-1]), out.read().decode()
 
 
-def one_run(tool, operation, home, driver, panel, verify):
-    left = home / "left"
+def prepare_right(operation, home):
+    """The right-hand tree the operation starts from, made ready."""
     start_from = STARTING_RIGHT[operation]
     if operation in WRITES and operation != "noop":
         right = home / "work"
         if start_from and right.exists() and shutil.which("rsync"):
-            # Puts back only what the last run changed (names, sizes, times):
-            # far less writing than a whole new copy.
             run_checked(["rsync", "-a", "--delete", f"{home / start_from}/", f"{right}/"])
         else:
             remove(right)
             if start_from:
                 run_checked(["cp", "-a", str(home / start_from), str(right)])
-    else:
-        right = home / start_from
+        return right
+    return home / start_from
+
+
+def one_run(tool, operation, home, driver, panel, verify):
+    left = home / "left"
+    # Only what the last run changed is put back (names, sizes, times): far
+    # less writing than a whole new copy.
+    right = prepare_right(operation, home)
     # Nothing still being written back, and every folder's metadata in memory.
     subprocess.run(["sync"], check=True)
     warm_metadata(left, right)
@@ -212,6 +222,93 @@ def one_run(tool, operation, home, driver, panel, verify):
         problems = same_names_and_sizes(left, right)
     return {"seconds": seconds, "rss_kib": rss, "figures": figures, "differences": len(problems),
             "first_difference": problems[0] if problems else None}
+
+
+# ---------------------------------------------------------------- system calls
+
+LISTINGS = ["getdents64"]
+QUESTIONS = ["newfstatat", "statx", "lstat", "stat", "fstat"]
+STRACE_LINE = re.compile(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)\s*$")
+
+
+def tree_size(root):
+    """Folders (the root included) and other entries of a tree; (0, 0) when it is missing."""
+    if not root.exists():
+        return 0, 0
+    folders, files = 1, 0
+    for _, subfolders, names in os.walk(root):
+        folders += len(subfolders)
+        files += len(names)
+    return folders, files
+
+
+def traced_calls(command):
+    """How many times the command (and its threads) made each system call of interest."""
+    with tempfile.NamedTemporaryFile("r") as summary:
+        traced = ["strace", "-f", "-c", "-o", summary.name, "-e", "trace=" + ",".join(LISTINGS + QUESTIONS)]
+        subprocess.run(traced + command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        calls = {}
+        for line in summary.read().splitlines():
+            match = STRACE_LINE.match(line)
+            if match:
+                calls[match.group(2)] = int(match.group(1))
+        return calls
+
+
+def syscall_rows(trees, operations, out, args, driver, peers):
+    rows = []
+    for tree in trees:
+        home = prepare_tree(out, tree, args.seed, args.scale)
+        for operation in operations:
+            tools = ["ours"] + [peer for peer in ("find", "rsync") if peer in peers and
+                                (peer in PEERS[operation] or peer == "find")]
+            for tool in tools:
+                right = prepare_right(operation, home)
+                left_folders, left_files = tree_size(home / "left")
+                right_folders, right_files = tree_size(right)
+                calls = traced_calls(command_for(tool, operation, home / "left", right, driver, "null"))
+                folders = left_folders + right_folders
+                files = left_files + right_files
+                sides = 2 if right.exists() else 1
+                listings = sum(calls.get(name, 0) for name in LISTINGS)
+                questions = sum(calls.get(name, 0) for name in QUESTIONS)
+                rows.append({"tree": tree, "operation": operation, "tool": tool, "calls": calls,
+                             "folders": folders, "files": files,
+                             # getdents64 is called until it returns nothing: two calls list a small folder once.
+                             "listings_per_folder": listings / max(folders, 1),
+                             "questions_per_file": questions / max(files, 1)})
+                say(f"{tree} {operation} {tool}: traced")
+            remove(home / "work")
+    return rows
+
+
+def syscall_table(rows):
+    lines = ["| tree | operation | tool | getdents64 per folder | metadata questions per file | "
+             "getdents64 | newfstatat | statx | lstat/stat | fstat |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
+    for row in rows:
+        calls = row["calls"]
+        lines.append(f"| {row['tree']} | {row['operation']} | {row['tool']} | {row['listings_per_folder']:.2f} | "
+                     f"{row['questions_per_file']:.2f} | {calls.get('getdents64', 0)} | "
+                     f"{calls.get('newfstatat', 0)} | {calls.get('statx', 0)} | "
+                     f"{calls.get('lstat', 0) + calls.get('stat', 0)} | {calls.get('fstat', 0)} |")
+    return "\n".join(lines)
+
+
+SYSCALLS_BEGIN = "<!-- syscalls: begin (written by bench/run.py --syscalls --update-docs) -->"
+SYSCALLS_END = "<!-- syscalls: end -->"
+
+
+def update_syscall_docs(table, page):
+    text = page.read_text()
+    block = f"{SYSCALLS_BEGIN}\n{table}\n{SYSCALLS_END}"
+    if SYSCALLS_BEGIN in text:
+        before, rest = text.split(SYSCALLS_BEGIN, 1)
+        after = rest.split(SYSCALLS_END, 1)[1]
+        text = before + block + after
+    else:
+        text = text.rstrip("\n") + "\n\n## System calls\n\n" + block + "\n"
+    page.write_text(text)
 
 
 # ---------------------------------------------------------------- the whole run
@@ -227,6 +324,8 @@ def parse_arguments(argv):
     parser.add_argument("--scale", type=float, default=1.0, help="shrinks the trees for a quick run")
     parser.add_argument("--panel", choices=["null", "window"], default="null")
     parser.add_argument("--driver", help="a zembrill-bench already built (skips the build)")
+    parser.add_argument("--syscalls", action="store_true",
+                        help="count listings and metadata questions under strace instead of timing")
     parser.add_argument("--update-docs", action="store_true",
                         help="write the table into docs/performance.md and the chart docs/performance.png")
     args = parser.parse_args(argv)
@@ -250,6 +349,14 @@ def main(argv):
             say(f"run.py: {peer} is not installed, left out (bash scripts/install-deps.sh --bench)")
     driver = Path(args.driver) if args.driver else build_driver()
     out = Path(args.out).resolve()
+    if args.syscalls:
+        if not shutil.which("strace"):
+            raise SystemExit("run.py: --syscalls needs strace (bash scripts/install-deps.sh --bench)")
+        table = syscall_table(syscall_rows(trees, operations, out, args, driver, peers))
+        print(table)
+        if args.update_docs:
+            update_syscall_docs(table, ROOT / "docs" / "performance.md")
+        return 0
 
     results = []
     for tree in trees:

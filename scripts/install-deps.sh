@@ -22,7 +22,7 @@ for set in "$@"; do
   case "$set" in
     run) ;;
     test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
-    bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time) ;;
+    bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time strace linux-perf) ;;
     screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) echo "$usage" >&2; exit 2 ;;
