@@ -1,5 +1,8 @@
 #include "settings/saved_pair.hpp"
+#include "core/entry_info.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/interface.hpp"
+#include "ui/root_names.hpp"
 #include "ui/side.hpp"
 #include "ui/start_roots.hpp"
 
@@ -20,10 +23,20 @@ namespace {
 constexpr int panel_interval_ms = 30;
 constexpr int drain_interval_ms = 100;
 
+// Every label is plain text: a name may hold "<" or a tag.
 QLabel* left_label(QVBoxLayout* layout, const char* text)
 {
     auto* label = new QLabel(QString::fromUtf8(text));
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(label);
+    return label;
+}
+
+// A path or action line: it never widens the window.
+ElidedLabel* line_label(QVBoxLayout* layout)
+{
+    auto* label = new ElidedLabel;
     layout->addWidget(label);
     return label;
 }
@@ -45,6 +58,8 @@ Interface::Interface(QMainWindow* window) : root(window)
     choose_folder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(root, QString(), start);
     };
+    path_exists = FileUtils::exists;
+    list_root = root_names;
     compare_id = 0;
     root->setWindowTitle(QStringLiteral("Zembrill - Velmoranth"));
     // Without a window manager (a bare X server) maximising does nothing:
@@ -84,11 +99,13 @@ void Interface::build_stats_frame()
     stats_frame = new QWidget;
     auto* layout = new QVBoxLayout(stats_frame);
     status_label = left_label(layout, "A l'arrêt");
-    layout->addWidget(new QLabel(QString())); // a blank spacer line
-    stats_first_path_label = left_label(layout, "");
-    stats_second_path_label = left_label(layout, "");
+    auto* spacer = new QLabel; // a blank spacer line
+    spacer->setTextFormat(Qt::PlainText);
+    layout->addWidget(spacer);
+    stats_first_path_label = line_label(layout);
+    stats_second_path_label = line_label(layout);
     stats_compare_label = left_label(layout, "\n\n");
-    stats_action_label = left_label(layout, "");
+    stats_action_label = line_label(layout);
     stats_sync_label = left_label(layout, "\n\n\n\n");
     files_progress_bar = progress_bar(layout);
     size_progress_bar = progress_bar(layout);

@@ -90,7 +90,8 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     if (result.refused || !result.completed) {
         return ExitStatus::ended_early;
     }
-    return result.files_skipped + result.folders_skipped > 0 ? ExitStatus::skipped : ExitStatus::done;
+    return result.files_skipped + result.folders_skipped + result.deletions_failed > 0 ? ExitStatus::skipped
+                                                                                       : ExitStatus::done;
 }
 
 } // namespace Cli

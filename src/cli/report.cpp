@@ -102,7 +102,8 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            "\nfolders created: " + std::to_string(result.folders_created) +
            "\nentries deleted: " + std::to_string(result.entries_deleted) +
            "\nfiles skipped: " + std::to_string(result.files_skipped) +
-           "\nfolders skipped: " + std::to_string(result.folders_skipped) + "\n";
+           "\nfolders skipped: " + std::to_string(result.folders_skipped) +
+           "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n";
 }
 
 std::string mirror_json(const MirrorOutcome& outcome, double seconds)
@@ -114,6 +115,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["files_skipped"] = result.files_skipped;
     object["entries_deleted"] = result.entries_deleted;
     object["folders_skipped"] = result.folders_skipped;
+    object["deletions_failed"] = result.deletions_failed;
     object["folders_created"] = result.folders_created;
     object["bytes_copied"] = result.bytes_copied;
     object["completed"] = result.completed;

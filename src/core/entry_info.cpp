@@ -88,7 +88,13 @@ EntryInfo query_entry(const std::string& path)
 #else
     const int failed = ::stat(path.c_str(), &st);
 #endif
-    return stat_answer(failed, st);
+    EntryInfo info = stat_answer(failed, st);
+    // "x/" asks for a folder. POSIX answers so itself; Windows drops the
+    // separator and would call a file x present.
+    if (info.presence == Presence::present && !info.folder && without_trailing_separators(path) != path) {
+        return EntryInfo{};
+    }
+    return info;
 }
 
 bool exists(const std::string& path)

@@ -14,9 +14,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+class ElidedLabel;
 class QGridLayout;
 class QLabel;
 class QMainWindow;
@@ -60,8 +63,14 @@ public:
     // Rebuilds both lists from the roots and starts a marking pass; runs on
     // the thread that asks for it.
     void update_listboxes();
-    // Shows the selected item's two paths and starts a count for it.
+    // The refresh on a worker: the interface thread never waits on a disk.
+    void start_refresh();
+    // Shows the item's two paths and starts a count for it; `item` is the
+    // exact name of the entry, as listed.
     void update_stats(const std::string& item);
+    // The row the person selected: its side and its item's exact name, or
+    // none (an empty row). A refresh selects the item's new row again.
+    void select_item(bool left, const std::optional<std::string>& item);
     // The Synchroniser command: mirrors the item selected in the left list.
     void sync_directories();
     // One row up (positive delta) or down, in both lists at once.
@@ -74,6 +83,9 @@ public:
 
     // Opens the folder chooser; returns an empty text when cancelled.
     std::function<QString(const QString& start)> choose_folder;
+    // What the workers ask the disk: whether a path exists, a root's names.
+    std::function<bool(const std::string& path)> path_exists;
+    std::function<std::vector<std::string>(const std::string& root)> list_root;
 
     std::atomic<std::uint64_t> compare_id{0};
     QMainWindow* root = nullptr;
@@ -83,10 +95,10 @@ public:
     std::unique_ptr<Side> right_side;
     QWidget* stats_frame = nullptr;
     QLabel* status_label = nullptr;
-    QLabel* stats_first_path_label = nullptr;
-    QLabel* stats_second_path_label = nullptr;
+    ElidedLabel* stats_first_path_label = nullptr;
+    ElidedLabel* stats_second_path_label = nullptr;
     QLabel* stats_compare_label = nullptr;
-    QLabel* stats_action_label = nullptr;
+    ElidedLabel* stats_action_label = nullptr;
     QLabel* stats_sync_label = nullptr;
     QProgressBar* files_progress_bar = nullptr;
     QProgressBar* size_progress_bar = nullptr;
@@ -96,8 +108,9 @@ public:
     std::unordered_map<std::string, int> right_indices;
 
     int mirrors_started() const { return mirrors_started_.load(); }
-    // While a mirror runs, the status line, bars, action and statistics are its own.
-    bool mirror_running() const { return mirror_running_.load(); }
+    // While a mirror runs, the status line, bars, action and statistics are
+    // its own, until it has reset them and refreshes the lists.
+    bool mirror_running() const { return mirror_owns_panel_.load(); }
     // The refresh whose rows the lists show; marking messages of older ones are dropped.
     std::uint64_t list_generation() const { return list_generation_; }
 
@@ -108,8 +121,13 @@ private:
     bool run_on_interface_thread(const std::function<void()>& task);
     // Asks the interface thread to show the panel soon, from any thread.
     void post_apply_panel();
+    // Runs `task` on the interface thread soon, unless the window is closing.
+    void post(std::function<void()> task);
+    void show_path_colours(std::uint64_t id, bool first_exists, bool second_exists);
     void start_worker(std::function<void()> task);
     void start_marking(MarkingInput input);
+    // Selects the selected item's row again after the rows were rebuilt.
+    void reselect();
     void apply_marking(const UpdateMessage& message);
 
     PanelModel panel_;
@@ -119,6 +137,12 @@ private:
     bool closing_ = false;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> mirror_running_{false};
+    std::atomic<bool> mirror_owns_panel_{false};
+    struct Selected {
+        bool left = true;
+        std::string item;
+    };
+    std::optional<Selected> selected_; // interface thread only
     std::atomic<int> mirrors_started_{0};
     std::uint64_t list_generation_ = 0; // interface thread only
     std::atomic<std::uint64_t> refreshes_started_{0};

@@ -5,31 +5,31 @@
 
 #include <QListWidget>
 #include <QScrollBar>
-#include <QStringList>
 #include <QTimer>
 
 namespace {
 
-QStringList rows_of(const std::vector<std::string>& rows)
+// Each row keeps its item's exact name beside the text drawn for it: a name
+// that is not valid UTF-8 is drawn with U+FFFD but counted and mirrored as it is.
+void fill_rows(QListWidget* listbox, const MergedListing& listing, const std::vector<std::string>& rows)
 {
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(rows.size()));
-    for (const std::string& row : rows) {
-        list.append(QString::fromStdString(row));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* row = new QListWidgetItem(QString::fromStdString(rows[i]));
+        if (!rows[i].empty()) {
+            const std::string& item = listing.items[i];
+            row->setData(item_role, QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+        }
+        listbox->addItem(row);
     }
-    return list;
 }
 
-// The marker replaces the pending row in place; the row is left unselected.
+// The marker replaces the pending row's text in place: a row selected while
+// pending stays selected.
 void replace_row(QListWidget* listbox, int index, const std::string& text)
 {
-    QListWidgetItem* row = listbox->item(index);
-    if (row == nullptr) {
-        return;
+    if (QListWidgetItem* row = listbox->item(index)) {
+        row->setText(QString::fromStdString(text));
     }
-    const QSignalBlocker blocker(listbox);
-    row->setText(QString::fromStdString(text));
-    row->setSelected(false);
 }
 
 } // namespace
@@ -58,12 +58,18 @@ void Interface::update_listboxes()
         }
         left_side->clear_listbox();
         right_side->clear_listbox();
-        left_side->listbox->addItems(rows_of(listing->left_rows));
-        right_side->listbox->addItems(rows_of(listing->right_rows));
+        fill_rows(left_side->listbox, *listing, listing->left_rows);
+        fill_rows(right_side->listbox, *listing, listing->right_rows);
         left_indices = listing->left_indices;
         right_indices = listing->right_indices;
+        reselect();
         start_marking(*input);
     });
+}
+
+void Interface::start_refresh()
+{
+    start_worker([this] { update_listboxes(); });
 }
 
 void Interface::start_marking(MarkingInput input)
@@ -87,8 +93,10 @@ void Interface::process_queue()
             continue;
         }
         if (message->kind == UpdateMessage::Kind::done) {
-            set_status("A l'arrêt");
-            apply_panel();
+            if (!mirror_running()) { // a mirror's status line is its own
+                set_status("A l'arrêt");
+                apply_panel();
+            }
             break; // later messages wait for the next drain
         }
         apply_marking(*message);
@@ -111,6 +119,22 @@ void Interface::apply_marking(const UpdateMessage& message)
             replace_row(right_side->listbox, found->second, row);
         }
     }
+}
+
+void Interface::reselect()
+{
+    if (!selected_) {
+        return;
+    }
+    const auto& indices = selected_->left ? left_indices : right_indices;
+    const auto found = indices.find(selected_->item);
+    if (found == indices.end()) {
+        selected_.reset();
+        return;
+    }
+    QListWidget* listbox = (selected_->left ? left_side : right_side)->listbox;
+    const QSignalBlocker blocker(listbox);
+    listbox->item(found->second)->setSelected(true);
 }
 
 void Interface::sync_scroll(int delta)

@@ -1,4 +1,5 @@
 #include "ui/bar_scale.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/interface.hpp"
 
 #include <QCoreApplication>
@@ -22,6 +23,11 @@ void show_text(QLabel* label, const std::string& text)
     if (label->text() != shown) {
         label->setText(shown);
     }
+}
+
+void show_text(ElidedLabel* label, const std::string& text)
+{
+    label->set_full_text(QString::fromStdString(text));
 }
 
 void show_bar(QProgressBar* bar, std::int64_t value, std::int64_t maximum)
@@ -134,6 +140,9 @@ void Interface::apply_panel()
 
 void Interface::refresh_lists()
 {
+    // The mirror's last step: it has reset the panel, and the marking pass
+    // that follows may set the status line again.
+    mirror_owns_panel_.store(false);
     update_listboxes();
 }
 
@@ -174,9 +183,14 @@ bool Interface::run_on_interface_thread(const std::function<void()>& task)
 
 void Interface::post_apply_panel()
 {
+    post([this] { apply_panel(); });
+}
+
+void Interface::post(std::function<void()> task)
+{
     std::lock_guard lock(closing_mutex_);
     if (!closing_) {
-        QMetaObject::invokeMethod(this, [this] { apply_panel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
     }
 }
 

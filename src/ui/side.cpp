@@ -3,13 +3,12 @@
 #include "core/entry_info.hpp"
 #include "core/path_text.hpp"
 #include "settings/saved_pair.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/interface.hpp"
-#include "ui/root_names.hpp"
 #include "ui/start_roots.hpp"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 std::string path_label_text(const std::string& path)
 {
@@ -31,7 +31,7 @@ Side::Side(Interface& owner, std::string path, int column, std::function<void(in
     : interface(owner), path_(std::move(path)), sync_scroll_(std::move(sync_scroll))
 {
     button = new QPushButton(QStringLiteral("Changer de directory"));
-    label = new QLabel(QString::fromStdString(path_label_text(path_)));
+    label = new ElidedLabel(QString::fromStdString(path_label_text(path_)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     listbox = new QListWidget;
     listbox->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -66,7 +66,7 @@ std::string Side::path() const
 
 std::vector<std::string> Side::update_directories(const std::string& root)
 {
-    const std::vector<std::string> names = root_names(root);
+    const std::vector<std::string> names = interface.list_root(root);
     std::lock_guard lock(mutex_);
     directories_ = names;
     return names;
@@ -90,7 +90,9 @@ void Side::on_select()
         other.listbox->clearSelection();
         other.listbox->viewport()->update();
     }
-    interface.update_stats(selected.first()->text().toStdString());
+    const QByteArray item = selected.first()->data(item_role).toByteArray();
+    interface.select_item(this == interface.left_side.get(),
+                          item.isEmpty() ? std::nullopt : std::optional<std::string>(item.toStdString()));
 }
 
 void Side::ask_directory()
@@ -105,8 +107,8 @@ void Side::ask_directory()
         std::lock_guard lock(mutex_);
         path_ = chosen.toStdString();
     }
-    label->setText(QString::fromStdString(path_label_text(chosen.toStdString())));
-    interface.update_listboxes();
+    label->set_full_text(QString::fromStdString(path_label_text(chosen.toStdString())));
+    interface.start_refresh();
     try {
         FileUtils::save_directories(interface.left_side->path(), interface.right_side->path());
     } catch (const std::exception& error) {

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <Qt>
 
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class ElidedLabel;
 class Interface;
-class QLabel;
 class QListWidget;
 class QPushButton;
+
+// The role under which a row keeps its item's exact name (a QByteArray).
+inline constexpr int item_role = Qt::UserRole;
 
 // One side of the window: its root, the button that changes it, the path
 // label and the list of rows.
@@ -31,7 +35,7 @@ public:
 
     Interface& interface;
     QPushButton* button = nullptr;
-    QLabel* label = nullptr;
+    ElidedLabel* label = nullptr;
     QListWidget* listbox = nullptr;
 
 protected:

@@ -1,5 +1,6 @@
 #include "window_fixture.hpp"
 
+#include "ui/elided_label.hpp"
 #include "ui/side.hpp"
 
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -41,10 +44,10 @@ private slots:
         fixture.make(fixture.right("Archive/b.txt"), 7);
         Interface& window = fixture.open();
         WindowFixture::click_row(window.right_side->listbox, 0);
-        QCOMPARE(window.stats_first_path_label->text().toStdString(), fixture.left("Archive/"));
-        QCOMPARE(window.stats_second_path_label->text().toStdString(), fixture.right("Archive/"));
-        QCOMPARE(text_colour(window.stats_first_path_label), QColor(Qt::red));
-        QCOMPARE(text_colour(window.stats_second_path_label), QColor(Qt::darkGreen));
+        QCOMPARE(window.stats_first_path_label->full_text().toStdString(), fixture.left("Archive/"));
+        QCOMPARE(window.stats_second_path_label->full_text().toStdString(), fixture.right("Archive/"));
+        QTRY_COMPARE(text_colour(window.stats_first_path_label), QColor(Qt::red));
+        QTRY_COMPARE(text_colour(window.stats_second_path_label), QColor(Qt::darkGreen));
         QTRY_COMPARE(window.stats_compare_label->text(),
                      QStringLiteral("0 fichiers présents et à jour (--.-)\n0 fichiers présents et non à jour "
                                     "(--.-)\n3 fichiers non présents (12.0o)"));
@@ -72,6 +75,84 @@ private slots:
         QTest::qWait(200);
         window.apply_panel();
         QCOMPARE(window.stats_compare_label->text(), third);
+    }
+
+    // A marking pass of a large tree takes minutes: a row selected while it
+    // still reads "... name" stays selected, and mirrors, once marked.
+    void a_row_keeps_its_selection_when_its_marker_arrives()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("a"), 2);
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        window.update_queue.push({window.list_generation(), UpdateMessage::Kind::left, "a", true});
+        window.process_queue();
+        QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"■ a"}));
+        QVERIFY(window.left_side->listbox->item(0)->isSelected());
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QCOMPARE(window.mirrors_started(), 1);
+        QTRY_COMPARE(WindowFixture::read(fixture.right("a")).size(), std::size_t{2});
+    }
+
+    // POSIX names are bytes: a row is drawn with U+FFFD, yet the count and
+    // the mirror use the name as it is on disk.
+    void a_name_that_is_not_utf8_is_counted_and_mirrored()
+    {
+        WindowFixture fixture;
+        const std::string latin1_file = "caf\xe9";
+        const std::string latin1_folder = "d\xe9j\xe0/";
+        fixture.make(fixture.left(latin1_file), 3);
+        fixture.make(fixture.right(latin1_file), 3);
+        fixture.make(fixture.left(latin1_folder + "f"), 2);
+        Interface& window = fixture.open();
+        QVERIFY(window.left_side->listbox->item(0)->text().contains(QChar(0xFFFD)));
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QTRY_COMPARE(window.stats_compare_label->text(),
+                     QStringLiteral("1 fichiers présents et à jour (3.0o)\n0 fichiers présents et non à jour "
+                                    "(--.-)\n0 fichiers non présents (--.-)"));
+        QTRY_COMPARE(text_colour(window.stats_second_path_label), QColor(Qt::darkGreen));
+        WindowFixture::click_row(window.left_side->listbox, 1);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        const std::uint64_t generation = window.list_generation();
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QVERIFY(fixture.wait_until_marked(generation));
+        QCOMPARE(WindowFixture::read(fixture.right(latin1_folder + "f")).size(), std::size_t{2});
+    }
+
+    // Existence tests and listings run beside the window: a sleeping drive
+    // never freezes it.
+    void disk_work_runs_beside_the_window()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("a"), 1);
+        fixture.make(fixture.right("other/b"), 1);
+        Interface& window = fixture.open();
+        std::mutex mutex;
+        std::vector<std::thread::id> asked_on;
+        window.path_exists = [&](const std::string& path) {
+            const std::lock_guard lock(mutex);
+            asked_on.push_back(std::this_thread::get_id());
+            return std::filesystem::exists(path);
+        };
+        const auto listing = window.list_root;
+        window.list_root = [&, listing](const std::string& root) {
+            {
+                const std::lock_guard lock(mutex);
+                asked_on.push_back(std::this_thread::get_id());
+            }
+            return listing(root);
+        };
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QTRY_COMPARE(text_colour(window.stats_first_path_label), QColor(Qt::darkGreen));
+        const std::uint64_t generation = window.list_generation();
+        window.choose_folder = [&](const QString&) { return QString::fromStdString(fixture.right("other")); };
+        QTest::mouseClick(window.right_side->button, Qt::LeftButton);
+        QVERIFY(fixture.wait_until_marked(generation));
+        const std::lock_guard lock(mutex);
+        QCOMPARE(asked_on.size(), std::size_t{4}); // two paths, two roots
+        for (const std::thread::id thread : asked_on) {
+            QVERIFY(thread != std::this_thread::get_id());
+        }
     }
 
     void the_selected_row_counts_again_when_pressed()
@@ -163,6 +244,34 @@ private slots:
         QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"■ Photos/"}));
         QCOMPARE(window.stats_sync_label->text(), QStringLiteral("\n\n\n\n"));
         QCOMPARE(window.files_progress_bar->value(), 0);
+        // The summary is counted again: it shows the copy as it now is.
+        QTRY_COMPARE(window.stats_compare_label->text(),
+                     QStringLiteral("4 fichiers présents et à jour (10.0o)\n0 fichiers présents et non à jour "
+                                    "(--.-)\n0 fichiers non présents (--.-)"));
+        QVERIFY(window.left_side->listbox->item(0)->isSelected());
+    }
+
+    // The end of a marking pass while a mirror runs leaves the status line
+    // to the mirror.
+    void a_marking_pass_ending_beside_a_mirror_leaves_its_status()
+    {
+        WindowFixture fixture;
+        for (int i = 0; i < 3000; ++i) {
+            fixture.make(fixture.left("Big/f" + std::to_string(i)), 1);
+        }
+        Interface& window = fixture.open();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("Transferring files..."));
+        window.update_queue.push({window.list_generation(), UpdateMessage::Kind::done, {}, false});
+        window.process_queue();
+        window.apply_panel();
+        if (!window.mirror_running()) {
+            QSKIP("the mirror ended before the pass");
+        }
+        QCOMPARE(window.status_label->text(), QStringLiteral("Transferring files..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.mirror_running(), 60000);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/side.hpp"
 #include "ui/start_roots.hpp"
 
@@ -30,7 +31,7 @@ private slots:
         Interface& window = fixture.open();
         QCOMPARE(window.root->windowTitle(), QStringLiteral("Zembrill - Velmoranth"));
         QCOMPARE(window.left_side->path(), fixture.left().substr(0, fixture.left().size() - 1));
-        QCOMPARE(window.left_side->label->text().toStdString(), window.left_side->path() + "...");
+        QCOMPARE(window.left_side->label->full_text().toStdString(), window.left_side->path() + "...");
         QCOMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
         QCOMPARE(window.stats_compare_label->text(), QStringLiteral("\n\n"));
         QCOMPARE(window.stats_sync_label->text(), QStringLiteral("\n\n\n\n"));
@@ -86,6 +87,44 @@ private slots:
                               "○ sized"}));
         QCOMPARE(WindowFixture::rows(window.right_side->listbox),
                  QStringList({"", "", "○ Extra/", "○ Only/", "■ Photos/", "■ Same/", "", "○ plan.txt", "○ sized"}));
+    }
+
+    // A name may hold "<" or a tag: no label ever reads it as rich text.
+    void names_are_drawn_as_plain_text()
+    {
+        WindowFixture fixture;
+        fixture.make(fixture.left("<b>x & <br>y"), 1);
+        Interface& window = fixture.open();
+        QCOMPARE(WindowFixture::rows(window.left_side->listbox), QStringList({"○ <b>x & <br>y"}));
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QVERIFY(window.stats_first_path_label->full_text().endsWith(QStringLiteral("<b>x & <br>y")));
+        for (const QLabel* label : window.root->findChildren<QLabel*>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+    }
+
+    // Long path and action lines are elided in the middle, the whole text in
+    // the tooltip; the window keeps its width.
+    void long_lines_keep_the_window_width()
+    {
+        WindowFixture fixture;
+        const std::string name(200, 'n');
+        fixture.make(fixture.left(name), 1);
+        Interface& window = fixture.open();
+        const int minimum = window.root->minimumSizeHint().width();
+        const int width = window.root->width();
+        const std::string action = "Error with " + std::string(400, 'p') + "\nNo more disk space to copy (x)";
+        window.set_action(action);
+        window.apply_panel();
+        WindowFixture::click_row(window.left_side->listbox, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.root->minimumSizeHint().width(), minimum);
+        QCOMPARE(window.root->width(), width);
+        QCOMPARE(window.stats_action_label->toolTip().toStdString(), action);
+        QVERIFY(window.stats_action_label->text().contains(QChar(0x2026)));
+        QVERIFY(window.stats_action_label->text().endsWith(QStringLiteral("\nNo more disk space to copy (x)")));
+        QCOMPARE(window.stats_first_path_label->toolTip().toStdString(), fixture.left(name));
+        QVERIFY(window.stats_first_path_label->text().size() < window.stats_first_path_label->full_text().size());
     }
 
     void one_wheel_notch_moves_both_lists_one_row()
@@ -196,14 +235,14 @@ private slots:
             offered = start;
             return QString::fromStdString(chosen);
         };
+        const std::uint64_t generation = window.list_generation();
         QTest::mouseClick(window.right_side->button, Qt::LeftButton);
         QCOMPARE(offered.toStdString(), fixture.right().substr(0, fixture.right().size() - 1));
         QCOMPARE(window.right_side->path(), chosen);
-        QCOMPARE(window.right_side->label->text().toStdString(), chosen + "...");
+        QCOMPARE(window.right_side->label->full_text().toStdString(), chosen + "...");
         QCOMPARE(WindowFixture::read(fixture.config_file()),
                  FileUtils::settings_text(window.left_side->path(), chosen));
-        QCOMPARE(WindowFixture::rows(window.right_side->listbox).size(), 1);
-        QVERIFY(fixture.wait_until_marked());
+        QVERIFY(fixture.wait_until_marked(generation));
         QCOMPARE(WindowFixture::rows(window.right_side->listbox), QStringList({"○ new.txt"}));
     }
 };
