@@ -64,7 +64,8 @@ def run_checked(command, **options):
 # ---------------------------------------------------------------- the driver
 
 def build_driver():
-    """The release build of zembrill-bench, through the shared build lock."""
+    """The release build of zembrill-cli (and of zembrill-bench, whose
+    sibling drives the window's own panel), through the shared build lock."""
     lock = os.environ.get("ZEMBRILL_BUILD_LOCK", os.path.join(tempfile.gettempdir(), "zembrill-build.lock"))
     locked = ["flock", lock]
     build_dir = ROOT / "build" / "release"
@@ -78,12 +79,10 @@ def build_driver():
         run_checked(locked + ["cmake", "--preset", "release", "-B", str(build_dir),
                               "-DZEMBRILL_BUILD_UI=OFF", "-DZEMBRILL_BUILD_TESTS=OFF"],
                     cwd=ROOT, stdout=subprocess.DEVNULL)
-    run_checked(locked + ["cmake", "--build", str(build_dir), "--target", "zembrill-bench"],
+    run_checked(locked + ["cmake", "--build", str(build_dir), "--target", "zembrill-cli", "zembrill-bench"],
                 cwd=ROOT, stdout=subprocess.DEVNULL)
-    return build_dir / "bench" / "zembrill-bench"
+    return build_dir / "src" / "app" / "zembrill-cli"
 
-
-# ---------------------------------------------------------------- the trees
 
 def generator_stamp(kind, seed, scale):
     source = (BENCH / "make_trees.py").read_bytes()
@@ -160,7 +159,12 @@ def same_names_and_sizes(left, right):
 def command_for(tool, operation, left, right, driver, panel):
     if tool == "ours":
         kind = {"fresh": "mirror", "noop": "mirror", "drifted": "mirror"}.get(operation, operation)
-        return [str(driver), kind, str(left), str(right), "--panel", panel]
+        if panel == "window":
+            # The window's own panel, offscreen: the bench driver's sibling.
+            bench = Path(driver).parent.parent.parent / "bench" / "zembrill-bench"
+            return [str(bench), kind, str(left), str(right), "--panel", panel]
+        quiet = ["--quiet"] if kind == "mirror" else []
+        return [str(driver), kind, str(left), str(right), "--json"] + quiet
     if tool == "rsync":
         return ["rsync", "-r", "-t", "--delete", "--size-only", f"{left}/", f"{right}/"]
     if tool == "rclone":
@@ -180,7 +184,7 @@ def timed(command):
     across exec."""
     with open(os.devnull, "wb") as null, tempfile.TemporaryFile() as out, \
             tempfile.TemporaryFile() as err, tempfile.NamedTemporaryFile("r") as peak:
-        capture = out if command[0].endswith("zembrill-bench") else null
+        capture = out if command[0].endswith(("zembrill-cli", "zembrill-bench")) else null
         start = time.perf_counter()
         result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + command, stdout=capture, stderr=err)
         seconds = time.perf_counter() - start
@@ -323,7 +327,7 @@ def parse_arguments(argv):
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--scale", type=float, default=1.0, help="shrinks the trees for a quick run")
     parser.add_argument("--panel", choices=["null", "window"], default="null")
-    parser.add_argument("--driver", help="a zembrill-bench already built (skips the build)")
+    parser.add_argument("--driver", help="a zembrill-cli already built (skips the build)")
     parser.add_argument("--syscalls", action="store_true",
                         help="count listings and metadata questions under strace instead of timing")
     parser.add_argument("--update-docs", action="store_true",
