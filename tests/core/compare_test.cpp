@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"TwoEmptyFolders", {}, {}, true}, TreeCase{"SameTree", photos, photos, true},
         TreeCase{"SizeDiffersDeepDown", photos, with(photos, {{"Photos/2020/b.jpg", 21}}), false},
         TreeCase{"EmptyFileFacingNonEmpty", photos, with(photos, {{"music/y.mp3", 1}}), false},
+        TreeCase{"LeftFileLargerDeepDown", with(photos, {{"Photos/2020/b.jpg", 21}}), photos, false},
         // ".lock" files are left out on either side, at any depth...
         TreeCase{"LockFileOnLeft", with(photos, {{".lock", 3}}), photos, true},
         TreeCase{"LockfileDeepOnRight", photos, with(photos, {{"Photos/2021/.lockfile", 3}}), true},
@@ -147,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"LockFolderOnRight", photos, with(photos, {{".lock/"}}), false},
         TreeCase{"LockFolderOnLeft", with(photos, {{"music/.lock/"}}), photos, false},
         TreeCase{"UpperCaseLockFile", photos, with(photos, {{".LOCK", 1}}), false},
+        TreeCase{"LockInsideAName", photos, with(photos, {{"db.lock", 1}}), false},
         TreeCase{"FilesInsideALockFolder", {{".lockdir/f", 1}}, {{".lockdir/f", 2}}, false},
         TreeCase{"FileNamesDifferInCase", {{"photo.jpg", 1}}, {{"Photo.jpg", 1}}, false},
         TreeCase{"FolderNamesDifferInCase", {{"Photos/"}}, {{"photos/"}}, false},
