@@ -3,6 +3,7 @@
 #include "core/compare.hpp"
 #include "core/path_text.hpp"
 
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -22,11 +23,14 @@ bool same_on_both_sides(const std::string& item, const std::string& left, const 
 
 } // namespace
 
-void compare_directories(const MarkingInput& input, UpdateQueue& queue, const std::atomic<bool>& cancel)
+void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::stop_token stop)
 {
     using Kind = UpdateMessage::Kind;
+    // The tree check takes a flag; the stop request sets it.
+    std::atomic<bool> cancel{false};
+    const std::stop_callback on_stop(stop, [&cancel] { cancel.store(true); });
     for (const std::string& item : input.items) {
-        if (cancel.load()) {
+        if (stop.stop_requested()) {
             return;
         }
         const bool on_left = input.left_names.count(item) != 0;
@@ -41,5 +45,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, const st
             queue.push({input.generation, Kind::right, item, false});
         }
     }
-    queue.push({input.generation, Kind::done, {}, false});
+    if (!stop.stop_requested()) {
+        queue.push({input.generation, Kind::done, {}, false});
+    }
 }
