@@ -2,11 +2,6 @@
 
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace FileSync {
 namespace {
 
@@ -28,27 +23,6 @@ StorageRelease::~StorageRelease()
     for (std::thread& thread : threads_) {
         thread.join();
     }
-}
-
-int StorageRelease::hold(const std::string& path)
-{
-#ifdef _WIN32
-    (void)path;
-    return -1;
-#else
-    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#endif
-}
-
-int StorageRelease::hold(const FileUtils::Folder& folder, const std::string& name)
-{
-#ifdef _WIN32
-    (void)folder;
-    (void)name;
-    return -1;
-#else
-    return ::openat(folder.native(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#endif
 }
 
 void StorageRelease::release(int handle)
@@ -77,17 +51,6 @@ void StorageRelease::release(int handle)
 void StorageRelease::keep(int handle)
 {
     close_handle(handle);
-}
-
-void StorageRelease::close_handle(int handle)
-{
-#ifndef _WIN32
-    if (handle >= 0) {
-        ::close(handle);
-    }
-#else
-    (void)handle;
-#endif
 }
 
 bool StorageRelease::pending()
