@@ -3,17 +3,16 @@
 #include "core/compare.hpp"
 #include "core/path_text.hpp"
 
-#include <atomic>
 #include <exception>
 
 namespace {
 
 bool same_on_both_sides(const std::string& item, const std::string& left, const std::string& right,
-                        const std::atomic<bool>& cancel)
+                        const std::stop_token& stop)
 {
     try {
         if (!item.empty() && item.back() == '/') {
-            return FileUtils::are_directories_identical(left, right, &cancel);
+            return FileUtils::are_directories_identical(left, right, stop);
         }
         return FileUtils::compare_files(left, right);
     } catch (const std::exception&) {
@@ -26,9 +25,6 @@ bool same_on_both_sides(const std::string& item, const std::string& left, const 
 void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::stop_token stop)
 {
     using Kind = UpdateMessage::Kind;
-    // The tree check takes a flag; the stop request sets it.
-    std::atomic<bool> cancel{false};
-    const std::stop_callback on_stop(stop, [&cancel] { cancel.store(true); });
     for (const std::string& item : input.items) {
         if (stop.stop_requested()) {
             return;
@@ -37,7 +33,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::sto
         const bool on_right = input.right_names.count(item) != 0;
         if (on_left && on_right) {
             const bool same = same_on_both_sides(item, FileUtils::join_path(input.left_root, item),
-                                                 FileUtils::join_path(input.right_root, item), cancel);
+                                                 FileUtils::join_path(input.right_root, item), stop);
             queue.push({input.generation, Kind::both, item, same});
         } else if (on_left) {
             queue.push({input.generation, Kind::left, item, item.rfind(".lock", 0) == 0});

@@ -4,9 +4,9 @@
 #include "core/utf8_path.hpp"
 #include "support/temp_tree.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -225,10 +225,10 @@ TEST_F(Compare, CancelledTreeCheckIsFalse)
 {
     build("left", photos);
     build("right", photos);
-    std::atomic<bool> cancel{true};
-    EXPECT_FALSE(are_directories_identical(path("left"), path("right"), &cancel));
-    cancel = false;
-    EXPECT_TRUE(are_directories_identical(path("left"), path("right"), &cancel));
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(are_directories_identical(path("left"), path("right"), stopped.get_token()));
+    EXPECT_TRUE(are_directories_identical(path("left"), path("right"), std::stop_source().get_token()));
 }
 
 } // namespace
