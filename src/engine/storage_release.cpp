@@ -38,7 +38,7 @@ void StorageRelease::release(int handle)
         } catch (const std::system_error&) {
             if (threads_.empty()) { // no thread to be had: give it back here
                 lock.unlock();
-                close_handle(handle);
+                close_(handle);
                 return;
             }
         }
@@ -77,7 +77,7 @@ void StorageRelease::run()
         handles_.pop_front();
         ++in_hand_;
         lock.unlock();
-        close_handle(handle); // the last reference: the file system frees the blocks here
+        close_(handle); // the last reference: the file system frees the blocks here
         lock.lock();
         --in_hand_;
         changed_.notify_all();
