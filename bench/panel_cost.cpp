@@ -6,7 +6,8 @@
 
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
-#include "ui/interface.hpp"
+#include "ui/qt/qt_window.hpp"
+#include "ui/start_roots.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QMainWindow window;
-    Interface interface(&window);
+    QtWindow view(&window, start_roots(FileUtils::load_directories()));
+    Interface& panel = view.logic();
     double seconds = 0;
     std::thread worker([&] {
         const std::string action = "Checking /media/source/Photos/2026/IMG_0001.jpg (2.4Mo)\n   \u2514> /media/copy/x";
@@ -43,11 +45,11 @@ int main(int argc, char** argv)
                                        "Vitesse d'écriture: --.-/s\nVitesse de lecture: 51234.00 fichiers/s";
         const auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < files; ++i) {
-            interface.set_action(action, FileSync::TextColour::green);
-            interface.set_statistics(statistics);
-            interface.set_bar_value(FileSync::ProgressBar::files, i);
-            interface.set_bar_value(FileSync::ProgressBar::size, i * 4096);
-            interface.flush();
+            panel.set_action(action, FileSync::TextColour::green);
+            panel.set_statistics(statistics);
+            panel.set_bar_value(FileSync::ProgressBar::files, i);
+            panel.set_bar_value(FileSync::ProgressBar::size, i * 4096);
+            panel.flush();
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);

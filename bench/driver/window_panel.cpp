@@ -2,7 +2,8 @@
 
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
-#include "ui/interface.hpp"
+#include "ui/qt/qt_window.hpp"
+#include "ui/start_roots.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -35,11 +36,12 @@ bool run_with_window_panel(int argc, char** argv, const PanelJob& job, std::stri
     int arguments = argc;
     QApplication application(arguments, argv);
     QMainWindow window;
-    Interface interface(&window);
+    QtWindow view(&window, start_roots(FileUtils::load_directories()));
+    Interface& panel = view.logic();
     std::exception_ptr failure;
     std::thread worker([&] {
         try {
-            job(interface);
+            job(panel);
         } catch (...) {
             failure = std::current_exception();
         }

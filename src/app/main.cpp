@@ -1,6 +1,8 @@
 #include "core/worker_pool.hpp"
 #include "settings/config_location.hpp"
-#include "ui/interface.hpp"
+#include "settings/saved_pair.hpp"
+#include "ui/qt/qt_window.hpp"
+#include "ui/start_roots.hpp"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,7 +15,7 @@ int main(int argc, char* argv[])
     std::cout << "Max workers called: " << FileUtils::MAX_WORKERS << std::endl;
 
     QApplication application(argc, argv);
-    QMainWindow window;
-    Interface interface(&window);
+    QMainWindow root;
+    QtWindow window(&root, start_roots(FileUtils::load_directories()));
     return QApplication::exec();
 }

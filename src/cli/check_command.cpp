@@ -4,7 +4,6 @@
 #include "core/compare.hpp"
 #include "core/entry_info.hpp"
 
-#include <atomic>
 #include <exception>
 #include <ostream>
 #include <stop_token>
@@ -14,10 +13,10 @@ namespace {
 
 // As the window marks an item: a folder by the tree check, a file by its
 // size, and a file with no counterpart as different.
-bool same(const std::string& left, const std::string& right, const std::atomic<bool>& cancel)
+bool same(const std::string& left, const std::string& right, const std::stop_token& stop)
 {
     if (FileUtils::is_directory(left)) {
-        return FileUtils::are_directories_identical(left, right, &cancel);
+        return FileUtils::are_directories_identical(left, right, stop);
     }
     return FileUtils::exists(right) && FileUtils::compare_files(left, right);
 }
@@ -29,14 +28,12 @@ CheckOutcome check(const Invocation& call, const Environment& environment)
     if (!outcome.error.empty()) {
         return outcome;
     }
-    std::atomic<bool> cancel{false};
-    const std::stop_callback on_stop(environment.stop, [&cancel] { cancel = true; });
     try {
-        outcome.identical = same(call.left, call.right, cancel);
+        outcome.identical = same(call.left, call.right, environment.stop);
     } catch (const std::exception& error) {
         outcome.error = error.what();
     }
-    if (cancel.load()) {
+    if (environment.stop.stop_requested()) {
         outcome.identical.reset();
         outcome.error = stopped_text;
     }

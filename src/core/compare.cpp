@@ -15,9 +15,9 @@
 namespace FileUtils {
 namespace {
 
-bool cancelled(const std::atomic<bool>* cancel)
+bool cancelled(const std::stop_token& cancel)
 {
-    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+    return cancel.stop_requested();
 }
 
 bool has_link(const std::vector<ListedEntry>& entries)
@@ -55,7 +55,7 @@ struct FolderComparison {
     std::string left;
     std::string right;
     std::vector<std::string> names;
-    const std::atomic<bool>* cancel = nullptr;
+    std::stop_token cancel;
 
     bool operator()() const
     {
@@ -101,7 +101,7 @@ struct FolderSize {
 // once even in a tree of 100,000 files. Each folder is listed once per side:
 // equal folder names at every level the walk reaches leave nothing on the
 // right that the walk has not seen.
-bool trees_match(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
+bool trees_match(const std::string& dir1, const std::string& dir2, const std::stop_token& cancel)
 {
     const std::size_t most_ahead = 4 * MAX_WORKERS;
     bool same = true;
@@ -161,7 +161,7 @@ bool compare_files(const std::string& file1, const std::string& file2)
     return entry_size(file1) == entry_size(file2);
 }
 
-std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<bool>* cancel)
+std::uint64_t get_directory_size(const std::string& dir_path, std::stop_token cancel)
 {
     return get_directory_size(dir_path, [cancel] { return cancelled(cancel); });
 }
@@ -199,7 +199,7 @@ std::uint64_t get_directory_size(const std::string& dir_path, const std::functio
     return total;
 }
 
-bool are_directories_identical(const std::string& dir1, const std::string& dir2, const std::atomic<bool>* cancel)
+bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel)
 {
     return !is_link_or_junction(dir2) && is_directory(dir1) && trees_match(dir1, dir2, cancel);
 }

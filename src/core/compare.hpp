@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 namespace FileUtils {
@@ -14,15 +14,15 @@ bool compare_files(const std::string& file1, const std::string& file2);
 
 // Total bytes of the files under the folder; links are not counted and a
 // missing folder gives 0. Throws FsError for a file that cannot be measured.
-// A set `cancel` ends the walk early (the total is then partial).
-std::uint64_t get_directory_size(const std::string& dir_path, const std::atomic<bool>* cancel = nullptr);
+// A stop request ends the walk early (the total is then partial).
+std::uint64_t get_directory_size(const std::string& dir_path, std::stop_token cancel = {});
 std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop);
 
 // Same folder names and file names at every level (".lock*" files left out)
 // and equal sizes for every pair of files. Size comparisons run on a pool of
-// MAX_WORKERS threads; a failed comparison is rethrown to the caller. A set
-// `cancel` ends the check early with false.
+// MAX_WORKERS threads; a failed comparison is rethrown to the caller. A
+// stop request ends the check early with false.
 bool are_directories_identical(const std::string& dir1, const std::string& dir2,
-                               const std::atomic<bool>* cancel = nullptr);
+                               std::stop_token cancel = {});
 
 } // namespace FileUtils

@@ -25,7 +25,6 @@ EntryInfo query_entry(const std::string& path);
 // Existence tests follow symbolic links; a file means a regular file.
 bool exists(const std::string& path);
 bool is_directory(const std::string& path);
-bool is_regular_file(const std::string& path);
 
 // Whether the path itself (not what it names) is a symbolic link, or on
 // Windows any reparse point (a link or a junction). Trailing separators are

@@ -7,10 +7,6 @@
 #include <atomic>
 #include <filesystem>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace FileSync {
 
 std::string temporary_copy_name()
@@ -39,25 +35,9 @@ void remove_entry(const std::string& path, StorageRelease* release)
     if (error) {
         throw FileUtils::FsError(error, path);
     }
-#ifdef _WIN32
-    // Links and junctions are reparse points, which the standard library
-    // here takes for plain folders: delete the point, never what it names.
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(target.c_str())
-                                                                          : ::DeleteFileW(target.c_str());
-        if (!removed) {
-            throw FileUtils::FsError(std::error_code(static_cast<int>(::GetLastError()), std::system_category()),
-                                     path);
-        }
+    if (detail::prepare_removal(path)) {
         return;
     }
-    // Windows refuses to delete a read-only entry, which Linux deletes: the
-    // right side loses what the left lacks on both.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        ::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-#endif
     if (fs::is_directory(status) && !fs::is_symlink(status)) {
         for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
             remove_entry(FileUtils::to_utf8(it->path()), release);

@@ -41,4 +41,11 @@ std::string temporary_copy_name();
 // FileUtils::FsError.
 void remove_entry(const std::string& path, StorageRelease* release = nullptr);
 
+namespace detail {
+// The platform's part of remove_entry, before anything is deleted. Windows:
+// a link or junction is deleted here as itself (true), never what it names,
+// and a read-only entry is made deletable, as Linux deletes it. POSIX: false.
+bool prepare_removal(const std::string& path);
+} // namespace detail
+
 } // namespace FileSync

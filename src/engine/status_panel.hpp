@@ -8,6 +8,9 @@ namespace FileSync {
 enum class TextColour { green, red };
 enum class ProgressBar { files, size };
 
+// The status line at rest: at start, after a count, a mirror, a marking pass.
+inline constexpr const char* at_rest_status = "A l'arrêt";
+
 // The lower area of the window as the long operations see it. The window
 // carries every change out on its interface thread, in the order it was made;
 // tests record the changes instead. Byte counts pass 2^31, hence 64 bits.

@@ -2,11 +2,6 @@
 
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace FileSync {
 namespace {
 
@@ -30,27 +25,6 @@ StorageRelease::~StorageRelease()
     }
 }
 
-int StorageRelease::hold(const std::string& path)
-{
-#ifdef _WIN32
-    (void)path;
-    return -1;
-#else
-    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#endif
-}
-
-int StorageRelease::hold(const FileUtils::Folder& folder, const std::string& name)
-{
-#ifdef _WIN32
-    (void)folder;
-    (void)name;
-    return -1;
-#else
-    return ::openat(folder.native(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#endif
-}
-
 void StorageRelease::release(int handle)
 {
     if (handle < 0) {
@@ -64,7 +38,7 @@ void StorageRelease::release(int handle)
         } catch (const std::system_error&) {
             if (threads_.empty()) { // no thread to be had: give it back here
                 lock.unlock();
-                close_handle(handle);
+                close_(handle);
                 return;
             }
         }
@@ -77,17 +51,6 @@ void StorageRelease::release(int handle)
 void StorageRelease::keep(int handle)
 {
     close_handle(handle);
-}
-
-void StorageRelease::close_handle(int handle)
-{
-#ifndef _WIN32
-    if (handle >= 0) {
-        ::close(handle);
-    }
-#else
-    (void)handle;
-#endif
 }
 
 bool StorageRelease::pending()
@@ -114,7 +77,7 @@ void StorageRelease::run()
         handles_.pop_front();
         ++in_hand_;
         lock.unlock();
-        close_handle(handle); // the last reference: the file system frees the blocks here
+        close_(handle); // the last reference: the file system frees the blocks here
         lock.lock();
         --in_hand_;
         changed_.notify_all();

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +22,9 @@ namespace FileSync {
 // Destroying it waits until every block has been given back.
 class StorageRelease {
 public:
-    StorageRelease() = default;
+    // `close` gives one handle back; a test may slow it down.
+    using Closer = std::function<void(int handle)>;
+    explicit StorageRelease(Closer close = close_handle) : close_(std::move(close)) {}
     ~StorageRelease();
     StorageRelease(const StorageRelease&) = delete;
     StorageRelease& operator=(const StorageRelease&) = delete;
@@ -46,6 +49,7 @@ private:
     static void close_handle(int handle);
     void run();
 
+    Closer close_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<int> handles_;

@@ -1,18 +1,25 @@
 #pragma once
 
 #include "engine/status_panel.hpp"
+#include "ui/panel_state.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <stop_token>
 
 class Interface;
 
-// The window's panel as one count sees it: every change is dropped once a
-// newer count has started, checked atomically with the change itself. While
-// a mirror runs, only the summary is the count's: the status line, the bars
-// and the texts below stay the mirror's.
+// The window's panel as one count sees it. A newer count asks this one to
+// stop; every change is checked against that request under the panel's lock,
+// so a superseded count never slips a change in after the newer count's.
+// While a mirror runs, only the summary is the count's: the status line, the
+// bars and the texts below stay the mirror's.
 class CountPanel : public FileSync::StatusPanel {
 public:
-    CountPanel(Interface& interface, std::uint64_t id) : interface_(interface), id_(id) {}
+    CountPanel(Interface& window, std::uint64_t id, std::stop_token stop)
+        : window_(window), id_(id), stop_(std::move(stop))
+    {
+    }
 
     void set_status(const std::string& text) override;
     void set_summary(const std::string& text) override;
@@ -24,10 +31,16 @@ public:
     std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
     void flush() override {}
     void refresh_lists() override {}
-    std::uint64_t current_compare_id() override;
-    bool stop_requested() override;
+    // The count's own generation: only the stop request supersedes it.
+    std::uint64_t current_compare_id() override { return id_; }
+    bool stop_requested() override { return stop_.stop_requested(); }
 
 private:
-    Interface& interface_;
+    // The change, unless a mirror holds the panel (`mirror_part`) or this
+    // count was superseded.
+    void change(bool mirror_part, const std::function<void(PanelState&)>& step);
+
+    Interface& window_;
     std::uint64_t id_;
+    std::stop_token stop_;
 };

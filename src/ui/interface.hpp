@@ -2,47 +2,83 @@
 
 #include "engine/status_panel.hpp"
 #include "ui/marking_pass.hpp"
+#include "ui/merged_listing.hpp"
 #include "ui/panel_model.hpp"
+#include "ui/side.hpp"
+#include "ui/start_roots.hpp"
 #include "ui/update_queue.hpp"
+#include "ui/window_view.hpp"
 #include "ui/worker_set.hpp"
 
-#include <QObject>
-#include <QString>
-
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
-class ElidedLabel;
-class QGridLayout;
-class QLabel;
-class QMainWindow;
-class QProgressBar;
-class QPushButton;
-class QTimer;
-class QWidget;
-class Side;
+// What the window asks of the disk; tests put slow or watching versions here.
+struct DiskAccess {
+    std::function<bool(const std::string& path)> exists;
+    std::function<std::vector<std::string>(const std::string& root)> list_root;
+};
 
-// The window: two side panels above, the status panel below. It is the
-// status panel the engine reports to, carrying every worker's change out on
-// the interface thread.
-class Interface : public QObject, public FileSync::StatusPanel {
-    Q_OBJECT
+// The real disk: existence tests that follow links, a root's names.
+DiskAccess real_disk();
 
+// The window's logic, with no toolkit: the two sides and their rows, the
+// marking passes and their queue, the selection and which operation may
+// run, the status panel's model and the workers. A view draws what it is
+// told (WindowView) and forwards the person's actions here; every call but
+// the StatusPanel's comes from the interface thread.
+class Interface final : public FileSync::StatusPanel {
 public:
-    // Builds the window on `root`, chooses the roots and starts the first
-    // refresh on a worker.
-    explicit Interface(QMainWindow* root);
-    ~Interface() override;
-    Q_DISABLE_COPY_MOVE(Interface)
+    struct Selection {
+        SideId side = SideId::left;
+        std::string item; // the exact name
+    };
 
-    // The status panel, as workers and the interface thread change it.
+    Interface(WindowView& view, const RootPair& roots, DiskAccess disk = real_disk());
+    ~Interface() override;
+    Interface(const Interface&) = delete;
+    Interface& operator=(const Interface&) = delete;
+
+    // Shows the roots and hands the first refresh to a worker.
+    void start();
+    // Stops every worker and waits for them; the view hears nothing more.
+    void close();
+
+    // ---- the person's actions, forwarded by the view --------------------
+    // A row of one list was selected (pressed, even when already selected).
+    void on_select(SideId side, std::size_t row);
+    // The "Changer de directory" button of one side.
+    void ask_directory(SideId side);
+    // The Synchroniser command: mirrors the item selected in the left list.
+    void sync_directories();
+    // One wheel event over either list: one row up (positive delta) or down.
+    void sync_scroll(int delta);
+
+    // ---- the view's timers ----------------------------------------------
+    // About display rate: shows the panel's latest state and carries out
+    // what workers handed back.
+    void apply_panel();
+    // Every 100 ms: applies waiting marking messages to the rows.
+    void process_queue();
+
+    // ---- operations -------------------------------------------------------
+    // Rebuilds both lists from the roots and starts a marking pass. Lists on
+    // the calling thread; the rows change on the interface thread.
+    void update_listboxes();
+    // The refresh on a worker: the interface thread never waits on a disk.
+    void start_refresh();
+    // Shows the item's two paths and starts a count for it.
+    void update_stats(const std::string& item);
+
+    // ---- the status panel the engine reports to (any thread) --------------
     void set_status(const std::string& text) override;
     void set_summary(const std::string& text) override;
     void set_action(const std::string& text) override;
@@ -54,97 +90,61 @@ public:
     void flush() override;
     void refresh_lists() override;
     std::uint64_t current_compare_id() override { return compare_id.load(); }
-    bool stop_requested() override { return stopping_.load(); }
+    // The mirror stops through its own stop token.
+    bool stop_requested() override { return false; }
 
-    // A change made for the count of generation `id`, dropped once a newer
-    // count has started.
-    bool update_for_count(std::uint64_t id, const PanelModel::Change& change);
+    // A count's change, dropped once the count was asked to stop.
+    bool update_for_count(const std::stop_token& stop, const PanelModel::Change& change);
 
-    // Rebuilds both lists from the roots and starts a marking pass; runs on
-    // the thread that asks for it.
-    void update_listboxes();
-    // The refresh on a worker: the interface thread never waits on a disk.
-    void start_refresh();
-    // Shows the item's two paths and starts a count for it; `item` is the
-    // exact name of the entry, as listed.
-    void update_stats(const std::string& item);
-    // The row the person selected: its side and its item's exact name, or
-    // none (an empty row). A refresh selects the item's new row again.
-    void select_item(bool left, const std::optional<std::string>& item);
-    // The Synchroniser command: mirrors the item selected in the left list.
-    void sync_directories();
-    // One row up (positive delta) or down, in both lists at once.
-    void sync_scroll(int delta);
-    // Applies waiting marking messages to the rows; reschedules itself.
-    void process_queue();
-
-    // Shows the panel's latest state now (also done at display rate).
-    void apply_panel();
-
-    // Opens the folder chooser; returns an empty text when cancelled.
-    std::function<QString(const QString& start)> choose_folder;
-    // What the workers ask the disk: whether a path exists, a root's names.
-    std::function<bool(const std::string& path)> path_exists;
-    std::function<std::vector<std::string>(const std::string& root)> list_root;
-
-    std::atomic<std::uint64_t> compare_id{0};
-    QMainWindow* root = nullptr;
-    QWidget* search_frame = nullptr;
-    QGridLayout* search_grid = nullptr;
-    std::unique_ptr<Side> left_side;
-    std::unique_ptr<Side> right_side;
-    QWidget* stats_frame = nullptr;
-    QLabel* status_label = nullptr;
-    ElidedLabel* stats_first_path_label = nullptr;
-    ElidedLabel* stats_second_path_label = nullptr;
-    QLabel* stats_compare_label = nullptr;
-    ElidedLabel* stats_action_label = nullptr;
-    QLabel* stats_sync_label = nullptr;
-    QProgressBar* files_progress_bar = nullptr;
-    QProgressBar* size_progress_bar = nullptr;
-    QPushButton* stats_sync_button = nullptr;
-    UpdateQueue update_queue;
-    std::unordered_map<std::string, int> left_indices;
-    std::unordered_map<std::string, int> right_indices;
-
+    // ---- what the view and tests read -------------------------------------
+    const Side& side(SideId which) const { return which == SideId::left ? left_side : right_side; }
+    std::optional<Selection> selection() const { return selected_; }
+    PanelState panel_state() const { return panel_.state(); }
     int mirrors_started() const { return mirrors_started_.load(); }
     // While a mirror runs, the status line, bars, action and statistics are
     // its own, until it has reset them and refreshes the lists.
     bool mirror_running() const { return mirror_owns_panel_.load(); }
     // The refresh whose rows the lists show; marking messages of older ones are dropped.
     std::uint64_t list_generation() const { return list_generation_; }
+    UpdateQueue& update_queue() { return update_queue_; }
+
+    // Counts started so far: the generation of the newest count.
+    std::atomic<std::uint64_t> compare_id{0};
 
 private:
-    void build_stats_frame();
-    // Runs `task` on the interface thread and waits for it; gives up (false)
-    // once the window is closing. `task` must own what it touches.
-    bool run_on_interface_thread(const std::function<void()>& task);
-    // Asks the interface thread to show the panel soon, from any thread.
-    void post_apply_panel();
-    // Runs `task` on the interface thread soon, unless the window is closing.
+    Side& own_side(SideId which) { return which == SideId::left ? left_side : right_side; }
+    // Hands `task` to the interface thread (done at its next apply_panel),
+    // unless the window is closing.
     void post(std::function<void()> task);
-    void show_path_colours(std::uint64_t id, bool first_exists, bool second_exists);
-    void start_worker(std::function<void()> task);
+    void show_panel_changes();
+    std::stop_source start_worker(std::function<void(std::stop_token)> task);
+    void show_rows(const MergedListing& listing, const MarkingInput& input);
     void start_marking(MarkingInput input);
+    void apply_marking(const UpdateMessage& message);
+    void show_path_colours(std::uint64_t id, bool first_exists, bool second_exists);
     // Selects the selected item's row again after the rows were rebuilt.
     void reselect();
-    void apply_marking(const UpdateMessage& message);
+    void mirror_ended(const std::string& item);
 
+    WindowView& view_;
+    std::thread::id interface_thread_ = std::this_thread::get_id();
+    DiskAccess disk_;
+    Side left_side;
+    Side right_side;
     PanelModel panel_;
-    QTimer* panel_timer_ = nullptr;
+    UpdateQueue update_queue_;
     WorkerSet workers_;
-    std::mutex closing_mutex_;
-    bool closing_ = false;
-    std::atomic<bool> stopping_{false};
+
+    std::mutex posted_mutex_;
+    std::vector<std::function<void()>> posted_;
+    bool closing_ = false; // under posted_mutex_
+
+    std::optional<Selection> selected_;     // interface thread only
+    std::uint64_t list_generation_ = 0;     // interface thread only
+    std::stop_source marking_stop_;         // interface thread only
+    std::stop_source count_stop_;           // under the panel's lock
+    std::atomic<std::uint64_t> refreshes_started_{0};
     std::atomic<bool> mirror_running_{false};
     std::atomic<bool> mirror_owns_panel_{false};
-    struct Selected {
-        bool left = true;
-        std::string item;
-    };
-    std::optional<Selected> selected_; // interface thread only
     std::atomic<int> mirrors_started_{0};
-    std::uint64_t list_generation_ = 0; // interface thread only
-    std::atomic<std::uint64_t> refreshes_started_{0};
-    std::shared_ptr<std::atomic<bool>> marking_cancel_;
 };

@@ -2,66 +2,84 @@
 #include "core/path_text.hpp"
 #include "engine/count.hpp"
 #include "engine/mirror.hpp"
+#include "settings/saved_pair.hpp"
 #include "ui/count_panel.hpp"
-#include "ui/elided_label.hpp"
 #include "ui/interface.hpp"
-#include "ui/side.hpp"
 
-#include <QListWidget>
+#include <exception>
 
-namespace {
-
-void show_colour(QLabel* label, bool exists)
+void Interface::on_select(SideId side_id, std::size_t row)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, exists ? QColor(Qt::darkGreen) : QColor(Qt::red));
-    label->setPalette(palette);
+    const std::optional<std::string> item = side(side_id).item_at(row);
+    // One selection for both lists.
+    view_.show_selection(side_id, row);
+    if (!item) {
+        selected_.reset(); // an empty row: nothing changes in the panel
+        return;
+    }
+    selected_ = Selection{side_id, *item};
+    update_stats(*item);
 }
-
-} // namespace
 
 void Interface::update_stats(const std::string& item)
 {
     // Whichever list was clicked, the paths are the left root's, then the right's.
-    const std::string first = FileUtils::display_path(left_side->path(), item);
-    const std::string second = FileUtils::display_path(right_side->path(), item);
-    stats_first_path_label->set_full_text(QString::fromStdString(first));
-    stats_second_path_label->set_full_text(QString::fromStdString(second));
+    const std::string first = FileUtils::display_path(left_side.path(), item);
+    const std::string second = FileUtils::display_path(right_side.path(), item);
+    view_.show_paths(first, second);
     std::uint64_t id = 0;
-    panel_.locked([&] { id = ++compare_id; });
-    // A sleeping drive answers slowly: its existence tests run beside the
-    // window, and their colours arrive while the count starts.
-    start_worker([this, first, second, id, exists = path_exists] {
+    // Superseding the running count and numbering the new one happen under
+    // the panel's lock, where the count's changes are checked.
+    panel_.locked([&] {
+        count_stop_.request_stop();
+        id = ++compare_id;
+    });
+    std::stop_source started = start_worker([this, first, second, id, exists = disk_.exists](std::stop_token stop) {
+        // A sleeping drive answers slowly: the existence tests run here, and
+        // their colours reach the view while the count starts.
         const bool first_exists = exists(first);
         const bool second_exists = exists(second);
         post([this, id, first_exists, second_exists] { show_path_colours(id, first_exists, second_exists); });
-        CountPanel panel(*this, id);
+        CountPanel panel(*this, id, stop);
         FileSync::count_directory_comparison(first, second, panel, id);
+    });
+    panel_.locked([&] {
+        if (id == compare_id.load()) {
+            count_stop_ = std::move(started);
+        }
     });
 }
 
 void Interface::show_path_colours(std::uint64_t id, bool first_exists, bool second_exists)
 {
-    if (id != compare_id.load()) {
-        return; // a newer selection has its own paths
+    if (id == compare_id.load()) { // a newer selection has its own paths
+        view_.show_path_colours(first_exists, second_exists);
     }
-    show_colour(stats_first_path_label, first_exists);
-    show_colour(stats_second_path_label, second_exists);
 }
 
-void Interface::select_item(bool left, const std::optional<std::string>& item)
+void Interface::ask_directory(SideId side_id)
 {
-    if (!item) {
-        selected_.reset();
+    Side& chosen_side = own_side(side_id);
+    const std::string current = chosen_side.path();
+    const std::string start = FileUtils::exists(current) ? current : dialog_fallback_folder();
+    const std::optional<std::string> chosen = view_.choose_folder(start);
+    if (!chosen || chosen->empty()) {
         return;
     }
-    selected_ = Selected{left, *item};
-    update_stats(*item);
+    chosen_side.set_path(*chosen);
+    view_.show_root(side_id, path_label_text(*chosen));
+    start_refresh();
+    try {
+        FileUtils::save_directories(left_side.path(), right_side.path());
+    } catch (const std::exception& error) {
+        set_action(std::string("Impossible d'enregistrer les dossiers: ") + error.what());
+        flush();
+    }
 }
 
 void Interface::sync_directories()
 {
-    if (!selected_ || !selected_->left) {
+    if (!selected_ || selected_->side != SideId::left) {
         return;
     }
     const std::string item = selected_->item;
@@ -70,24 +88,29 @@ void Interface::sync_directories()
     }
     mirror_owns_panel_.store(true);
     ++mirrors_started_;
-    const std::string source = FileUtils::join_path(left_side->path(), item);
-    const std::string target = FileUtils::join_path(right_side->path(), item);
-    start_worker([this, source, target, item] {
+    const std::string source = FileUtils::join_path(left_side.path(), item);
+    const std::string target = FileUtils::join_path(right_side.path(), item);
+    start_worker([this, source, target, item](std::stop_token stop) {
         struct Running {
             Interface& window;
-            std::string item;
+            const std::string& item;
             ~Running()
             {
                 window.mirror_owns_panel_.store(false);
                 window.mirror_running_.store(false);
-                // The summary shows the copy as the mirror left it.
-                window.post([&window = window, item = item] {
-                    if (window.selected_ && window.selected_->left && window.selected_->item == item) {
-                        window.update_stats(item);
-                    }
-                });
+                window.post([&window = window, item = item] { window.mirror_ended(item); });
             }
         } running{*this, item};
-        FileSync::sync_directories(source, target, *this);
+        FileSync::MirrorOptions options;
+        options.stop = stop;
+        FileSync::sync_directories(source, target, *this, options);
     });
+}
+
+void Interface::mirror_ended(const std::string& item)
+{
+    // The summary shows the copy as the mirror left it.
+    if (selected_ && selected_->side == SideId::left && selected_->item == item) {
+        update_stats(item);
+    }
 }

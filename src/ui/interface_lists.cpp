@@ -1,38 +1,29 @@
 #include "core/row_text.hpp"
 #include "ui/interface.hpp"
 #include "ui/merged_listing.hpp"
-#include "ui/side.hpp"
 
-#include <QListWidget>
-#include <QScrollBar>
-#include <QTimer>
+#include <memory>
 
 namespace {
 
-// Each row keeps its item's exact name beside the text drawn for it: a name
-// that is not valid UTF-8 is drawn with U+FFFD but counted and mirrored as it is.
-void fill_rows(QListWidget* listbox, const MergedListing& listing, const std::vector<std::string>& rows)
+// Beside each row, the exact name of its item (none for an empty row).
+std::vector<std::optional<std::string>> row_items(const MergedListing& listing, const std::vector<std::string>& rows)
 {
+    std::vector<std::optional<std::string>> items(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* row = new QListWidgetItem(QString::fromStdString(rows[i]));
         if (!rows[i].empty()) {
-            const std::string& item = listing.items[i];
-            row->setData(item_role, QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+            items[i] = listing.items[i];
         }
-        listbox->addItem(row);
     }
-}
-
-// The marker replaces the pending row's text in place: a row selected while
-// pending stays selected.
-void replace_row(QListWidget* listbox, int index, const std::string& text)
-{
-    if (QListWidgetItem* row = listbox->item(index)) {
-        row->setText(QString::fromStdString(text));
-    }
+    return items;
 }
 
 } // namespace
+
+void Interface::start_refresh()
+{
+    start_worker([this](std::stop_token) { update_listboxes(); });
+}
 
 void Interface::update_listboxes()
 {
@@ -40,68 +31,60 @@ void Interface::update_listboxes()
     set_status("Mise à jour des listes...");
     flush();
     auto input = std::make_shared<MarkingInput>();
-    input->left_root = left_side->path();
-    input->right_root = right_side->path();
-    const std::vector<std::string> left_names = left_side->update_directories(input->left_root);
-    const std::vector<std::string> right_names = right_side->update_directories(input->right_root);
+    input->left_root = left_side.path();
+    input->right_root = right_side.path();
+    const std::vector<std::string> left_names = disk_.list_root(input->left_root);
+    const std::vector<std::string> right_names = disk_.list_root(input->right_root);
     auto listing = std::make_shared<MergedListing>(merge_listing(left_names, right_names));
     input->items = listing->items;
     input->left_names = {left_names.begin(), left_names.end()};
     input->right_names = {right_names.begin(), right_names.end()};
-    // Rows and index maps belong to the interface thread: the drain never
-    // reads a map while it is being replaced. A refresh overtaken by a newer
-    // one (a slow listing at start-up, then a folder choice) shows nothing:
-    // its rows would describe roots the window no longer has.
-    run_on_interface_thread([this, listing, input, refresh] {
-        if (refresh != refreshes_started_.load()) {
-            return;
+    // Rows belong to the interface thread: the drain never reads them while
+    // they are replaced. A refresh overtaken by a newer one (a slow listing
+    // at start-up, then a folder choice) shows nothing: its rows would
+    // describe roots the window no longer has.
+    post([this, listing, input, refresh] {
+        if (refresh == refreshes_started_.load()) {
+            show_rows(*listing, *input);
         }
-        left_side->clear_listbox();
-        right_side->clear_listbox();
-        fill_rows(left_side->listbox, *listing, listing->left_rows);
-        fill_rows(right_side->listbox, *listing, listing->right_rows);
-        left_indices = listing->left_indices;
-        right_indices = listing->right_indices;
-        reselect();
-        start_marking(*input);
     });
 }
 
-void Interface::start_refresh()
+void Interface::show_rows(const MergedListing& listing, const MarkingInput& input)
 {
-    start_worker([this] { update_listboxes(); });
+    left_side.set_rows(listing.left_rows, row_items(listing, listing.left_rows), listing.left_indices);
+    right_side.set_rows(listing.right_rows, row_items(listing, listing.right_rows), listing.right_indices);
+    view_.show_rows(SideId::left, left_side.rows());
+    view_.show_rows(SideId::right, right_side.rows());
+    reselect();
+    start_marking(input);
 }
 
 void Interface::start_marking(MarkingInput input)
 {
     // Each refresh is a new generation: an overtaken pass stops at its next
     // item, and whatever it posted meanwhile is never applied.
-    if (marking_cancel_) {
-        marking_cancel_->store(true);
-    }
-    marking_cancel_ = std::make_shared<std::atomic<bool>>(false);
+    marking_stop_.request_stop();
     input.generation = ++list_generation_;
-    start_worker([this, input = std::move(input), cancel = marking_cancel_] {
-        compare_directories(input, update_queue, *cancel);
-    });
+    marking_stop_ = start_worker(
+        [this, input = std::move(input)](std::stop_token stop) { compare_directories(input, update_queue_, stop); });
 }
 
 void Interface::process_queue()
 {
-    while (const std::optional<UpdateMessage> message = update_queue.try_pop()) {
+    while (const std::optional<UpdateMessage> message = update_queue_.try_pop()) {
         if (message->generation != list_generation_) {
             continue;
         }
         if (message->kind == UpdateMessage::Kind::done) {
             if (!mirror_running()) { // a mirror's status line is its own
-                set_status("A l'arrêt");
-                apply_panel();
+                set_status(FileSync::at_rest_status);
+                show_panel_changes();
             }
             break; // later messages wait for the next drain
         }
         apply_marking(*message);
     }
-    QTimer::singleShot(100, this, &Interface::process_queue);
 }
 
 void Interface::apply_marking(const UpdateMessage& message)
@@ -109,14 +92,15 @@ void Interface::apply_marking(const UpdateMessage& message)
     const std::string row = FileUtils::format_item(message.item, message.same);
     const bool left = message.kind != UpdateMessage::Kind::right;
     const bool right = message.kind != UpdateMessage::Kind::left;
-    if (left) {
-        if (const auto found = left_indices.find(message.item); found != left_indices.end()) {
-            replace_row(left_side->listbox, found->second, row);
+    for (const SideId which : {SideId::left, SideId::right}) {
+        if (!(which == SideId::left ? left : right)) {
+            continue;
         }
-    }
-    if (right) {
-        if (const auto found = right_indices.find(message.item); found != right_indices.end()) {
-            replace_row(right_side->listbox, found->second, row);
+        // The marker replaces the text in place: a row selected while still
+        // pending stays selected.
+        if (const std::optional<std::size_t> index = side(which).row_of(message.item)) {
+            own_side(which).set_row(*index, row);
+            view_.show_row(which, *index, row);
         }
     }
 }
@@ -126,22 +110,14 @@ void Interface::reselect()
     if (!selected_) {
         return;
     }
-    const auto& indices = selected_->left ? left_indices : right_indices;
-    const auto found = indices.find(selected_->item);
-    if (found == indices.end()) {
+    if (const std::optional<std::size_t> row = side(selected_->side).row_of(selected_->item)) {
+        view_.show_selection(selected_->side, *row);
+    } else {
         selected_.reset();
-        return;
     }
-    QListWidget* listbox = (selected_->left ? left_side : right_side)->listbox;
-    const QSignalBlocker blocker(listbox);
-    listbox->item(found->second)->setSelected(true);
 }
 
 void Interface::sync_scroll(int delta)
 {
-    const int direction = delta > 0 ? -1 : 1;
-    for (const Side* side : {left_side.get(), right_side.get()}) {
-        QScrollBar* bar = side->listbox->verticalScrollBar();
-        bar->setValue(bar->value() + direction);
-    }
+    view_.scroll_lists(delta > 0 ? -1 : 1);
 }

@@ -8,11 +8,11 @@
 namespace {
 
 bool same_on_both_sides(const std::string& item, const std::string& left, const std::string& right,
-                        const std::atomic<bool>& cancel)
+                        const std::stop_token& stop)
 {
     try {
         if (!item.empty() && item.back() == '/') {
-            return FileUtils::are_directories_identical(left, right, &cancel);
+            return FileUtils::are_directories_identical(left, right, stop);
         }
         return FileUtils::compare_files(left, right);
     } catch (const std::exception&) {
@@ -22,18 +22,18 @@ bool same_on_both_sides(const std::string& item, const std::string& left, const 
 
 } // namespace
 
-void compare_directories(const MarkingInput& input, UpdateQueue& queue, const std::atomic<bool>& cancel)
+void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::stop_token stop)
 {
     using Kind = UpdateMessage::Kind;
     for (const std::string& item : input.items) {
-        if (cancel.load()) {
+        if (stop.stop_requested()) {
             return;
         }
         const bool on_left = input.left_names.count(item) != 0;
         const bool on_right = input.right_names.count(item) != 0;
         if (on_left && on_right) {
             const bool same = same_on_both_sides(item, FileUtils::join_path(input.left_root, item),
-                                                 FileUtils::join_path(input.right_root, item), cancel);
+                                                 FileUtils::join_path(input.right_root, item), stop);
             queue.push({input.generation, Kind::both, item, same});
         } else if (on_left) {
             queue.push({input.generation, Kind::left, item, item.rfind(".lock", 0) == 0});
@@ -41,5 +41,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, const st
             queue.push({input.generation, Kind::right, item, false});
         }
     }
-    queue.push({input.generation, Kind::done, {}, false});
+    if (!stop.stop_requested()) {
+        queue.push({input.generation, Kind::done, {}, false});
+    }
 }

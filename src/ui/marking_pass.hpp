@@ -2,9 +2,9 @@
 
 #include "ui/update_queue.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@ struct MarkingInput {
 
 // Marks each item as the same on both sides or not, posting one message per
 // item and a final "done". An item whose comparison fails (an entry vanished
-// or unreadable) is marked different and the pass goes on. A set `cancel`
-// (a newer refresh, or the window closing) ends the pass at the next item.
-void compare_directories(const MarkingInput& input, UpdateQueue& queue, const std::atomic<bool>& cancel);
+// or unreadable) is marked different and the pass goes on. A stop request (a
+// newer refresh, or the window closing) ends the pass at the next item, or
+// inside a tree check, without "done".
+void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::stop_token stop);

@@ -14,14 +14,13 @@ MergedListing merge_listing(const std::vector<std::string>& left_names, const st
     std::set_union(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(listing.items));
     for (std::size_t i = 0; i < listing.items.size(); ++i) {
         const std::string& item = listing.items[i];
-        const int row = static_cast<int>(i);
         const bool on_left = left.count(item) != 0;
         const bool on_right = right.count(item) != 0;
         if (on_left) {
-            listing.left_indices.emplace(item, row);
+            listing.left_indices.emplace(item, i);
         }
         if (on_right) {
-            listing.right_indices.emplace(item, row);
+            listing.right_indices.emplace(item, i);
         }
         listing.left_rows.push_back(on_left ? FileUtils::pending_item(item) : std::string());
         listing.right_rows.push_back(on_right ? FileUtils::pending_item(item) : std::string());

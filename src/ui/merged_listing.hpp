@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,8 +11,8 @@ struct MergedListing {
     std::vector<std::string> items;
     std::vector<std::string> left_rows;  // "... item", or "" where the left lacks it
     std::vector<std::string> right_rows;
-    std::unordered_map<std::string, int> left_indices;
-    std::unordered_map<std::string, int> right_indices;
+    std::unordered_map<std::string, std::size_t> left_indices;
+    std::unordered_map<std::string, std::size_t> right_indices;
 };
 
 MergedListing merge_listing(const std::vector<std::string>& left_names, const std::vector<std::string>& right_names);

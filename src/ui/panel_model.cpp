@@ -39,3 +39,9 @@ std::optional<PanelState> PanelModel::take_changes()
     changed_ = false;
     return state_;
 }
+
+PanelState PanelModel::state() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}

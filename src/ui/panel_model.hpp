@@ -24,6 +24,8 @@ public:
 
     // One bar's maximum, read without copying the whole state.
     std::int64_t bar_maximum(bool files) const;
+    // The latest state, whether shown or not.
+    PanelState state() const;
     // The state, if it changed since the last call.
     std::optional<PanelState> take_changes();
 

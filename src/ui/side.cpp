@@ -1,22 +1,8 @@
 #include "ui/side.hpp"
 
-#include "core/entry_info.hpp"
 #include "core/path_text.hpp"
-#include "settings/saved_pair.hpp"
-#include "ui/elided_label.hpp"
-#include "ui/interface.hpp"
-#include "ui/start_roots.hpp"
-
-#include <QAbstractItemView>
-#include <QGridLayout>
-#include <QListWidget>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QWheelEvent>
 
 #include <algorithm>
-#include <exception>
-#include <optional>
 
 std::string path_label_text(const std::string& path)
 {
@@ -27,110 +13,47 @@ std::string path_label_text(const std::string& path)
     return text + "...";
 }
 
-Side::Side(Interface& owner, std::string path, int column, std::function<void(int)> sync_scroll)
-    : interface(owner), path_(std::move(path)), sync_scroll_(std::move(sync_scroll))
-{
-    button = new QPushButton(QStringLiteral("Changer de directory"));
-    label = new ElidedLabel(QString::fromStdString(path_label_text(path_)));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    listbox = new QListWidget;
-    listbox->setSelectionMode(QAbstractItemView::SingleSelection);
-    listbox->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    listbox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listbox->setUniformItemSizes(true);
-    listbox->viewport()->installEventFilter(this);
-
-    interface.search_grid->addWidget(button, 0, column);
-    interface.search_grid->addWidget(label, 1, column);
-    interface.search_grid->addWidget(listbox, 2, column);
-    interface.search_grid->setColumnStretch(column, 1);
-
-    connect(button, &QPushButton::clicked, this, &Side::ask_directory);
-    connect(listbox, &QListWidget::itemSelectionChanged, this, &Side::on_select);
-    // A press on the row that is already selected changes no selection, yet
-    // it counts again.
-    connect(listbox, &QListWidget::itemPressed, this, [this] {
-        if (press_on_selected_row_) {
-            press_on_selected_row_ = false;
-            on_select();
-        }
-    });
-}
-
 std::string Side::path() const
 {
     std::lock_guard lock(mutex_);
     return path_;
 }
 
-std::vector<std::string> Side::update_directories(const std::string& root)
+void Side::set_path(std::string path)
 {
-    const std::vector<std::string> names = interface.list_root(root);
     std::lock_guard lock(mutex_);
-    directories_ = names;
-    return names;
+    path_ = std::move(path);
+}
+
+void Side::set_rows(std::vector<std::string> rows, std::vector<std::optional<std::string>> items,
+                    std::unordered_map<std::string, std::size_t> indices)
+{
+    rows_ = std::move(rows);
+    items_ = std::move(items);
+    indices_ = std::move(indices);
 }
 
 void Side::clear_listbox()
 {
-    listbox->clear();
+    rows_.clear();
+    items_.clear();
+    indices_.clear();
 }
 
-void Side::on_select()
+std::optional<std::string> Side::item_at(std::size_t row) const
 {
-    const QList<QListWidgetItem*> selected = listbox->selectedItems();
-    if (selected.isEmpty()) {
-        return;
-    }
-    // One selection for both lists.
-    Side& other = interface.left_side.get() == this ? *interface.right_side : *interface.left_side;
-    if (!other.listbox->selectedItems().isEmpty()) {
-        const QSignalBlocker blocker(other.listbox);
-        other.listbox->clearSelection();
-        other.listbox->viewport()->update();
-    }
-    const QByteArray item = selected.first()->data(item_role).toByteArray();
-    interface.select_item(this == interface.left_side.get(),
-                          item.isEmpty() ? std::nullopt : std::optional<std::string>(item.toStdString()));
+    return row < items_.size() ? items_[row] : std::nullopt;
 }
 
-void Side::ask_directory()
+std::optional<std::size_t> Side::row_of(const std::string& item) const
 {
-    const std::string current = path();
-    const std::string start = FileUtils::exists(current) ? current : dialog_fallback_folder();
-    const QString chosen = interface.choose_folder(QString::fromStdString(start));
-    if (chosen.isEmpty()) {
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        path_ = chosen.toStdString();
-    }
-    label->set_full_text(QString::fromStdString(path_label_text(chosen.toStdString())));
-    interface.start_refresh();
-    try {
-        FileUtils::save_directories(interface.left_side->path(), interface.right_side->path());
-    } catch (const std::exception& error) {
-        interface.set_action(std::string("Impossible d'enregistrer les dossiers: ") + error.what());
-        interface.flush();
-    }
+    const auto found = indices_.find(item);
+    return found == indices_.end() ? std::nullopt : std::optional<std::size_t>(found->second);
 }
 
-bool Side::eventFilter(QObject* watched, QEvent* event)
+void Side::set_row(std::size_t row, std::string text)
 {
-    if (watched != listbox->viewport()) {
-        return QObject::eventFilter(watched, event);
+    if (row < rows_.size()) {
+        rows_[row] = std::move(text);
     }
-    if (event->type() == QEvent::Wheel) {
-        // Both lists move one row per wheel event; the list under the
-        // pointer must not scroll a second time by itself.
-        sync_scroll_(static_cast<QWheelEvent*>(event)->angleDelta().y());
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        const QListWidgetItem* item = listbox->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        press_on_selected_row_ = item != nullptr && item->isSelected();
-    }
-    return QObject::eventFilter(watched, event);
 }

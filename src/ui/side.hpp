@@ -1,52 +1,40 @@
 #pragma once
 
-#include <QObject>
-#include <Qt>
-
-#include <functional>
+#include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-class ElidedLabel;
-class Interface;
-class QListWidget;
-class QPushButton;
-
-// The role under which a row keeps its item's exact name (a QByteArray).
-inline constexpr int item_role = Qt::UserRole;
-
-// One side of the window: its root, the button that changes it, the path
-// label and the list of rows.
-class Side : public QObject {
-    Q_OBJECT
-
+// One side of the window: its root, and the rows of its list with the item
+// each row holds. The root is read by workers; the rows belong to the
+// interface thread.
+class Side {
 public:
-    Side(Interface& interface, std::string path, int column, std::function<void(int)> sync_scroll);
-    Q_DISABLE_COPY_MOVE(Side)
+    explicit Side(std::string path) : path_(std::move(path)) {}
+    Side(const Side&) = delete;
+    Side& operator=(const Side&) = delete;
 
     std::string path() const;
-    // Lists the root's top-level entries (on the calling thread) into
-    // `directories` and returns them; `root` is the root as the caller read it.
-    std::vector<std::string> update_directories(const std::string& root);
+    void set_path(std::string path);
+
+    // Rows as drawn, and beside each the exact name of its item (none for
+    // an empty row): a name that is not valid UTF-8 is drawn otherwise.
+    void set_rows(std::vector<std::string> rows, std::vector<std::optional<std::string>> items,
+                  std::unordered_map<std::string, std::size_t> indices);
     void clear_listbox();
-    void on_select();
-    void ask_directory();
-
-    Interface& interface;
-    QPushButton* button = nullptr;
-    ElidedLabel* label = nullptr;
-    QListWidget* listbox = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    const std::vector<std::string>& rows() const { return rows_; }
+    std::optional<std::string> item_at(std::size_t row) const;
+    std::optional<std::size_t> row_of(const std::string& item) const;
+    void set_row(std::size_t row, std::string text);
 
 private:
-    mutable std::mutex mutex_; // the root and its names are read by workers
+    mutable std::mutex mutex_;
     std::string path_;
-    std::vector<std::string> directories_;
-    std::function<void(int)> sync_scroll_;
-    bool press_on_selected_row_ = false;
+    std::vector<std::string> rows_;
+    std::vector<std::optional<std::string>> items_;
+    std::unordered_map<std::string, std::size_t> indices_;
 };
 
 // The root as its label shows it: "\" shown as "/", then "...".

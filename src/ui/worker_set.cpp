@@ -1,44 +1,49 @@
 #include "ui/worker_set.hpp"
 
+#include <atomic>
+#include <memory>
+
 WorkerSet::~WorkerSet()
 {
-    join_all();
+    stop_all();
 }
 
-void WorkerSet::start(std::function<void()> task)
+std::stop_source WorkerSet::start(Task task)
 {
     std::lock_guard lock(mutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (it->finished->load()) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
-        }
+    workers_.remove_if([](const Worker& worker) { return worker.finished->load(); }); // joins them
+    if (stopped_) {
+        std::stop_source stopped;
+        stopped.request_stop();
+        return stopped;
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({std::thread([task = std::move(task), finished] {
-                            task();
-                            finished->store(true);
-                        }),
-                        finished});
+    Worker& worker = workers_.emplace_back(Worker{
+        std::jthread([task = std::move(task), finished](std::stop_token stop) {
+            task(std::move(stop));
+            finished->store(true);
+        }),
+        finished});
+    return worker.thread.get_stop_source();
 }
 
-void WorkerSet::join_all()
+void WorkerSet::stop_all()
 {
-    // A worker may start another one (a mirror starts a marking pass): go
-    // on until none is left.
+    // A worker may start another one (a mirror starts a marking pass): go on
+    // until none is left.
     for (;;) {
         std::list<Worker> running;
         {
             std::lock_guard lock(mutex_);
+            stopped_ = true;
             running.swap(workers_);
         }
         if (running.empty()) {
             return;
         }
         for (Worker& worker : running) {
-            worker.thread.join();
+            worker.thread.request_stop();
         }
+        running.clear(); // joins
     }
 }

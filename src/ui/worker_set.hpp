@@ -5,26 +5,33 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
-// The window's worker threads: each runs one task; finished ones are joined
-// when the next one starts, and every one is joined before the window goes.
+// The window's worker threads: each runs one task with its own stop token.
+// Finished ones are joined when the next one starts; every one is asked to
+// stop and joined before the window goes.
 class WorkerSet {
 public:
+    using Task = std::function<void(std::stop_token)>;
+
     WorkerSet() = default;
     ~WorkerSet();
     WorkerSet(const WorkerSet&) = delete;
     WorkerSet& operator=(const WorkerSet&) = delete;
 
-    void start(std::function<void()> task);
-    void join_all();
+    // The stop source of the started worker: asking it to stop is how an
+    // operation is superseded. Once stop_all has run nothing starts.
+    std::stop_source start(Task task);
+    void stop_all();
 
 private:
     struct Worker {
-        std::thread thread;
+        std::jthread thread;
         std::shared_ptr<std::atomic<bool>> finished;
     };
 
     std::mutex mutex_;
     std::list<Worker> workers_;
+    bool stopped_ = false;
 };

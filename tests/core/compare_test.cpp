@@ -4,9 +4,9 @@
 #include "core/utf8_path.hpp"
 #include "support/temp_tree.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"TwoEmptyFolders", {}, {}, true}, TreeCase{"SameTree", photos, photos, true},
         TreeCase{"SizeDiffersDeepDown", photos, with(photos, {{"Photos/2020/b.jpg", 21}}), false},
         TreeCase{"EmptyFileFacingNonEmpty", photos, with(photos, {{"music/y.mp3", 1}}), false},
+        TreeCase{"LeftFileLargerDeepDown", with(photos, {{"Photos/2020/b.jpg", 21}}), photos, false},
         // ".lock" files are left out on either side, at any depth...
         TreeCase{"LockFileOnLeft", with(photos, {{".lock", 3}}), photos, true},
         TreeCase{"LockfileDeepOnRight", photos, with(photos, {{"Photos/2021/.lockfile", 3}}), true},
@@ -147,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"LockFolderOnRight", photos, with(photos, {{".lock/"}}), false},
         TreeCase{"LockFolderOnLeft", with(photos, {{"music/.lock/"}}), photos, false},
         TreeCase{"UpperCaseLockFile", photos, with(photos, {{".LOCK", 1}}), false},
+        TreeCase{"LockInsideAName", photos, with(photos, {{"db.lock", 1}}), false},
         TreeCase{"FilesInsideALockFolder", {{".lockdir/f", 1}}, {{".lockdir/f", 2}}, false},
         TreeCase{"FileNamesDifferInCase", {{"photo.jpg", 1}}, {{"Photo.jpg", 1}}, false},
         TreeCase{"FolderNamesDifferInCase", {{"Photos/"}}, {{"photos/"}}, false},
@@ -223,10 +225,10 @@ TEST_F(Compare, CancelledTreeCheckIsFalse)
 {
     build("left", photos);
     build("right", photos);
-    std::atomic<bool> cancel{true};
-    EXPECT_FALSE(are_directories_identical(path("left"), path("right"), &cancel));
-    cancel = false;
-    EXPECT_TRUE(are_directories_identical(path("left"), path("right"), &cancel));
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(are_directories_identical(path("left"), path("right"), stopped.get_token()));
+    EXPECT_TRUE(are_directories_identical(path("left"), path("right"), std::stop_source().get_token()));
 }
 
 } // namespace

@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"FileEqualSizes", {{"a.txt", 5}}, {{"a.txt", 5}}, "a.txt", summary(1, "5.0o", 0, "--.-", 0, "--.-")},
         CountCase{"FileDifferentSizes", {{"a.txt", 5}}, {{"a.txt", 7}}, "a.txt",
                   summary(0, "--.-", 1, "5.0o", 0, "--.-")},
+        CountCase{"FileLargerOnTheLeft", {{"a.txt", 7}}, {{"a.txt", 5}}, "a.txt",
+                  summary(0, "--.-", 1, "7.0o", 0, "--.-")},
         CountCase{"OnNeitherSide", {}, {}, "Photos/", summary(0, "--.-", 0, "--.-", 1, "--.-")},
         CountCase{"FileOnLeftOnly", {{"a.txt", 5}}, {}, "a.txt", summary(0, "--.-", 0, "--.-", 1, "--.-")},
         CountCase{"FileOnRightOnly", {}, {{"a.txt", 5}}, "a.txt", summary(0, "--.-", 0, "--.-", 1, "--.-")},

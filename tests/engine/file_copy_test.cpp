@@ -116,6 +116,20 @@ TEST_F(FileCopyTest, MissingDestinationFolderFailsWithoutCreatingIt)
     EXPECT_TRUE(names_in("to").empty());
 }
 
+// The copy is complete but cannot take the destination's place (a folder
+// holds that name): the folder stays as it was and no temporary file is left.
+TEST_F(FileCopyTest, FailedFinalRenameLeavesNoTemporaryFile)
+{
+    write_file("from/a.txt", 10, 'n');
+    write_file("to/a.txt/inner.txt", 3, 'o');
+
+    EXPECT_NE(copy_error("from/a.txt", "to/a.txt"), std::error_code());
+
+    EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(names_in("to/a.txt"), std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(read_file("to/a.txt/inner.txt"), "ooo");
+}
+
 #ifndef _WIN32
 // A write cut short part way (here by a file-size limit, as a full disk
 // would): the old destination survives whole and no temporary file is left.

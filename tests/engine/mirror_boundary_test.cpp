@@ -136,6 +136,126 @@ TEST_F(MirrorBoundaryTest, WhatAnotherUserCannotReadIsReportedAndItsCopyKept)
     EXPECT_EQ(said.find("No more disk space"), std::string::npos) << said;
 }
 
+// A right-hand entry the run cannot delete stays where it is, is reported and
+// counted as a failed deletion, and is never shown or counted as deleted.
+TEST_F(MirrorBoundaryTest, ADeletionThatFailsIsReportedAndNeverShownAsDone)
+{
+    build("left", {{"Photos/a.txt", 1}, {"Photos/ro/"}});
+    build("right", {{"Photos/a.txt", 1}, {"Photos/gone.txt", 2}, {"Photos/ro/stale.txt", 3}, {"Photos/ro/old/"}});
+    const std::string said = as_other_user(root_, [&] {
+        ::chmod(path("right/Photos/ro").c_str(), 0555);
+        const FileSync::MirrorResult result = mirror("Photos/");
+        ::chmod(path("right/Photos/ro").c_str(), 0755);
+        std::string deleting;
+        for (const std::string& text : actions_starting("Deleting")) {
+            deleting += text + "\n";
+        }
+        return std::to_string(result.entries_deleted) + " " + std::to_string(result.deletions_failed) + "\n" +
+               log_.str() + "--\n" + deleting + "--\n" + panel_.last("action");
+    });
+
+    EXPECT_EQ(said.substr(0, said.find('\n')), "1 2") << said;
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "ro"}));
+    EXPECT_EQ(names_in("right/Photos/ro"), (std::vector<std::string>{"old", "stale.txt"}));
+    for (const char* name : {"stale.txt", "old"}) {
+        const std::string target = joined({right("Photos/"), "ro", name});
+        EXPECT_NE(said.find("Skipped: " + target + "\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Deleting " + target), std::string::npos) << said;
+        EXPECT_EQ(said.find("Deleting directory " + target), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("Deleting " + joined({right("Photos/"), "gone.txt"}) + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("--\nError with "), std::string::npos) << said; // the last action line
+}
+
+// A left link that cannot be followed for another reason than a missing
+// target (a loop of links) is still a name the left holds: it is reported
+// and its right-hand copy stays.
+TEST_F(MirrorBoundaryTest, LeftLinksInALoopKeepTheirCopies)
+{
+    build("left", {{"Photos/a.txt", 1}});
+    build("right", {{"Photos/a.txt", 1}, {"Photos/self.txt", 2}, {"Photos/ping.txt", 3}, {"Photos/pong.txt", 4}});
+    ASSERT_EQ(::symlink("self.txt", path("left/Photos/self.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("pong.txt", path("left/Photos/ping.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("ping.txt", path("left/Photos/pong.txt").c_str()), 0);
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_EQ(result.files_skipped, 3);
+    EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "ping.txt", "pong.txt", "self.txt"}));
+    EXPECT_EQ(read_file("right/Photos/self.txt"), "xx");
+    for (const char* name : {"self.txt", "ping.txt", "pong.txt"}) {
+        EXPECT_NE(log_.str().find("Skipped: " + joined({left("Photos/"), name}) + "\n"), std::string::npos)
+            << log_.str();
+    }
+}
+
+// On a drive that tells case apart, a right-hand name differing from a left
+// name only in case is an extra like any other: it goes, and the left entry
+// is copied under its own name.
+TEST_F(MirrorBoundaryTest, ANameDifferingOnlyInCaseIsAnExtra)
+{
+    build("left", {{"Docs/photos.txt", 4}, {"Docs/sub/a.txt", 1}});
+    build("right", {{"Docs/Photos.txt", 4}, {"Docs/Sub/a.txt", 1}});
+
+    const FileSync::MirrorResult result = mirror("Docs/");
+
+    EXPECT_EQ(result.files_copied, 2);
+    EXPECT_EQ(result.entries_deleted, 2);
+    EXPECT_EQ(names_in("right/Docs"), (std::vector<std::string>{"photos.txt", "sub"}));
+    EXPECT_EQ(names_in("right/Docs/sub"), std::vector<std::string>{"a.txt"});
+}
+
+// The copy pass does not write into a file system mounted inside the copy
+// either: that folder is reported and left as it is.
+TEST_F(MirrorBoundaryTest, CopyingNeverWritesIntoAnotherFileSystem)
+{
+    build("left", {{"Photos/a.txt", 1}, {"Photos/usb/b.txt", 2}, {"Photos/usb/c.txt", 3}});
+    build("right", {{"Photos/"}});
+    if (!mount_tmpfs("right/Photos/usb")) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    write_file("right/Photos/usb/c.txt", 9);
+    write_file("right/Photos/usb/precious.txt", 5);
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(read_file("right/Photos/a.txt"), "x");
+    EXPECT_EQ(names_in("right/Photos/usb"), (std::vector<std::string>{"c.txt", "precious.txt"}));
+    EXPECT_EQ(read_file("right/Photos/usb/c.txt"), std::string(9, 'x'));
+    EXPECT_EQ(result.folders_skipped, 1);
+    const std::string usb = joined({right("Photos/"), "usb"});
+    EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
+}
+
+// Right-hand folders swapped for links to another folder after the run
+// listed them are never entered: nothing is written or deleted through them.
+TEST_F(MirrorBoundaryTest, RightFoldersSwappedForLinksMidRunAreNotEntered)
+{
+    build("left", {{"Photos/a.txt", 1}, {"Photos/sub/f.txt", 2}});
+    build("right", {{"Photos/sub/"}, {"Photos/old/x.txt", 3}});
+    build("outside", {{"precious.txt", 7}});
+    bool swapped = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (swapped || element != "action" || text.rfind("Copying", 0) != 0) {
+            return;
+        }
+        for (const std::string name : {"sub", "old"}) {
+            fs::rename(FileUtils::to_path(path("right/Photos/" + name)), FileUtils::to_path(path("right/" + name)));
+            fs::create_directory_symlink(FileUtils::to_path(path("outside")),
+                                         FileUtils::to_path(path("right/Photos/" + name)));
+        }
+        swapped = true;
+    };
+
+    mirror("Photos/");
+
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(names_in("outside"), std::vector<std::string>{"precious.txt"});
+    EXPECT_EQ(read_file("outside/precious.txt"), std::string(7, 'x'));
+    EXPECT_EQ(names_in("right/old"), std::vector<std::string>{"x.txt"});
+}
+
 // Makes `depth` folders of long names below `relative` through open folders
 // (no path would reach that deep) and a file at the bottom.
 void make_deep(const std::string& start, int depth, const std::string& file, char fill)

@@ -179,6 +179,39 @@ TEST_F(MirrorTest, SizesAloneDecideWhatIsCopied)
                                                  joined({right("Photos/"), joined({"sub", "deep"}), "d.txt"}))});
 }
 
+// Any difference in size, either way, makes a copy; a missing copy is never
+// taken for an empty one.
+struct SizeCase {
+    const char* name;
+    int left_size;
+    int right_size; // -1: no file on the right
+    bool copied;
+};
+
+TEST_F(MirrorTest, ACopyOfAnyOtherSizeIsReplaced)
+{
+    const SizeCase cases[] = {
+        {"same.txt", 4, 4, false},      {"larger_copy.txt", 3, 9, true}, {"smaller_copy.txt", 9, 3, true},
+        {"empty_new.txt", 0, -1, true}, {"empty_copy.txt", 0, 0, false}, {"emptied.txt", 0, 5, true},
+    };
+    for (const SizeCase& c : cases) {
+        write_file(std::string("left/Photos/") + c.name, static_cast<std::uint64_t>(c.left_size), 'l');
+        if (c.right_size >= 0) {
+            write_file(std::string("right/Photos/") + c.name, static_cast<std::uint64_t>(c.right_size), 'r');
+        }
+    }
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(result.files_copied, 4);
+    EXPECT_EQ(result.files_up_to_date, 2);
+    for (const SizeCase& c : cases) {
+        const std::string expected = c.copied ? std::string(static_cast<std::size_t>(c.left_size), 'l')
+                                              : std::string(static_cast<std::size_t>(c.right_size), 'r');
+        EXPECT_EQ(read_file(std::string("right/Photos/") + c.name), expected) << c.name;
+    }
+}
+
 TEST_F(MirrorTest, CreatesAMissingItemWithItsParents)
 {
     write_file("left/Photos/a/b/c.txt", 3);

@@ -54,5 +54,42 @@ TEST_F(StorageReleaseTest, AFailedRemovalKeepsTheEntryAndHoldsNothing)
     EXPECT_EQ(release.hold(path("nothing")), -1);
 }
 
+// The descriptors this process has open (Linux): a handle the release kept
+// would hold its file's blocks until the program ends.
+std::size_t open_descriptors()
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(StorageReleaseTest, EveryHandleHeldIsClosed)
+{
+    if (!fs::exists("/proc/self/fd")) {
+        GTEST_SKIP() << "no descriptor table to read here";
+    }
+    for (int i = 0; i < 40; ++i) {
+        build("to", {{"f" + std::to_string(i), 64}});
+    }
+    const std::size_t before = open_descriptors();
+    {
+        FileSync::StorageRelease release;
+        for (int i = 0; i < 20; ++i) {
+            FileSync::remove_entry(path("to/f" + std::to_string(i)), &release);
+        }
+        release.drain();
+        EXPECT_EQ(open_descriptors(), before);
+        // The rest are left for the release's end to give back.
+        for (int i = 20; i < 40; ++i) {
+            FileSync::remove_entry(path("to/f" + std::to_string(i)), &release);
+        }
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_TRUE(names_in("to").empty());
+}
+
 } // namespace
 } // namespace zembrill_test

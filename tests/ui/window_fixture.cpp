@@ -2,107 +2,150 @@
 
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
-#include "ui/side.hpp"
 
-#include <QLabel>
-#include <QListWidget>
-#include <QTest>
+#include <thread>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+namespace zembrill_test {
 
-WindowFixture::WindowFixture()
+void RecordingView::called()
 {
-    std::filesystem::create_directories(left());
-    std::filesystem::create_directories(right());
-    FileUtils::CONFIG_DIR = folder_.filePath("config").toStdString();
+    if (closed) {
+        ++calls_after_close;
+    }
+}
+
+void RecordingView::show_rows(SideId side, const std::vector<std::string>& shown)
+{
+    called();
+    rows[index(side)] = shown;
+    selected_side.reset();
+}
+
+void RecordingView::show_row(SideId side, std::size_t row, const std::string& text)
+{
+    called();
+    rows[index(side)].at(row) = text;
+}
+
+void RecordingView::show_selection(std::optional<SideId> side, std::size_t row)
+{
+    called();
+    selected_side = side;
+    selected_row = row;
+}
+
+void RecordingView::show_root(SideId side, const std::string& text)
+{
+    called();
+    roots[index(side)] = text;
+}
+
+void RecordingView::show_paths(const std::string& first, const std::string& second)
+{
+    called();
+    first_path = first;
+    second_path = second;
+}
+
+void RecordingView::show_path_colours(bool first, bool second)
+{
+    called();
+    first_exists = first;
+    second_exists = second;
+}
+
+void RecordingView::show_panel(const PanelState& state)
+{
+    called();
+    panel = state;
+}
+
+std::optional<std::string> RecordingView::choose_folder(const std::string& start)
+{
+    called();
+    return folder_dialog ? folder_dialog(start) : std::nullopt;
+}
+
+std::optional<std::size_t> RecordingView::selected(SideId side) const
+{
+    return selected_side == side ? std::optional<std::size_t>(selected_row) : std::nullopt;
+}
+
+void WindowTest::SetUp()
+{
+    TempTree::SetUp();
+    build("", {{"left/"}, {"right/"}, {"config/"}});
+    FileUtils::CONFIG_DIR = path("config");
     FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
+    FileUtils::save_directories(left(), right());
 }
 
-WindowFixture::~WindowFixture()
+void WindowTest::TearDown()
 {
-    interface_.reset();
-    window_.reset();
+    close();
+    TempTree::TearDown();
 }
 
-std::string WindowFixture::left(const std::string& relative) const
+std::string WindowTest::left(const std::string& relative) const
 {
-    return folder_.filePath(QString::fromStdString("left/" + relative)).toStdString();
+    return path(relative.empty() ? "left" : "left/" + relative);
 }
 
-std::string WindowFixture::right(const std::string& relative) const
+std::string WindowTest::right(const std::string& relative) const
 {
-    return folder_.filePath(QString::fromStdString("right/" + relative)).toStdString();
+    return path(relative.empty() ? "right" : "right/" + relative);
 }
 
-std::string WindowFixture::config_file() const
+void WindowTest::make(const std::string& relative, std::uint64_t size) const
 {
-    return FileUtils::CONFIG_FILE;
+    build("", {{relative, size}});
 }
 
-void WindowFixture::make(const std::string& path, std::size_t size)
+Interface& WindowTest::open(DiskAccess disk)
 {
-    if (!path.empty() && path.back() == '/') {
-        std::filesystem::create_directories(path);
-        return;
-    }
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << std::string(size, 'z');
+    window = std::make_unique<Interface>(view, RootPair{left(), right()}, std::move(disk));
+    window->start();
+    EXPECT_TRUE(wait_until_marked());
+    return *window;
 }
 
-std::string WindowFixture::read(const std::string& path)
+void WindowTest::close()
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    window.reset();
+    view.closed = true;
 }
 
-Interface& WindowFixture::open()
+bool WindowTest::wait_until(const std::function<bool()>& condition)
 {
-    FileUtils::save_directories(folder_.filePath("left").toStdString(), folder_.filePath("right").toStdString());
-    window_ = std::make_unique<QMainWindow>();
-    interface_ = std::make_unique<Interface>(window_.get());
-    wait_until_marked();
-    return *interface_;
-}
-
-void WindowFixture::close()
-{
-    interface_.reset();
-    window_.reset();
-}
-
-QStringList WindowFixture::rows(const QListWidget* listbox)
-{
-    QStringList texts;
-    for (int i = 0; i < listbox->count(); ++i) {
-        texts.append(listbox->item(i)->text());
-    }
-    return texts;
-}
-
-void WindowFixture::click_row(QListWidget* listbox, int row)
-{
-    const QRect area = listbox->visualItemRect(listbox->item(row));
-    QTest::mouseClick(listbox->viewport(), Qt::LeftButton, {}, area.center());
-}
-
-bool WindowFixture::wait_until_marked(std::uint64_t after)
-{
-    const auto settled = [this, after] {
-        if (interface_->list_generation() <= after) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        window->apply_panel();
+        window->process_queue();
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > give_up) {
             return false;
         }
-        for (const Side* side : {interface_->left_side.get(), interface_->right_side.get()}) {
-            for (const QString& row : rows(side->listbox)) {
-                if (row.startsWith(QStringLiteral("... "))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool WindowTest::wait_until_marked(std::uint64_t after)
+{
+    return wait_until([this, after] {
+        if (window->list_generation() <= after) {
+            return false;
+        }
+        for (const SideId side : {SideId::left, SideId::right}) {
+            for (const std::string& row : view.list(side)) {
+                if (row.rfind("... ", 0) == 0) {
                     return false;
                 }
             }
         }
-        return interface_->status_label->text() == QStringLiteral("A l'arrêt");
-    };
-    return QTest::qWaitFor(settled, 10000);
+        return view.panel.status == "A l'arrêt";
+    });
 }
+
+} // namespace zembrill_test

@@ -1,47 +1,86 @@
 #pragma once
 
+#include "support/temp_tree.hpp"
 #include "ui/interface.hpp"
+#include "ui/window_view.hpp"
 
-#include <QMainWindow>
-#include <QStringList>
-#include <QTemporaryDir>
-
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-class QListWidget;
+namespace zembrill_test {
 
-// Two roots in a temporary folder, the settings file pointed there, and the
-// window built on them.
-class WindowFixture {
+// A view that keeps what the window logic last told it.
+class RecordingView : public WindowView {
 public:
-    WindowFixture();
-    ~WindowFixture();
+    void show_rows(SideId side, const std::vector<std::string>& rows) override;
+    void show_row(SideId side, std::size_t index, const std::string& text) override;
+    void show_selection(std::optional<SideId> side, std::size_t index) override;
+    void show_root(SideId side, const std::string& text) override;
+    void show_paths(const std::string& first, const std::string& second) override;
+    void show_path_colours(bool first_exists, bool second_exists) override;
+    void show_panel(const PanelState& state) override;
+    void paint_now() override {}
+    void scroll_lists(int rows) override { scrolled += rows; }
+    std::optional<std::string> choose_folder(const std::string& start) override;
+
+    const std::vector<std::string>& list(SideId side) const { return rows[index(side)]; }
+    // The selected row, if it is on `side`.
+    std::optional<std::size_t> selected(SideId side) const;
+
+    std::array<std::vector<std::string>, 2> rows;
+    std::optional<SideId> selected_side;
+    std::size_t selected_row = 0;
+    std::array<std::string, 2> roots;
+    std::string first_path;
+    std::string second_path;
+    std::optional<bool> first_exists;
+    std::optional<bool> second_exists;
+    PanelState panel;
+    int scrolled = 0;
+    // Answers the folder dialog; none (cancelled) when empty.
+    std::function<std::optional<std::string>(const std::string& start)> folder_dialog;
+    // Set once the window is closed: nothing may reach the view afterwards.
+    bool closed = false;
+    int calls_after_close = 0;
+
+private:
+    static std::size_t index(SideId side) { return side == SideId::left ? 0 : 1; }
+    void called();
+};
+
+// Two roots, left/ and right/, in a temporary folder, the settings file in
+// it too, and the window logic on them with a recording view. The test's
+// thread is the interface thread: waiting runs the view's two timers.
+class WindowTest : public TempTree {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
     std::string left(const std::string& relative = "") const;
     std::string right(const std::string& relative = "") const;
-    std::string config_file() const;
+    // A file of `size` bytes, or a folder when the path ends in "/", below
+    // the temporary folder ("left/Photos/a.jpg").
+    void make(const std::string& relative, std::uint64_t size = 0) const;
 
-    // Creates a file of `size` bytes, or a folder when the path ends in "/".
-    static void make(const std::string& path, std::size_t size = 0);
-    static std::string read(const std::string& path);
-
-    // Builds the window on the saved pair (left, right) and waits until the
-    // first marking pass is over.
-    Interface& open();
-    Interface& interface() { return *interface_; }
-    // Closes the window as the user does, workers still running.
+    // The window on left/ and right/, once its first marking pass is over.
+    Interface& open(DiskAccess disk = real_disk());
+    // Closes the window as the person does, workers still running.
     void close();
 
-    static QStringList rows(const QListWidget* listbox);
-    // A press on a row, as the user makes it.
-    static void click_row(QListWidget* listbox, int row);
-    // Waits until a refresh newer than `after` has shown its rows, no row is
+    // Runs the view's timers until `condition` holds (false after 20 s).
+    bool wait_until(const std::function<bool()>& condition);
+    // Until a refresh newer than `after` has shown its rows, no row is
     // pending and the status line is back at rest.
     bool wait_until_marked(std::uint64_t after = 0);
 
-private:
-    QTemporaryDir folder_;
-    std::unique_ptr<QMainWindow> window_;
-    std::unique_ptr<Interface> interface_;
+    RecordingView view;
+    std::unique_ptr<Interface> window;
 };
+
+} // namespace zembrill_test

@@ -1,4 +1,4 @@
-#include "ui/elided_label.hpp"
+#include "ui/qt/elided_label.hpp"
 
 #include <QFontMetrics>
 #include <QStringList>

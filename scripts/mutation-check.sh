@@ -1,0 +1,383 @@
+#!/usr/bin/env bash
+# Breaks the copy and delete decisions on purpose, one line at a time, and
+# checks that the core and engine tests notice each break.
+#
+#   bash scripts/mutation-check.sh [--worktree] [--keep] [break-name]...
+#
+# Each break below is a realistic slip: a pattern, what it becomes, and the
+# file it is in. The script copies the committed tree (with --worktree: the
+# work tree's files, new ones included) into a scratch folder under the
+# system's temporary folder, configures one Debug build there without
+# sanitizers, and then, break by break: applies the break, builds the core
+# and engine tests, runs them, records whether any failed, and puts the file
+# back. It prints a table and exits non-zero when a break went unnoticed, did
+# not build, or no longer matches the code (the pattern must occur exactly
+# once: keep the table in step with the code). Names given on the command
+# line run those breaks alone; --keep leaves the scratch folder in place.
+# Takes several minutes per ten breaks.
+#
+# Patterns are literal text, except that a run of spaces in a pattern
+# matches any run of white space, line breaks included.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${MUTATION_JOBS:-2}
+test_timeout=${MUTATION_TEST_TIMEOUT:-120}
+
+# ---- the breaks ---------------------------------------------------------
+# name:  one word, to run a break alone
+# file:  relative to the repository
+# from:  the code as it is (must occur exactly once in the file)
+# to:    the broken code
+read -r -d '' breaks <<'TABLE' || true
+name: right-copy-larger-kept
+what: a right-hand copy larger than the left file counts as up to date
+file: src/engine/mirror.cpp
+from: if (there.kind == EntryKind::file && there.size == file.size) {
+to:   if (there.kind == EntryKind::file && there.size >= file.size) {
+
+name: right-copy-smaller-kept
+what: a right-hand copy smaller than the left file counts as up to date
+file: src/engine/mirror.cpp
+from: if (there.kind == EntryKind::file && there.size == file.size) {
+to:   if (there.kind == EntryKind::file && there.size <= file.size) {
+
+name: missing-right-as-empty
+what: a missing right-hand file counts as an empty one, so an empty left file is never copied
+file: src/engine/mirror.cpp
+from: if (there.kind == EntryKind::file && there.size == file.size) {
+to:   if ((there.kind == EntryKind::file || there.absent()) && there.size == file.size) {
+
+name: folder-of-equal-size-kept
+what: a right-hand folder the size of the left file counts as its up-to-date copy
+file: src/engine/mirror.cpp
+from: if (there.kind == EntryKind::file && there.size == file.size) {
+to:   if (there.kind != EntryKind::missing && there.size == file.size) {
+
+name: other-kind-facing-file-kept
+what: a right-hand entry of another kind facing a left file is not deleted before the copy
+file: src/engine/mirror.cpp
+from: if (there.kind != EntryKind::missing && there.kind != EntryKind::file &&
+to:   if (false && there.kind != EntryKind::file &&
+
+name: other-kind-facing-folder-kept
+what: a right-hand file facing a left folder is kept and the folder skipped
+file: src/engine/mirror.cpp
+from: if (there.kind != EntryKind::missing && !remove_in(pair.right, name, false, path)) {
+to:   if (there.kind != EntryKind::missing) {
+
+name: failed-deletion-swallowed
+what: a deletion that failed is shown as "Deleting ..." and counted as done
+file: src/engine/mirror.cpp
+from: if (!removed) {
+to:   if (false && !removed) {
+
+name: unlisted-left-folder-entered
+what: a left folder the run could not list is entered anyway, and its copy's content deleted
+file: src/engine/mirror.cpp
+from: if (!child.listed) {
+to:   if (false && !child.listed) {
+
+name: unreadable-left-entry-dropped
+what: a left name that cannot be asked about (a link in a loop) is left out of the plan, so its copy is deleted
+file: src/engine/left_tree.cpp
+from: } else {
+to:   } else if (!entry.error || entry.error == std::errc::no_such_file_or_directory) {
+
+name: case-twin-kept
+what: a right-hand extra differing from a left name only in case is kept on a drive that tells case apart
+file: src/engine/mirror.cpp
+from: if (mine.id.known && mine.id == theirs.id) {
+to:   if (mine.id.known) {
+
+name: extras-of-left-folders
+what: the right-hand copies of left folders are taken for extras
+file: src/engine/mirror.cpp
+from: for (const auto* group : {&node.folders, &node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
+to:   for (const auto* group : {&node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
+
+name: deep-extras-forgotten
+what: extras two folders down are never reached by the delete pass
+file: src/engine/mirror.cpp
+from: node.extras_below = node.extras_below || child.extras_below || !child.extras.empty();
+to:   node.extras_below = node.extras_below || !child.extras.empty();
+
+name: left-root-unchecked
+what: the delete pass does not check that the left root is still the folder it listed
+file: src/engine/mirror.cpp
+from: if (!left_changed_ && FileUtils::identity_of(dir1_) == recorded) {
+to:   if (!left_changed_) {
+
+name: mount-point-deleted
+what: deleting enters a file system mounted inside a right-hand extra
+file: src/engine/right_removal.cpp
+from: if (folder.identity().device != parent.identity().device) {
+to:   if (false) {
+
+name: mount-point-written
+what: the copy pass writes into a file system mounted inside the copy
+file: src/engine/mirror.cpp
+from: if (right.identity().device != pair.right->identity().device) {
+to:   if (false) {
+
+name: right-links-followed
+what: right-hand folders are opened through links
+file: src/core/folder_posix.cpp
+from: (follow ? 0 : O_NOFOLLOW)
+to:   0
+
+name: nested-roots-allowed
+what: only the same folder on both sides is refused, not one inside the other
+file: src/engine/mirror.cpp
+from: nesting != Nesting::apart) {
+to:   nesting == Nesting::same) {
+
+name: source-inside-copy-allowed
+what: a source lying inside the copy is not refused
+file: src/engine/nested_roots.cpp
+from: if (holds(chain_up(dir1), right)) {
+to:   if (false) {
+
+name: temporary-left-after-rename
+what: the temporary file stays when the final rename fails
+file: src/engine/file_copy_posix.cpp
+from: StorageRelease::keep(held); ::unlinkat(to.native(), temporary.c_str(), 0);
+to:   StorageRelease::keep(held);
+
+name: temporary-left-after-copy
+what: the temporary file stays when the copy fails part way
+file: src/engine/file_copy_posix.cpp
+from: ::unlinkat(to.native(), temporary.c_str(), 0); fail(error, source, destination); } // Refused
+to:   fail(error, source, destination); } // Refused
+
+name: tree-check-larger-left-same
+what: the tree check takes a left file larger than its copy for the same
+file: src/core/compare.cpp
+from: if (left_size != right_folder.size(name)) {
+to:   if (left_size < right_folder.size(name)) {
+
+name: lock-rule-anywhere
+what: the tree check leaves out files with ".lock" anywhere in the name, not only at its start
+file: src/core/compare.cpp
+from: return name.rfind(".lock", 0) == 0;
+to:   return name.find(".lock") != std::string::npos;
+
+name: lock-rule-on-folders
+what: the tree check leaves out folders named ".lock..." too
+file: src/core/compare.cpp
+from: name_set(folder.listing.folders, false) != name_set(listed->folders, false)
+to:   name_set(folder.listing.folders, true) != name_set(listed->folders, true)
+
+name: tree-check-right-link-copy
+what: the tree check takes a right-hand link for a copy
+file: src/core/compare.cpp
+from: if (!listed || has_link(listed->folders) || has_link(listed->files)) {
+to:   if (!listed) {
+
+name: tree-check-unlisted-same
+what: the tree check answers "same" when a left folder could not be listed
+file: src/core/compare.cpp
+from: if (!same || !complete) {
+to:   if (!same) {
+
+name: count-larger-left-up-to-date
+what: the count takes a left file larger than its copy for up to date
+file: src/engine/count.cpp
+from: if (left.size == right.size) {
+to:   if (left.size >= right.size) {
+TABLE
+
+# ---- the command line ---------------------------------------------------
+use_worktree=false
+keep=false
+wanted=()
+for argument in "$@"; do
+    case "$argument" in
+        --worktree) use_worktree=true ;;
+        --keep) keep=true ;;
+        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -*) echo "unknown option: $argument" >&2; exit 2 ;;
+        *) wanted+=("$argument") ;;
+    esac
+done
+
+# ---- the table as arrays --------------------------------------------------
+names=(); whats=(); files=(); froms=(); tos=()
+while IFS= read -r line; do
+    key=${line%%:*}
+    value=${line#*:}
+    value=${value#"${value%%[![:space:]]*}"} # leading blanks off
+    case "$key" in
+        name) names+=("$value") ;;
+        what) whats+=("$value") ;;
+        file) files+=("$value") ;;
+        from) froms+=("$value") ;;
+        to) tos+=("$value") ;;
+        "") ;;
+        *) echo "mutation table: unknown field '$key'" >&2; exit 2 ;;
+    esac
+done <<<"$breaks"
+count=${#names[@]}
+if [[ ${#whats[@]} -ne $count || ${#files[@]} -ne $count || ${#froms[@]} -ne $count || ${#tos[@]} -ne $count ]]; then
+    echo "mutation table: every break needs name, what, file, from and to" >&2
+    exit 2
+fi
+for name in "${wanted[@]}"; do
+    found=false
+    for known in "${names[@]}"; do
+        [[ $known == "$name" ]] && found=true
+    done
+    $found || { echo "no break named $name" >&2; exit 2; }
+done
+selected() {
+    [[ ${#wanted[@]} -eq 0 ]] && return 0
+    local name
+    for name in "${wanted[@]}"; do
+        [[ $name == "$1" ]] && return 0
+    done
+    return 1
+}
+
+# ---- the scratch copy and its build ---------------------------------------
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zembrill-mutation.XXXXXX")
+cleanup() {
+    if $keep; then
+        echo "scratch folder kept: $scratch"
+    else
+        rm -rf "$scratch"
+    fi
+}
+trap cleanup EXIT
+source_tree=$scratch/src
+build=$scratch/build
+mkdir -p "$source_tree" "$scratch/home" "$scratch/pristine"
+if $use_worktree; then
+    (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+        tar --null -T - -cf -) | tar -xf - -C "$source_tree"
+else
+    git -C "$repo" archive HEAD | tar -xf - -C "$source_tree"
+fi
+
+# Replaces the one occurrence of a pattern; exit 3 when it does not occur
+# exactly once.
+apply_break() {
+    python3 - "$1" "$2" "$3" <<'PY'
+import re
+import sys
+
+path, pattern, replacement = sys.argv[1:4]
+with open(path, encoding="utf-8") as f:
+    text = f.read()
+expression = r"\s+".join(re.escape(part) for part in pattern.split())
+found = list(re.finditer(expression, text))
+if len(found) != 1:
+    print(f"pattern occurs {len(found)} times", file=sys.stderr)
+    sys.exit(3)
+match = found[0]
+with open(path, "w", encoding="utf-8") as f:
+    f.write(text[: match.start()] + replacement + text[match.end():])
+PY
+}
+
+# Every pattern is checked before anything is built.
+results=()
+for ((i = 0; i < count; i++)); do
+    results+=("")
+    selected "${names[i]}" || continue
+    target=$source_tree/${files[i]}
+    if [[ ! -f $target ]]; then
+        results[i]="STALE (no such file)"
+        continue
+    fi
+    cp "$target" "$scratch/pristine/check"
+    if ! apply_break "$target" "${froms[i]}" "${tos[i]}" 2>/dev/null; then
+        results[i]="STALE (pattern no longer matches)"
+    fi
+    cp "$scratch/pristine/check" "$target"
+done
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+echo "configuring a scratch build in $build"
+cmake -S "$source_tree" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEMBRILL_SANITIZERS=OFF \
+    -DZEMBRILL_BUILD_UI=OFF -DZEMBRILL_BUILD_BENCH=OFF >"$scratch/configure.log" 2>&1 || {
+    tail -20 "$scratch/configure.log" >&2
+    exit 2
+}
+mapfile -t targets < <(ctest --test-dir "$build" -N -R '^(core|engine)_' | sed -n 's/^ *Test *#[0-9]*: *//p')
+if [[ ${#targets[@]} -eq 0 ]]; then
+    echo "no core or engine tests found" >&2
+    exit 2
+fi
+
+export HOME=$scratch/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_STATE_HOME=$HOME/.local/state \
+    XDG_CACHE_HOME=$HOME/.cache
+
+build_tests() {
+    nice -n 10 cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$scratch/build.log" 2>&1
+}
+
+# Runs the tests; prints the names of those that failed.
+run_tests() {
+    local log=$scratch/test.log
+    if ctest --test-dir "$build" -R '^(core|engine)_' --timeout "$test_timeout" >"$log" 2>&1; then
+        return 0
+    fi
+    sed -n '/The following tests FAILED/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \([A-Za-z0-9_]*\).*/\1/p' |
+        paste -sd, -
+    return 1
+}
+
+echo "building the ${#targets[@]} core and engine test programs"
+if ! build_tests; then
+    tail -30 "$scratch/build.log" >&2
+    echo "the unbroken tree does not build" >&2
+    exit 2
+fi
+if failing=$(run_tests); then
+    :
+else
+    echo "the core and engine tests fail without any break: $failing" >&2
+    exit 2
+fi
+
+for ((i = 0; i < count; i++)); do
+    selected "${names[i]}" || continue
+    [[ -n ${results[i]} ]] && continue
+    target=$source_tree/${files[i]}
+    cp "$target" "$scratch/pristine/file"
+    apply_break "$target" "${froms[i]}" "${tos[i]}"
+    printf '%-30s ' "${names[i]}"
+    if ! build_tests; then
+        results[i]="NO BUILD"
+        grep -m3 'error' "$scratch/build.log" >&2 || true
+    elif failing=$(run_tests); then
+        results[i]="MISSED"
+    else
+        results[i]="caught by ${failing:-a test}"
+    fi
+    echo "${results[i]}"
+    cp "$scratch/pristine/file" "$target"
+done
+
+# ---- the table ------------------------------------------------------------
+echo
+printf '%-30s %-28s %s\n' "break" "file" "result"
+bad=0
+for ((i = 0; i < count; i++)); do
+    selected "${names[i]}" || continue
+    printf '%-30s %-28s %s\n' "${names[i]}" "${files[i]#src/}" "${results[i]}"
+    [[ ${results[i]} == caught* ]] || bad=$((bad + 1))
+done
+echo
+if [[ $bad -gt 0 ]]; then
+    echo "$bad break(s) not caught, not built or stale; what each one breaks:"
+    for ((i = 0; i < count; i++)); do
+        selected "${names[i]}" || continue
+        [[ ${results[i]} == caught* ]] || echo "  ${names[i]}: ${whats[i]}"
+    done
+    exit 1
+fi
+echo "every break was caught"

@@ -1,0 +1,18 @@
+#include "engine/storage_release.hpp"
+
+namespace FileSync {
+
+// Nothing is held on Windows: the deletion gives the storage back itself.
+int StorageRelease::hold(const std::string&)
+{
+    return -1;
+}
+
+int StorageRelease::hold(const FileUtils::Folder&, const std::string&)
+{
+    return -1;
+}
+
+void StorageRelease::close_handle(int) {}
+
+} // namespace FileSync

@@ -1,0 +1,255 @@
+#include "ui/qt/qt_window.hpp"
+
+#include "ui/bar_scale.hpp"
+#include "ui/qt/elided_label.hpp"
+#include "ui/qt/side_panel.hpp"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// How often the panel shows what workers changed: about display rate.
+constexpr int panel_interval_ms = 30;
+constexpr int drain_interval_ms = 100;
+
+// Every label is plain text: a name may hold "<" or a tag.
+QLabel* left_label(QVBoxLayout* layout, const char* text)
+{
+    auto* label = new QLabel(QString::fromUtf8(text));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(label);
+    return label;
+}
+
+// A path or action line: it never widens the window.
+ElidedLabel* line_label(QVBoxLayout* layout)
+{
+    auto* label = new ElidedLabel;
+    layout->addWidget(label);
+    return label;
+}
+
+QProgressBar* progress_bar(QVBoxLayout* layout)
+{
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    layout->addWidget(bar);
+    return bar;
+}
+
+void show_text(QLabel* label, const std::string& text)
+{
+    const QString shown = QString::fromStdString(text);
+    if (label->text() != shown) {
+        label->setText(shown);
+    }
+}
+
+void show_bar(QProgressBar* bar, std::int64_t value, std::int64_t maximum)
+{
+    ScaledBar scaled = scale_bar(value, maximum);
+    // A bar of maximum 0 (an empty folder) would show the toolkit's busy
+    // animation long after the run: draw it empty instead.
+    if (scaled.maximum == 0) {
+        scaled.maximum = 1;
+    }
+    if (bar->maximum() != scaled.maximum) {
+        bar->setMaximum(scaled.maximum);
+    }
+    if (bar->value() != scaled.value) {
+        bar->setValue(scaled.value);
+    }
+}
+
+void show_colour(QLabel* label, bool green)
+{
+    QPalette palette = label->palette();
+    const QColor wanted = green ? QColor(Qt::darkGreen) : QColor(Qt::red);
+    if (palette.color(QPalette::WindowText) != wanted) {
+        palette.setColor(QPalette::WindowText, wanted);
+        label->setPalette(palette);
+    }
+}
+
+} // namespace
+
+QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, DiskAccess disk) : root(window)
+{
+    choose_folder_dialog = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(root, QString(), start);
+    };
+    root->setWindowTitle(QStringLiteral("Zembrill - Velmoranth"));
+    // Without a window manager (a bare X server) maximising does nothing:
+    // take the screen's size first.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        root->resize(screen->availableGeometry().size());
+    }
+    root->showMaximized();
+
+    logic_ = std::make_unique<Interface>(*this, roots, std::move(disk));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* search_frame = new QWidget;
+    auto* search_grid = new QGridLayout(search_frame);
+    layout->addWidget(search_frame, 1);
+    for (const SideId which : {SideId::left, SideId::right}) {
+        SidePanel::Actions actions{
+            [this, which] { logic_->ask_directory(which); },
+            [this, which](std::size_t row) { logic_->on_select(which, row); },
+            [this](int delta) { logic_->sync_scroll(delta); },
+        };
+        (which == SideId::left ? left_side_ : right_side_) =
+            std::make_unique<SidePanel>(search_grid, which == SideId::left ? 0 : 1, std::move(actions));
+    }
+    search_grid->setRowStretch(0, 0);
+    search_grid->setRowStretch(1, 0);
+    search_grid->setRowStretch(2, 1);
+
+    build_stats_frame();
+    layout->addWidget(stats_frame_, 0);
+    root->setCentralWidget(central);
+
+    auto* panel_timer = new QTimer(this);
+    connect(panel_timer, &QTimer::timeout, this, [this] { logic_->apply_panel(); });
+    panel_timer->start(panel_interval_ms);
+    QTimer::singleShot(drain_interval_ms, this, &QtWindow::process_queue);
+    logic_->start();
+}
+
+QtWindow::~QtWindow()
+{
+    // Every worker stops and is joined while the widgets are still there.
+    logic_->close();
+}
+
+void QtWindow::build_stats_frame()
+{
+    stats_frame_ = new QWidget;
+    auto* layout = new QVBoxLayout(stats_frame_);
+    status_label = left_label(layout, FileSync::at_rest_status);
+    auto* spacer = new QLabel; // a blank spacer line
+    spacer->setTextFormat(Qt::PlainText);
+    layout->addWidget(spacer);
+    stats_first_path_label = line_label(layout);
+    stats_second_path_label = line_label(layout);
+    stats_compare_label = left_label(layout, "\n\n");
+    stats_action_label = line_label(layout);
+    stats_sync_label = left_label(layout, "\n\n\n\n");
+    files_progress_bar = progress_bar(layout);
+    size_progress_bar = progress_bar(layout);
+    stats_sync_button = new QPushButton(QStringLiteral("Synchroniser"));
+    layout->addWidget(stats_sync_button);
+    connect(stats_sync_button, &QPushButton::clicked, this, [this] { logic_->sync_directories(); });
+}
+
+void QtWindow::process_queue()
+{
+    logic_->process_queue();
+    QTimer::singleShot(drain_interval_ms, this, &QtWindow::process_queue);
+}
+
+void QtWindow::show_rows(SideId which, const std::vector<std::string>& rows)
+{
+    QListWidget* listbox = side(which).listbox;
+    const QSignalBlocker blocker(listbox);
+    listbox->clear();
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(rows.size()));
+    for (const std::string& row : rows) {
+        texts.append(QString::fromStdString(row));
+    }
+    listbox->addItems(texts);
+}
+
+void QtWindow::show_row(SideId which, std::size_t index, const std::string& text)
+{
+    if (QListWidgetItem* row = side(which).listbox->item(static_cast<int>(index))) {
+        row->setText(QString::fromStdString(text));
+    }
+}
+
+void QtWindow::show_selection(std::optional<SideId> selected, std::size_t index)
+{
+    for (const SideId which : {SideId::left, SideId::right}) {
+        QListWidget* listbox = side(which).listbox;
+        const QSignalBlocker blocker(listbox);
+        if (selected == which) {
+            // Selected in place: the list keeps its scroll position.
+            if (QListWidgetItem* row = listbox->item(static_cast<int>(index)); row != nullptr && !row->isSelected()) {
+                listbox->clearSelection();
+                row->setSelected(true);
+            }
+        } else if (!listbox->selectedItems().isEmpty()) {
+            listbox->clearSelection();
+        }
+        listbox->viewport()->update();
+    }
+}
+
+void QtWindow::show_root(SideId which, const std::string& text)
+{
+    side(which).label->set_full_text(QString::fromStdString(text));
+}
+
+void QtWindow::show_paths(const std::string& first, const std::string& second)
+{
+    stats_first_path_label->set_full_text(QString::fromStdString(first));
+    stats_second_path_label->set_full_text(QString::fromStdString(second));
+}
+
+void QtWindow::show_path_colours(bool first_exists, bool second_exists)
+{
+    show_colour(stats_first_path_label, first_exists);
+    show_colour(stats_second_path_label, second_exists);
+}
+
+void QtWindow::show_panel(const PanelState& state)
+{
+    show_text(status_label, state.status);
+    show_text(stats_compare_label, state.summary);
+    stats_action_label->set_full_text(QString::fromStdString(state.action));
+    if (state.action_coloured) {
+        show_colour(stats_action_label, state.action_colour == FileSync::TextColour::green);
+    }
+    show_text(stats_sync_label, state.statistics);
+    show_bar(files_progress_bar, state.files_value, state.files_maximum);
+    show_bar(size_progress_bar, state.size_value, state.size_maximum);
+}
+
+void QtWindow::paint_now()
+{
+    if (stats_frame_ != nullptr) {
+        stats_frame_->repaint();
+    }
+}
+
+void QtWindow::scroll_lists(int rows)
+{
+    for (const SideId which : {SideId::left, SideId::right}) {
+        QScrollBar* bar = side(which).listbox->verticalScrollBar();
+        bar->setValue(bar->value() + rows);
+    }
+}
+
+std::optional<std::string> QtWindow::choose_folder(const std::string& start)
+{
+    const QString chosen = choose_folder_dialog(QString::fromStdString(start));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.toStdString();
+}

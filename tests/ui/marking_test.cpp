@@ -1,0 +1,169 @@
+#include "window_fixture.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zembrill_test::WindowTest;
+using Kind = UpdateMessage::Kind;
+using Rows = std::vector<std::string>;
+
+class MarkingTest : public WindowTest {};
+
+TEST_F(MarkingTest, ListsAreAlignedAndMarked)
+{
+    make("left/Photos/a.jpg", 10);
+    make("right/Photos/a.jpg", 10);
+    make("left/notes.txt", 3);
+    make("right/plan.txt", 3);
+    make("left/Same/deep/x", 4);
+    make("right/Same/deep/x", 4);
+    make("left/Extra/");
+    make("right/Extra/empty/");
+    make("left/sized", 1);
+    make("right/sized", 2);
+    make("left/.lock", 1);
+    make("left/.locked/");
+    make("right/Only/");
+    open();
+    EXPECT_EQ(view.list(SideId::left),
+              Rows({"■ .lock", "■ .locked/", "○ Extra/", "", "■ Photos/", "■ Same/", "○ notes.txt", "", "○ sized"}));
+    EXPECT_EQ(view.list(SideId::right),
+              Rows({"", "", "○ Extra/", "○ Only/", "■ Photos/", "■ Same/", "", "○ plan.txt", "○ sized"}));
+    EXPECT_EQ(window->side(SideId::left).rows(), view.list(SideId::left));
+}
+
+TEST_F(MarkingTest, ADrainStopsAtDone)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        make(std::string("left/") + name, 1);
+    }
+    Interface& logic = open();
+    const std::uint64_t current = logic.list_generation();
+    logic.set_status("Mise à jour des listes...");
+    for (const char* name : {"a", "b", "c"}) {
+        logic.update_queue().push({current, Kind::left, name, true});
+    }
+    logic.update_queue().push({current, Kind::done, {}, false});
+    logic.update_queue().push({current, Kind::left, "d", true});
+    logic.update_queue().push({current, Kind::left, "e", true});
+    logic.process_queue();
+    EXPECT_EQ(view.list(SideId::left), Rows({"■ a", "■ b", "■ c", "○ d", "○ e"}));
+    EXPECT_EQ(view.panel.status, "A l'arrêt");
+    logic.process_queue();
+    EXPECT_EQ(view.list(SideId::left), Rows({"■ a", "■ b", "■ c", "■ d", "■ e"}));
+}
+
+TEST_F(MarkingTest, AnOvertakenPassMarksNothing)
+{
+    make("left/a", 1);
+    Interface& logic = open();
+    const std::uint64_t stale = logic.list_generation() - 1;
+    logic.set_status("Mise à jour des listes...");
+    logic.update_queue().push({stale, Kind::left, "a", true});
+    logic.update_queue().push({stale, Kind::done, {}, false});
+    logic.process_queue();
+    logic.apply_panel();
+    EXPECT_EQ(view.list(SideId::left), Rows({"○ a"}));
+    EXPECT_EQ(view.panel.status, "Mise à jour des listes...");
+}
+
+// A slow listing of the old roots, overtaken by a folder choice, never
+// shows its rows.
+TEST_F(MarkingTest, AnOvertakenRefreshShowsNothing)
+{
+    make("left/old.txt", 1);
+    make("right/other/new.txt", 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false;
+    bool held = false;
+    DiskAccess disk = real_disk();
+    const auto list_root = disk.list_root;
+    disk.list_root = [&, list_root](const std::string& root) {
+        std::unique_lock lock(mutex);
+        if (hold && root == right()) {
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !hold; });
+        }
+        return list_root(root);
+    };
+    Interface& logic = open(disk);
+    {
+        const std::lock_guard lock(mutex);
+        hold = true;
+    }
+    logic.start_refresh();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    view.folder_dialog = [&](const std::string&) { return right("other"); };
+    const std::uint64_t generation = logic.list_generation();
+    logic.ask_directory(SideId::right);
+    ASSERT_TRUE(wait_until_marked(generation));
+    {
+        const std::lock_guard lock(mutex);
+        hold = false;
+    }
+    changed.notify_all();
+    const std::uint64_t chosen = logic.list_generation();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(wait_until([&] { return logic.list_generation() == chosen; }));
+    EXPECT_EQ(view.list(SideId::right), Rows({"○ new.txt", ""}));
+    EXPECT_EQ(view.list(SideId::left), Rows({"", "○ old.txt"}));
+}
+
+// A stopped pass posts nothing more, not even "done": the newer pass's
+// "done" is the one that sets the status line.
+TEST_F(MarkingTest, AStoppedPassPostsNothing)
+{
+    make("left/A/f", 1);
+    make("right/A/f", 1);
+    MarkingInput input;
+    input.generation = 7;
+    input.items = {"A/", "b"};
+    input.left_names = {"A/", "b"};
+    input.right_names = {"A/"};
+    input.left_root = left();
+    input.right_root = right();
+    UpdateQueue queue;
+    std::stop_source stop;
+    stop.request_stop();
+    compare_directories(input, queue, stop.get_token());
+    EXPECT_FALSE(queue.try_pop());
+    compare_directories(input, queue, {});
+    int messages = 0;
+    while (const auto message = queue.try_pop()) {
+        ++messages;
+        EXPECT_EQ(message->generation, 7U);
+    }
+    EXPECT_EQ(messages, 3);
+}
+
+// Closing the window while a pass checks a large tree stops the pass and
+// joins it: nothing reaches the view afterwards.
+TEST_F(MarkingTest, AWindowClosedDuringAPassHearsNothingMore)
+{
+    for (int i = 0; i < 3000; ++i) {
+        make("left/Big/f" + std::to_string(i), 1);
+        make("right/Big/f" + std::to_string(i), 1);
+    }
+    window = std::make_unique<Interface>(view, RootPair{left(), right()});
+    window->start();
+    ASSERT_TRUE(wait_until([&] { return !view.list(SideId::left).empty(); }));
+    const bool still_pending = view.list(SideId::left).front() == "... Big/";
+    close();
+    EXPECT_EQ(view.calls_after_close, 0);
+    if (!still_pending) {
+        GTEST_SKIP() << "the pass ended before the window closed";
+    }
+}
+
+} // namespace

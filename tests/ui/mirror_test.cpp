@@ -1,0 +1,101 @@
+#include "window_fixture.hpp"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zembrill_test::WindowTest;
+using Rows = std::vector<std::string>;
+
+class WindowMirrorTest : public WindowTest {};
+
+TEST_F(WindowMirrorTest, TheRightListSelectionMirrorsNothing)
+{
+    make("left/Photos/a.jpg", 4);
+    make("right/Photos/");
+    Interface& logic = open();
+    logic.on_select(SideId::left, 0);
+    logic.on_select(SideId::right, 0);
+    EXPECT_FALSE(view.selected(SideId::left));
+    logic.sync_directories();
+    EXPECT_EQ(logic.mirrors_started(), 0);
+    EXPECT_FALSE(std::filesystem::exists(right("Photos/a.jpg")));
+}
+
+TEST_F(WindowMirrorTest, AMirrorThroughTheWindow)
+{
+    make("left/Photos/a.jpg", 4);
+    make("left/Photos/sub/b.jpg", 6);
+    make("right/Photos/old.jpg", 1);
+    Interface& logic = open();
+    EXPECT_EQ(view.list(SideId::left), Rows({"○ Photos/"}));
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    const std::uint64_t generation = logic.list_generation();
+    logic.sync_directories();
+    logic.sync_directories(); // a second press while the mirror runs starts nothing
+    ASSERT_TRUE(wait_until_marked(generation));
+    EXPECT_EQ(logic.mirrors_started(), 1);
+    EXPECT_EQ(read_file("right/Photos/sub/b.jpg").size(), 6U);
+    EXPECT_FALSE(std::filesystem::exists(right("Photos/old.jpg")));
+    EXPECT_EQ(view.list(SideId::left), Rows({"■ Photos/"}));
+    EXPECT_EQ(view.panel.statistics, "\n\n\n\n");
+    EXPECT_EQ(view.panel.files_value, 0);
+    // The item stays selected and is counted again: the summary shows the
+    // copy as it now is.
+    EXPECT_EQ(view.selected(SideId::left), 0U);
+    EXPECT_TRUE(wait_until([&] {
+        return view.panel.summary == "4 fichiers présents et à jour (10.0o)\n0 fichiers présents et non à jour "
+                                     "(--.-)\n0 fichiers non présents (--.-)";
+    }));
+}
+
+TEST_F(WindowMirrorTest, ClosingDuringAMirrorLeavesNothingHalfWritten)
+{
+    for (int i = 0; i < 200; ++i) {
+        make("left/Big/f" + std::to_string(i), 256 * 1024);
+    }
+    Interface& logic = open();
+    logic.on_select(SideId::left, 0);
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(right("Big")); }));
+    close(); // returns only once every worker has stopped
+    EXPECT_EQ(view.calls_after_close, 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(right())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".zembrill-", 0), 0U) << entry.path();
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.file_size(), std::uintmax_t{256 * 1024});
+        }
+    }
+}
+
+// While a mirror runs, the status line and the bars are its own: a count
+// started meanwhile shows its summary only, and a marking pass ending
+// meanwhile leaves the status alone.
+TEST_F(WindowMirrorTest, ACountAndAPassBesideAMirrorLeaveTheMirrorItsPanel)
+{
+    for (int i = 0; i < 3000; ++i) {
+        make("left/Big/f" + std::to_string(i), 1);
+    }
+    make("left/Other/a.txt", 4);
+    Interface& logic = open();
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "Transferring files..."; }));
+    logic.on_select(SideId::left, 1);
+    ASSERT_TRUE(wait_until([&] { return view.panel.summary.ends_with("\n2 fichiers non présents (4.0o)"); }));
+    logic.update_queue().push({logic.list_generation(), UpdateMessage::Kind::done, {}, false});
+    logic.process_queue();
+    logic.apply_panel();
+    if (!logic.mirror_running()) {
+        GTEST_SKIP() << "the mirror ended before the count";
+    }
+    EXPECT_EQ(view.panel.status, "Transferring files...");
+    EXPECT_EQ(view.panel.files_maximum, 3000);
+    EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include "settings/config_location.hpp"
+#include "settings/saved_pair.hpp"
+#include "ui/qt/elided_label.hpp"
+#include "ui/qt/qt_window.hpp"
+#include "ui/qt/side_panel.hpp"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+// Two roots in a temporary folder and the window drawn on them.
+class Fixture {
+public:
+    Fixture()
+    {
+        std::filesystem::create_directories(left());
+        std::filesystem::create_directories(right());
+        FileUtils::CONFIG_DIR = folder_.filePath("config").toStdString();
+        FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
+    }
+
+    std::string left(const std::string& relative = "") const { return at("left", relative); }
+    std::string right(const std::string& relative = "") const { return at("right", relative); }
+
+    static void make(const std::string& path, std::size_t size = 0)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << std::string(size, 'z');
+    }
+
+    QtWindow& open()
+    {
+        root_ = std::make_unique<QMainWindow>();
+        window_ = std::make_unique<QtWindow>(root_.get(), RootPair{left(), right()});
+        const bool marked = QTest::qWaitFor(
+            [this] {
+                const QListWidget* rows = window_->side(SideId::left).listbox;
+                return window_->logic().list_generation() > 0 && window_->status_label->text() == "A l'arrêt" &&
+                       (rows->count() == 0 || !rows->item(0)->text().startsWith("...")) &&
+                       window_->logic().panel_state().status == "A l'arrêt";
+            },
+            10000);
+        Q_ASSERT(marked);
+        return *window_;
+    }
+
+    static QStringList rows(const QListWidget* listbox)
+    {
+        QStringList texts;
+        for (int i = 0; i < listbox->count(); ++i) {
+            texts.append(listbox->item(i)->text());
+        }
+        return texts;
+    }
+
+    static void click_row(QListWidget* listbox, int row)
+    {
+        QTest::mouseClick(listbox->viewport(), Qt::LeftButton, {}, listbox->visualItemRect(listbox->item(row)).center());
+    }
+
+private:
+    std::string at(const char* side, const std::string& relative) const
+    {
+        const std::string base = folder_.filePath(side).toStdString();
+        return relative.empty() ? base : base + "/" + relative;
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<QMainWindow> root_;
+    std::unique_ptr<QtWindow> window_;
+};
+
+QColor text_colour(const QLabel* label)
+{
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class tst_QtWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void draws_the_window_at_rest()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("a.txt"), 1);
+        fixture.make(fixture.right("b.txt"), 1);
+        QtWindow& window = fixture.open();
+        QCOMPARE(window.root->windowTitle(), QStringLiteral("Zembrill - Velmoranth"));
+        QCOMPARE(window.side(SideId::left).button->text(), QStringLiteral("Changer de directory"));
+        QCOMPARE(window.side(SideId::left).label->full_text().toStdString(), fixture.left() + "...");
+        QCOMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"○ a.txt", ""}));
+        QCOMPARE(Fixture::rows(window.side(SideId::right).listbox), QStringList({"", "○ b.txt"}));
+        QCOMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QCOMPARE(window.stats_compare_label->text(), QStringLiteral("\n\n"));
+        QCOMPARE(window.stats_sync_label->text(), QStringLiteral("\n\n\n\n"));
+        QCOMPARE(window.files_progress_bar->maximum(), 100);
+        QCOMPARE(window.size_progress_bar->value(), 0);
+        QCOMPARE(window.stats_sync_button->text(), QStringLiteral("Synchroniser"));
+    }
+
+    // One selection for both lists; a press on the selected row counts again.
+    void a_click_selects_one_row_of_both_lists()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("Photos/a.jpg"), 4);
+        fixture.make(fixture.right("Photos/b.jpg"), 4);
+        QtWindow& window = fixture.open();
+        QListWidget* left = window.side(SideId::left).listbox;
+        QListWidget* right = window.side(SideId::right).listbox;
+        Fixture::click_row(left, 0);
+        QCOMPARE(window.stats_first_path_label->full_text().toStdString(), fixture.left("Photos/"));
+        QTRY_COMPARE(text_colour(window.stats_second_path_label), QColor(Qt::darkGreen));
+        const std::uint64_t first = window.logic().compare_id.load();
+        Fixture::click_row(left, 0);
+        QCOMPARE(window.logic().compare_id.load(), first + 1);
+        Fixture::click_row(right, 0);
+        QVERIFY(left->selectedItems().isEmpty());
+        QVERIFY(right->item(0)->isSelected());
+        QCOMPARE(window.logic().selection()->side, SideId::right);
+    }
+
+    void one_wheel_notch_moves_both_lists_one_row()
+    {
+        Fixture fixture;
+        for (int i = 0; i < 60; ++i) {
+            fixture.make(fixture.left("file" + std::to_string(100 + i)), 1);
+            fixture.make(fixture.right("file" + std::to_string(100 + i)), 1);
+        }
+        QtWindow& window = fixture.open();
+        QListWidget* right = window.side(SideId::right).listbox;
+        const QPointF centre = right->viewport()->rect().center();
+        QWheelEvent down(centre, right->viewport()->mapToGlobal(centre), {}, {0, -360}, Qt::NoButton, {},
+                         Qt::NoScrollPhase, false);
+        QVERIFY(QCoreApplication::sendEvent(right->viewport(), &down));
+        QCOMPARE(window.side(SideId::left).listbox->verticalScrollBar()->value(), 1);
+        QCOMPARE(right->verticalScrollBar()->value(), 1);
+        QWheelEvent up(centre, right->viewport()->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, {},
+                       Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(right->viewport(), &up);
+        QCOMPARE(window.side(SideId::left).listbox->verticalScrollBar()->value(), 0);
+    }
+
+    // A name may hold "<" or a tag: no label ever reads it as rich text.
+    void names_are_drawn_as_plain_text()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("<b>x & <br>y"), 1);
+        QtWindow& window = fixture.open();
+        QCOMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"○ <b>x & <br>y"}));
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QVERIFY(window.stats_first_path_label->full_text().endsWith(QStringLiteral("<b>x & <br>y")));
+        for (const QLabel* label : window.root->findChildren<QLabel*>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+    }
+
+    // Long path and action lines are elided in the middle, the whole text in
+    // the tooltip; the window keeps its width.
+    void long_lines_keep_the_window_width()
+    {
+        Fixture fixture;
+        const std::string name(200, 'n');
+        fixture.make(fixture.left(name), 1);
+        QtWindow& window = fixture.open();
+        const int minimum = window.root->minimumSizeHint().width();
+        const int width = window.root->width();
+        const std::string action = "Error with " + std::string(400, 'p') + "\nNo more disk space to copy (x)";
+        window.logic().set_action(action);
+        window.logic().apply_panel();
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.root->minimumSizeHint().width(), minimum);
+        QCOMPARE(window.root->width(), width);
+        QCOMPARE(window.stats_action_label->toolTip().toStdString(), action);
+        QVERIFY(window.stats_action_label->text().contains(QChar(0x2026)));
+        QVERIFY(window.stats_action_label->text().endsWith(QStringLiteral("\nNo more disk space to copy (x)")));
+        QCOMPARE(window.stats_first_path_label->toolTip().toStdString(), fixture.left(name));
+        QVERIFY(window.stats_first_path_label->text().size() < window.stats_first_path_label->full_text().size());
+    }
+
+    // The buttons: a folder choice draws the new root and rows, Synchroniser
+    // mirrors the selected row and the bars and texts follow the panel.
+    void the_buttons_choose_a_folder_and_mirror()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("Photos/a.jpg"), 4);
+        fixture.make(fixture.right("other/Photos/old.jpg"), 1);
+        QtWindow& window = fixture.open();
+        const std::string chosen = fixture.right("other");
+        window.choose_folder_dialog = [&](const QString&) { return QString::fromStdString(chosen); };
+        const std::uint64_t generation = window.logic().list_generation();
+        QTest::mouseClick(window.side(SideId::right).button, Qt::LeftButton);
+        QCOMPARE(window.side(SideId::right).label->full_text().toStdString(), chosen + "...");
+        QTRY_VERIFY(window.logic().list_generation() > generation);
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::right).listbox), QStringList({"○ Photos/"}));
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QCOMPARE(window.logic().mirrors_started(), 1);
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"■ Photos/"}));
+        QVERIFY(std::filesystem::exists(fixture.right("other/Photos/a.jpg")));
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QCOMPARE(window.files_progress_bar->value(), 0);
+    }
+};
+
+QTEST_MAIN(tst_QtWindow)
+#include "tst_qt_window.moc"
