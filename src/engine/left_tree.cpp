@@ -27,8 +27,10 @@ public:
             return true;
         }
         node.listed = true;
+        node.files.reserve(names.size());
         for (FileUtils::NamedEntry& named : names) {
-            LeftEntry entry = measure(folder, named);
+            std::error_code why;
+            LeftEntry entry = measure(folder, named, why);
             if (entry.kind == EntryKind::folder) {
                 node.folders.push_back(std::move(entry));
             } else {
@@ -36,9 +38,15 @@ public:
                     totals_.bytes += entry.size;
                     ++totals_.files;
                 }
+                if (why) {
+                    node.file_errors.emplace_back(node.files.size(), why);
+                }
                 node.files.push_back(std::move(entry));
             }
         }
+        // The plan holds every entry for the whole run: no room to spare.
+        node.files.shrink_to_fit();
+        node.folders.shrink_to_fit();
         node.children.resize(node.folders.size());
         path_.push_back(folder.identity());
         for (std::size_t i = 0; i < node.folders.size(); ++i) {
@@ -53,9 +61,9 @@ public:
 private:
     // One question per name at most: the listing's own type spares it for
     // folders; a file needs its size; a link is asked about as what it names.
-    static LeftEntry measure(const Folder& folder, FileUtils::NamedEntry& named)
+    static LeftEntry measure(const Folder& folder, FileUtils::NamedEntry& named, std::error_code& why)
     {
-        LeftEntry entry{std::move(named.name), named.kind, false, 0, {}};
+        LeftEntry entry{std::move(named.name), 0, named.kind, false};
         if (named.kind == EntryKind::folder || named.kind == EntryKind::other) {
             return entry;
         }
@@ -66,11 +74,11 @@ private:
         }
         entry.kind = answer.kind;
         entry.size = answer.kind == EntryKind::file ? answer.size : 0;
-        entry.error = answer.error;
+        why = answer.error;
         if (answer.kind == EntryKind::missing && !answer.error) {
             // Listed, then gone, or a link whose target is gone: still a
             // name the left holds, which nothing can be read from.
-            entry.error = std::make_error_code(std::errc::no_such_file_or_directory);
+            why = std::make_error_code(std::errc::no_such_file_or_directory);
         }
         return entry;
     }
@@ -78,7 +86,8 @@ private:
     bool enter(const Folder& parent, const LeftEntry& entry, LeftFolder& child)
     {
         std::error_code error;
-        const Folder folder = parent.open_child(entry.name, true, FileUtils::join_path(parent.path(), entry.name), error);
+        const Folder folder =
+            parent.open_child(entry.name, true, FileUtils::join_path(parent.path(), entry.name), error);
         if (!folder) {
             child.error = error;
             return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace FileSync {
@@ -13,14 +14,14 @@ namespace FileSync {
 // One name of a left folder as the run's single listing found it, links
 // followed: `file` and `folder` are what the name leads to; `other` a pipe,
 // a socket or a device; `missing` a name that could not be asked about (a
-// link whose target is gone, an entry that vanished, a permission), `error`
-// saying why. A listed name is there for the whole run, whatever becomes of it.
+// link whose target is gone, an entry that vanished, a permission), its
+// folder's `file_errors` saying why. A listed name is there for the whole
+// run, whatever becomes of it. Kept small: a run holds one per entry.
 struct LeftEntry {
     std::string name;
+    std::uint64_t size = 0;
     FileUtils::EntryKind kind = FileUtils::EntryKind::missing;
     bool link = false;
-    std::uint64_t size = 0;
-    std::error_code error;
 };
 
 // A right-hand name the left folder does not hold, found by the copy pass.
@@ -38,6 +39,18 @@ struct LeftFolder {
     std::vector<LeftEntry> folders;
     std::vector<LeftEntry> files;
     std::vector<LeftFolder> children;
+    // Why a file could not be asked about, by its index in `files` (rare).
+    std::vector<std::pair<std::size_t, std::error_code>> file_errors;
+
+    std::error_code error_of(std::size_t file) const
+    {
+        for (const auto& [index, why] : file_errors) {
+            if (index == file) {
+                return why;
+            }
+        }
+        return {};
+    }
 
     std::vector<RightExtra> extras;
     bool extras_below = false;

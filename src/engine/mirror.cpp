@@ -170,14 +170,14 @@ private:
         if (!right) {
             throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
         }
-        LeftEntry entry{left_at.name, EntryKind::missing, false, 0, {}};
-        EntryStat answer = left.stat(left_at.name, true);
-        entry.kind = answer.kind;
-        entry.size = answer.size;
-        entry.error = answer.error;
+        const EntryStat answer = left.stat(left_at.name, true);
+        const LeftEntry entry{left_at.name, answer.size, answer.kind, false};
+        const std::error_code why = answer.kind == EntryKind::missing && !answer.error
+                                        ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                        : answer.error;
         const EntryStat target = right.stat(right_at.name, false);
         single_file_ = true;
-        file_step(entry, left, &right, target, dir1_, dir2_, right_at.name);
+        file_step(entry, why, left, &right, target, dir1_, dir2_, right_at.name);
     }
 
     // ---- the folder item -----------------------------------------------
@@ -381,12 +381,14 @@ private:
             made[i] = true;
         }
 
-        for (const LeftEntry& file : node.files) {
+        for (std::size_t i = 0; i < node.files.size(); ++i) {
             if (stop_requested()) {
                 throw RunStopped{};
             }
+            const LeftEntry& file = node.files[i];
             const EntryStat there = right_entry(pair, right_names, file.name, true);
-            file_step(file, pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
+            file_step(file, node.error_of(i), pair.left, pair.right, there,
+                      FileUtils::join_path(pair.left_path, file.name),
                       FileUtils::join_path(pair.right_path, file.name), file.name);
         }
 
@@ -486,12 +488,13 @@ private:
 
     // The guarded file step: whatever fails skips this file, says so, and
     // the pass goes on.
-    void file_step(const LeftEntry& file, const Folder& left, const Folder* right, const EntryStat& there,
+    void file_step(const LeftEntry& file, const std::error_code& why_unreadable, const Folder& left,
+                   const Folder* right, const EntryStat& there,
                    const std::string& source, const std::string& destination, const std::string& target_name)
     {
         if (file.kind != EntryKind::file) {
-            const std::error_code why =
-                file.error ? file.error : std::make_error_code(std::errc::invalid_argument); // a pipe, a device
+            const std::error_code why = why_unreadable ? why_unreadable
+                                                       : std::make_error_code(std::errc::invalid_argument); // a pipe
             report(source, FileUtils::FsError(why, source).what());
             ++result_.files_skipped;
             return;
