@@ -7,7 +7,7 @@
 
 // The latest value of every status panel element that long operations change.
 struct PanelState {
-    std::string status = "A l'arrêt";
+    std::string status = FileSync::at_rest_status;
     std::string summary = "\n\n";
     std::string action;
     FileSync::TextColour action_colour = FileSync::TextColour::green;

@@ -33,13 +33,6 @@ void Side::set_rows(std::vector<std::string> rows, std::vector<std::optional<std
     indices_ = std::move(indices);
 }
 
-void Side::clear_listbox()
-{
-    rows_.clear();
-    items_.clear();
-    indices_.clear();
-}
-
 std::optional<std::string> Side::item_at(std::size_t row) const
 {
     return row < items_.size() ? items_[row] : std::nullopt;

@@ -23,7 +23,6 @@ public:
     // an empty row): a name that is not valid UTF-8 is drawn otherwise.
     void set_rows(std::vector<std::string> rows, std::vector<std::optional<std::string>> items,
                   std::unordered_map<std::string, std::size_t> indices);
-    void clear_listbox();
     const std::vector<std::string>& rows() const { return rows_; }
     std::optional<std::string> item_at(std::size_t row) const;
     std::optional<std::size_t> row_of(const std::string& item) const;

@@ -1,11 +1,6 @@
 #include "ui/start_roots.hpp"
 
-#include "core/entry_info.hpp"
-#include "core/folder_listing.hpp"
 #include "core/path_text.hpp"
-#include "settings/config_location.hpp"
-
-#include <algorithm>
 
 std::vector<std::string> existing_drive_roots(const std::function<bool(const std::string&)>& exists)
 {
@@ -47,42 +42,4 @@ RootPair roots_without_drives(const std::string& home, const std::string& user,
         }
     }
     return {home, "/mnt"};
-}
-
-namespace {
-
-std::vector<std::string> sorted_subfolders(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (const auto listing = FileUtils::list_folder(folder)) {
-        for (const FileUtils::ListedEntry& entry : listing->folders) {
-            names.push_back(entry.name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
-RootPair start_roots(const FileUtils::SavedPair& saved)
-{
-#ifdef _WIN32
-    return choose_roots(saved, existing_drive_roots(FileUtils::exists));
-#else
-    if (saved.usable()) {
-        return {*saved.left, *saved.right};
-    }
-    return roots_without_drives(dialog_fallback_folder(), FileUtils::environment_variable("USER").value_or(""),
-                                sorted_subfolders);
-#endif
-}
-
-std::string dialog_fallback_folder()
-{
-#ifdef _WIN32
-    return "C:\\";
-#else
-    return FileUtils::environment_variable("HOME").value_or("/");
-#endif
 }

@@ -1,5 +1,6 @@
 #include "window_fixture.hpp"
 
+#include "core/path_text.hpp"
 #include "ui/count_panel.hpp"
 
 #include <mutex>
@@ -31,8 +32,8 @@ TEST_F(SelectionTest, ARightOnlyItemShowsWhichSideHasIt)
     make("right/Archive/b.txt", 7);
     Interface& logic = open();
     logic.on_select(SideId::right, 0);
-    EXPECT_EQ(view.first_path, left("Archive/"));
-    EXPECT_EQ(view.second_path, right("Archive/"));
+    EXPECT_EQ(view.first_path, FileUtils::display_path(left(), "Archive/"));
+    EXPECT_EQ(view.second_path, FileUtils::display_path(right(), "Archive/"));
     EXPECT_EQ(view.selected(SideId::right), 0U);
     ASSERT_TRUE(wait_until([&] { return view.first_exists.has_value(); }));
     EXPECT_FALSE(*view.first_exists);

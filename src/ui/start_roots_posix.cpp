@@ -1,0 +1,37 @@
+#include "ui/start_roots.hpp"
+
+#include "core/folder_listing.hpp"
+#include "settings/config_location.hpp"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> sorted_subfolders(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (const auto listing = FileUtils::list_folder(folder)) {
+        for (const FileUtils::ListedEntry& entry : listing->folders) {
+            names.push_back(entry.name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// No drive letters here: the home folder, and a removable drive's mount point.
+RootPair start_roots(const FileUtils::SavedPair& saved)
+{
+    if (saved.usable()) {
+        return {*saved.left, *saved.right};
+    }
+    return roots_without_drives(dialog_fallback_folder(), FileUtils::environment_variable("USER").value_or(""),
+                                sorted_subfolders);
+}
+
+std::string dialog_fallback_folder()
+{
+    return FileUtils::environment_variable("HOME").value_or("/");
+}
