@@ -61,11 +61,16 @@ bool same_name(std::string_view a, std::string_view b, PathStyle style)
     if (style == PathStyle::posix) {
         return a == b;
     }
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+    return same_ignoring_ascii_case(a, b);
 }
 
 } // namespace
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
 
 std::string join_path(std::string_view first, std::string_view second, PathStyle style)
 {

@@ -25,6 +25,9 @@ std::string join_path(std::string_view first, std::string_view second, PathStyle
 // Throws std::invalid_argument when the two lie on different Windows drives.
 std::string relative_path(std::string_view path, std::string_view start, PathStyle style = native_style);
 
+// The same text but for the case of ASCII letters.
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // The folder a path lies in and the name it has there, trailing separators
 // left out of the name: "D:\Photos/" gives "D:\" and "Photos"; a path
 // without a separator lies in ".". A root ("/", "C:\") has an empty name.

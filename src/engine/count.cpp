@@ -252,7 +252,7 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         return counter.result;
     }
     counter.update_stats();
-    panel.set_status("A l'arrêt");
+    panel.set_status(at_rest_status);
     panel.set_summary(count_summary(counter.result));
     panel.flush();
     return counter.result;

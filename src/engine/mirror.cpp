@@ -29,7 +29,6 @@ using FileUtils::EntryKind;
 using FileUtils::EntryStat;
 using FileUtils::Folder;
 
-const char* const stopped_status = "A l'arrêt";
 const char* const source_changed_text =
     "The source folder is no longer the one this run started from: nothing more is deleted";
 
@@ -49,20 +48,6 @@ std::string size_text(std::uint64_t bytes)
 {
     return FileUtils::size_format(static_cast<double>(bytes));
 }
-
-char ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_but_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-// Ends the run quietly: a stop was asked for.
-struct RunStopped {};
 
 // Ends the run: the right item itself cannot be had.
 struct RunFailure {
@@ -110,13 +95,14 @@ public:
             } else {
                 mirror_tree(left_item);
             }
+            if (stopped_) {
+                return result_; // quietly: no reset and no refresh
+            }
             result_.completed = true;
-        } catch (const RunStopped&) {
-            return result_;
         } catch (const RunFailure& failure) {
             result_.failure = failure.text;
             panel_.set_action(failure.text);
-            panel_.set_status(stopped_status);
+            panel_.set_status(at_rest_status);
             panel_.flush();
         }
         panel_.refresh_lists();
@@ -124,14 +110,19 @@ public:
     }
 
 private:
-    bool stop_requested() { return options_.stop.stop_requested() || panel_.stop_requested(); }
+    // Once asked for, a stop holds: every pass returns at its next check.
+    bool stop_requested()
+    {
+        stopped_ = stopped_ || options_.stop.stop_requested() || panel_.stop_requested();
+        return stopped_;
+    }
 
     void refuse(const std::string& text)
     {
         result_.refused = true;
         result_.failure = text;
         panel_.set_action(text);
-        panel_.set_status(stopped_status);
+        panel_.set_status(at_rest_status);
         panel_.flush();
     }
 
@@ -190,7 +181,7 @@ private:
         LeftFolder tree;
         LeftTotals totals;
         if (!list_left_tree(left_item, tree, totals, [this] { return stop_requested(); })) {
-            throw RunStopped{};
+            return;
         }
         dir_size_ = totals.bytes;
         file_total_ = totals.files;
@@ -205,8 +196,11 @@ private:
         Folder right_item = open_right_item(existed);
         const std::string right_top = FileUtils::join_path(dir2_, ".");
         copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, dir1_, right_top, dir2_, existed});
-        if (right_item) {
+        if (right_item && !stopped_) {
             delete_pass(tree, right_item, left_identity);
+        }
+        if (stopped_) {
+            return;
         }
         release_.drain(); // the run ends with the right drive's space given back
         reset_panel();
@@ -383,7 +377,7 @@ private:
 
         for (std::size_t i = 0; i < node.files.size(); ++i) {
             if (stop_requested()) {
-                throw RunStopped{};
+                return;
             }
             const LeftEntry& file = node.files[i];
             const EntryStat there = right_entry(pair, right_names, file.name, true);
@@ -408,6 +402,9 @@ private:
                 continue;
             }
             enter(child, pair, name, left_path, right_path, !made[i]);
+            if (stopped_) {
+                return;
+            }
             node.extras_below = node.extras_below || child.extras_below || !child.extras.empty();
         }
     }
@@ -472,7 +469,7 @@ private:
     {
         for (const auto* group : {&node.folders, &node.files}) {
             for (const LeftEntry& left : *group) {
-                if (left.name != name && same_but_case(left.name, name)) {
+                if (left.name != name && FileUtils::same_ignoring_ascii_case(left.name, name)) {
                     const EntryStat mine = right.stat(name, false);
                     const EntryStat theirs = right.stat(left.name, false);
                     if (mine.id.known && mine.id == theirs.id) {
@@ -623,7 +620,7 @@ private:
                       const FileUtils::Identity& left_identity)
     {
         if (stop_requested()) {
-            throw RunStopped{};
+            return;
         }
         if (!node.extras.empty()) {
             if (!left_root_unchanged(left_identity)) {
@@ -637,7 +634,7 @@ private:
                 }
             }
         }
-        for (std::size_t i = 0; i < node.folders.size() && !left_changed_; ++i) {
+        for (std::size_t i = 0; i < node.folders.size() && !left_changed_ && !stopped_; ++i) {
             LeftFolder& child = node.children[i];
             if (child.extras.empty() && !child.extras_below) {
                 continue;
@@ -655,7 +652,7 @@ private:
 
     void reset_panel()
     {
-        panel_.set_status(stopped_status);
+        panel_.set_status(at_rest_status);
         // A run that left anything out keeps its last failure in sight.
         panel_.set_action(last_error_.empty() ? std::string("\n") : last_error_);
         panel_.set_statistics("\n\n\n\n");
@@ -674,6 +671,7 @@ private:
     std::string last_error_;
     StorageRelease release_;
     bool left_changed_ = false;
+    bool stopped_ = false;
     bool single_file_ = false;
 
     std::uint64_t dir_size_ = 0;
