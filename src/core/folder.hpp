@@ -84,6 +84,8 @@ public:
 
 private:
     void close() noexcept;
+    // POSIX: holds a descriptor just opened, or records why it could not be.
+    void take(int fd, std::error_code& error);
 
     bool open_ = false;
     std::string path_;

@@ -111,19 +111,7 @@ Folder Folder::open(const std::string& path, bool follow, std::error_code& error
 {
     Folder folder;
     folder.path_ = path;
-    const int fd = ::open(path.c_str(), open_flags(follow));
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = last_error();
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return folder;
-    }
-    error.clear();
-    folder.open_ = true;
-    folder.native_ = fd;
-    folder.identity_ = identity_from(st);
+    folder.take(::open(path.c_str(), open_flags(follow)), error);
     return folder;
 }
 
@@ -131,20 +119,24 @@ Folder Folder::open_child(const std::string& name, bool follow, std::string disp
 {
     Folder folder;
     folder.path_ = std::move(display);
-    const int fd = ::openat(native_, name.c_str(), open_flags(follow));
+    folder.take(::openat(native_, name.c_str(), open_flags(follow)), error);
+    return folder;
+}
+
+void Folder::take(int fd, std::error_code& error)
+{
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         error = last_error();
         if (fd >= 0) {
             ::close(fd);
         }
-        return folder;
+        return;
     }
     error.clear();
-    folder.open_ = true;
-    folder.native_ = fd;
-    folder.identity_ = identity_from(st);
-    return folder;
+    open_ = true;
+    native_ = fd;
+    identity_ = identity_from(st);
 }
 
 // Straight from readdir on a second descriptor of the folder, its entry

@@ -8,7 +8,6 @@
 #include <string_view>
 
 namespace FileSync {
-namespace {
 
 std::string copy_line(std::string_view verb, const std::string& source, std::uint64_t size,
                       const std::string& destination)
@@ -24,6 +23,8 @@ std::string copy_line(std::string_view verb, const std::string& source, std::uin
         .append(destination);
     return line;
 }
+
+namespace {
 
 // The step once the destination has been asked about; the source's size is
 // asked only then, as `measure_source` does.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace FileSync {
 
@@ -14,6 +15,11 @@ struct CopyStep {
     bool copied = false;
     std::uint64_t source_size = 0; // measured once for the whole step
 };
+
+// The two-line action text of one file: "{verb} {source} ({size})" and the
+// destination below it, behind "   └> ".
+std::string copy_line(std::string_view verb, const std::string& source, std::uint64_t size,
+                      const std::string& destination);
 
 // Copies `source` onto `destination` unless the destination exists with the
 // same size, showing a green "Checking" or a red "Copying" line. Throws

@@ -543,21 +543,6 @@ private:
         show_statistics();
     }
 
-    static std::string copy_line(std::string_view verb, const std::string& source, std::uint64_t size,
-                                 const std::string& destination)
-    {
-        std::string line;
-        line.reserve(verb.size() + source.size() + destination.size() + 32);
-        line.append(verb)
-            .append(" ")
-            .append(source)
-            .append(" (")
-            .append(size_text(size))
-            .append(")\n   \u2514> ")
-            .append(destination);
-        return line;
-    }
-
     void show_statistics()
     {
         result_.files_copied = total_write_files_;
