@@ -7,9 +7,4 @@ void NullPanel::set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum)
     (bar == FileSync::ProgressBar::files ? files_maximum_ : size_maximum_) = maximum;
 }
 
-std::int64_t NullPanel::bar_maximum(FileSync::ProgressBar bar)
-{
-    return bar == FileSync::ProgressBar::files ? files_maximum_ : size_maximum_;
-}
-
 } // namespace bench

@@ -18,7 +18,6 @@ public:
     void set_statistics(const std::string&) override {}
     void set_bar_value(FileSync::ProgressBar, std::int64_t) override {}
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
-    std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
     void flush() override {}
     void refresh_lists() override {}
     std::uint64_t current_compare_id() override { return 0; }

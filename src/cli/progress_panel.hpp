@@ -41,7 +41,7 @@ public:
     void set_statistics(const std::string&) override {}
     void set_bar_value(FileSync::ProgressBar bar, std::int64_t value) override;
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
-    std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
+    std::int64_t bar_maximum(FileSync::ProgressBar bar);
     void flush() override;
     void refresh_lists() override {}
     std::uint64_t current_compare_id() override { return stop_.stop_requested() ? 1 : 0; }

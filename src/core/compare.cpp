@@ -25,10 +25,6 @@ bool has_link(const std::vector<ListedEntry>& entries)
     return std::any_of(entries.begin(), entries.end(), [](const ListedEntry& entry) { return entry.link; });
 }
 
-bool is_lock_file(const std::string& name)
-{
-    return name.rfind(".lock", 0) == 0;
-}
 
 // The names of a group as a sorted list, ".lock*" files left out when asked:
 // order and duplicates play no part in the comparison. Views into the
@@ -155,6 +151,11 @@ bool trees_match(const std::string& dir1, const std::string& dir2, const std::st
 }
 
 } // namespace
+
+bool is_lock_file(const std::string& name)
+{
+    return name.rfind(".lock", 0) == 0;
+}
 
 bool compare_files(const std::string& file1, const std::string& file2)
 {

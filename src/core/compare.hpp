@@ -7,6 +7,10 @@
 
 namespace FileUtils {
 
+// The tree check leaves out files whose name begins with ".lock" (exact,
+// case-sensitive prefix; folders are never left out).
+bool is_lock_file(const std::string& name);
+
 // Sizes alone decide: two entries are the same when the file system reports
 // the same size for both (links followed). Throws FsError when either size
 // cannot be had.

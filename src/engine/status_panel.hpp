@@ -25,7 +25,6 @@ public:
     virtual void set_statistics(const std::string& text) = 0; // stats_sync_label
     virtual void set_bar_value(ProgressBar bar, std::int64_t value) = 0;
     virtual void set_bar_maximum(ProgressBar bar, std::int64_t maximum) = 0;
-    virtual std::int64_t bar_maximum(ProgressBar bar) = 0;
 
     // Makes the changes so far visible while a long operation runs.
     virtual void flush() = 0;

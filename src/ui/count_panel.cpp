@@ -53,7 +53,3 @@ void CountPanel::set_bar_maximum(ProgressBar bar, std::int64_t maximum)
     });
 }
 
-std::int64_t CountPanel::bar_maximum(ProgressBar bar)
-{
-    return window_.bar_maximum(bar);
-}

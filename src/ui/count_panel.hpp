@@ -28,7 +28,6 @@ public:
     void set_statistics(const std::string& text) override;
     void set_bar_value(FileSync::ProgressBar bar, std::int64_t value) override;
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
-    std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
     void flush() override {}
     void refresh_lists() override {}
     // The count's own generation: only the stop request supersedes it.

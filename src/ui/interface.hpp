@@ -86,7 +86,6 @@ public:
     void set_statistics(const std::string& text) override;
     void set_bar_value(FileSync::ProgressBar bar, std::int64_t value) override;
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
-    std::int64_t bar_maximum(FileSync::ProgressBar bar) override;
     void flush() override;
     void refresh_lists() override;
     std::uint64_t current_compare_id() override { return compare_id.load(); }

@@ -46,11 +46,6 @@ void Interface::set_bar_maximum(ProgressBar bar, std::int64_t maximum)
         [&](PanelState& state) { (bar == ProgressBar::files ? state.files_maximum : state.size_maximum) = maximum; });
 }
 
-std::int64_t Interface::bar_maximum(ProgressBar bar)
-{
-    return panel_.bar_maximum(bar == ProgressBar::files);
-}
-
 bool Interface::update_for_count(const std::stop_token& stop, const PanelModel::Change& change)
 {
     return panel_.update_if([&] { return !stop.stop_requested(); }, change);

@@ -36,7 +36,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::sto
                                                  FileUtils::join_path(input.right_root, item), stop);
             queue.push({input.generation, Kind::both, item, same});
         } else if (on_left) {
-            queue.push({input.generation, Kind::left, item, item.rfind(".lock", 0) == 0});
+            queue.push({input.generation, Kind::left, item, FileUtils::is_lock_file(item)});
         } else if (on_right) {
             queue.push({input.generation, Kind::right, item, false});
         }

@@ -24,12 +24,6 @@ void PanelModel::locked(const std::function<void()>& step)
     step();
 }
 
-std::int64_t PanelModel::bar_maximum(bool files) const
-{
-    std::lock_guard lock(mutex_);
-    return files ? state_.files_maximum : state_.size_maximum;
-}
-
 std::optional<PanelState> PanelModel::take_changes()
 {
     std::lock_guard lock(mutex_);

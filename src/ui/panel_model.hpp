@@ -23,7 +23,6 @@ public:
     void locked(const std::function<void()>& step);
 
     // One bar's maximum, read without copying the whole state.
-    std::int64_t bar_maximum(bool files) const;
     // The latest state, whether shown or not.
     PanelState state() const;
     // The state, if it changed since the last call.
