@@ -82,7 +82,7 @@ name: unreadable-left-entry-dropped
 what: a left name that cannot be asked about (a link in a loop) is left out of the plan, so its copy is deleted
 file: src/engine/left_tree.cpp
 from: } else {
-to:   } else if (!entry.error || entry.error == std::errc::no_such_file_or_directory) {
+to:   } else if (!why || why == std::errc::no_such_file_or_directory) {
 
 name: case-twin-kept
 what: a right-hand extra differing from a left name only in case is kept on a drive that tells case apart
