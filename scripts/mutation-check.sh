@@ -63,7 +63,7 @@ to:   if (false && there.kind != EntryKind::file &&
 name: other-kind-facing-folder-kept
 what: a right-hand file facing a left folder is kept and the folder skipped
 file: src/engine/mirror.cpp
-from: if (there.kind != EntryKind::missing && !remove_in(pair.right, name, false, path)) {
+from: if (there.kind != EntryKind::missing && !replace_in(pair.right, name, false, path)) {
 to:   if (there.kind != EntryKind::missing) {
 
 name: failed-deletion-swallowed
@@ -83,6 +83,12 @@ what: a left name that cannot be asked about (a link in a loop) is left out of t
 file: src/engine/left_tree.cpp
 from: } else {
 to:   } else if (!why || why == std::errc::no_such_file_or_directory) {
+
+name: replacement-unchecked
+what: a right-hand entry of another kind is deleted to be replaced after the left root was swapped
+file: src/engine/mirror.cpp
+from: return (single_file_ || left_root_unchanged()) && remove_in(parent, name, folder, path);
+to:   return remove_in(parent, name, folder, path);
 
 name: case-twin-kept
 what: a right-hand extra differing from a left name only in case is kept on a drive that tells case apart
@@ -105,7 +111,7 @@ to:   node.extras_below = node.extras_below || !child.extras.empty();
 name: left-root-unchecked
 what: the delete pass does not check that the left root is still the folder it listed
 file: src/engine/mirror.cpp
-from: if (!left_changed_ && FileUtils::identity_of(dir1_) == recorded) {
+from: if (!left_changed_ && FileUtils::identity_of(dir1_) == left_identity_) {
 to:   if (!left_changed_) {
 
 name: mount-point-deleted

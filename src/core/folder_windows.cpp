@@ -60,9 +60,11 @@ std::wstring child(const std::wstring& folder, const std::string& name)
     return path + to_path(name).wstring();
 }
 
-EntryKind kind_of(DWORD attributes, DWORD reparse_tag_or_zero, bool reparse_known)
+// Any reparse point (a link, a junction, a mount point) is a link here: it
+// is asked about as itself, never entered on the right.
+EntryKind kind_of(DWORD attributes)
 {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (reparse_known ? reparse_tag_or_zero != 0 : true)) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return EntryKind::link;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -97,7 +99,7 @@ EntryStat ask(const std::wstring& path, bool follow)
         answer.error = system_error(code);
         return answer;
     }
-    answer.kind = kind_of(info.dwFileAttributes, 0, false);
+    answer.kind = kind_of(info.dwFileAttributes);
     if (answer.kind == EntryKind::link && follow) {
         answer.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
     }
@@ -216,8 +218,7 @@ std::error_code Folder::list(std::vector<NamedEntry>& entries) const
         } catch (const std::exception&) {
             continue; // an unpaired surrogate: no call could name it again
         }
-        const bool reparse = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        entries.push_back({std::move(text), kind_of(found.dwFileAttributes, reparse ? 1 : 0, true)});
+        entries.push_back({std::move(text), kind_of(found.dwFileAttributes)});
     } while (::FindNextFileW(search, &found));
     const DWORD code = ::GetLastError();
     if (code != ERROR_NO_MORE_FILES) {

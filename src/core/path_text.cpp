@@ -66,6 +66,13 @@ bool same_name(std::string_view a, std::string_view b, PathStyle style)
 
 } // namespace
 
+std::string ascii_lowercase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ascii_lower);
+    return lower;
+}
+
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),

@@ -27,6 +27,8 @@ std::string relative_path(std::string_view path, std::string_view start, PathSty
 
 // The same text but for the case of ASCII letters.
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b);
+// The text with its ASCII letters in lower case.
+std::string ascii_lowercase(std::string_view text);
 
 // The folder a path lies in and the name it has there, trailing separators
 // left out of the name: "D:\Photos/" gives "D:\" and "Photos"; a path

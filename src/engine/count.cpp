@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace FileSync {
@@ -183,10 +184,10 @@ bool count_tree(Counter& counter, const std::string& dir1, const std::string& di
         }
         // The right folder's own extras; a right-only folder is counted with
         // everything below it.
-        std::unordered_map<std::string_view, bool> left_names;
+        std::unordered_set<std::string_view> left_names;
         for (const auto* group : {&folder.listing.folders, &folder.listing.files}) {
             for (const ListedEntry& entry : *group) {
-                left_names.emplace(entry.name, true);
+                left_names.insert(entry.name);
             }
         }
         for (const ListedEntry& entry : other.folders) {

@@ -177,7 +177,7 @@ private:
     {
         panel_.set_status("Calculating directory size...");
         panel_.flush();
-        const FileUtils::Identity left_identity = left_item.identity();
+        left_identity_ = left_item.identity();
         LeftFolder tree;
         LeftTotals totals;
         if (!list_left_tree(left_item, tree, totals, [this] { return stop_requested(); })) {
@@ -197,7 +197,7 @@ private:
         const std::string right_top = FileUtils::join_path(dir2_, ".");
         copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, dir1_, right_top, dir2_, existed});
         if (right_item && !stopped_) {
-            delete_pass(tree, right_item, left_identity);
+            delete_pass(tree, right_item);
         }
         if (stopped_) {
             return;
@@ -307,6 +307,14 @@ private:
         return true;
     }
 
+    // Deletes a right-hand entry of another kind than the left's, to put the
+    // left's in its place: a deletion like any other, so only while the left
+    // item is still the folder the run listed.
+    bool replace_in(const Folder* parent, const std::string& name, bool folder, const std::string& path)
+    {
+        return (single_file_ || left_root_unchanged()) && remove_in(parent, name, folder, path);
+    }
+
     // What the right folder holds: each name with the kind its listing gave.
     using RightNames = std::unordered_map<std::string_view, EntryKind>;
 
@@ -367,7 +375,7 @@ private:
                 ++result_.folders_skipped;
                 continue;
             }
-            if (there.kind != EntryKind::missing && !remove_in(pair.right, name, false, path)) {
+            if (there.kind != EntryKind::missing && !replace_in(pair.right, name, false, path)) {
                 ++result_.folders_skipped;
                 continue;
             }
@@ -453,8 +461,18 @@ private:
                 left_names.insert(entry.name);
             }
         }
+        // The left's names without case, made only once an extra is met.
+        std::unordered_multimap<std::string, std::string_view> folded;
         for (const FileUtils::NamedEntry& entry : listing) {
-            if (left_names.contains(entry.name) || is_copy_under_other_case(node, *pair.right, entry.name)) {
+            if (left_names.contains(entry.name)) {
+                continue;
+            }
+            if (folded.empty()) {
+                for (const std::string_view name : left_names) {
+                    folded.emplace(FileUtils::ascii_lowercase(name), name);
+                }
+            }
+            if (is_copy_under_other_case(folded, *pair.right, entry.name)) {
                 continue;
             }
             EntryKind kind = entry.kind;
@@ -465,17 +483,15 @@ private:
         }
     }
 
-    static bool is_copy_under_other_case(const LeftFolder& node, const Folder& right, const std::string& name)
+    static bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::string_view>& folded,
+                                         const Folder& right, const std::string& name)
     {
-        for (const auto* group : {&node.folders, &node.files}) {
-            for (const LeftEntry& left : *group) {
-                if (left.name != name && FileUtils::same_ignoring_ascii_case(left.name, name)) {
-                    const EntryStat mine = right.stat(name, false);
-                    const EntryStat theirs = right.stat(left.name, false);
-                    if (mine.id.known && mine.id == theirs.id) {
-                        return true;
-                    }
-                }
+        const auto [first, last] = folded.equal_range(FileUtils::ascii_lowercase(name));
+        for (auto it = first; it != last; ++it) {
+            const EntryStat mine = right.stat(name, false);
+            const EntryStat theirs = right.stat(std::string(it->second), false);
+            if (mine.id.known && mine.id == theirs.id) {
+                return true;
             }
         }
         return false;
@@ -515,7 +531,7 @@ private:
         // A folder, a link or a pipe where the left has a file: never up to
         // date, and never written through. (No right folder: nothing there.)
         if (there.kind != EntryKind::missing && there.kind != EntryKind::file &&
-            !remove_in(right, target_name, there.kind == EntryKind::folder, destination)) {
+            !replace_in(right, target_name, there.kind == EntryKind::folder, destination)) {
             ++result_.files_skipped;
             return;
         }
@@ -579,9 +595,9 @@ private:
     // The left root is still the folder the run listed: a drive pulled or
     // unmounted under it leaves an empty folder in its place, which must
     // never make the copy look like extras.
-    bool left_root_unchanged(const FileUtils::Identity& recorded)
+    bool left_root_unchanged()
     {
-        if (!left_changed_ && FileUtils::identity_of(dir1_) == recorded) {
+        if (!left_changed_ && FileUtils::identity_of(dir1_) == left_identity_) {
             return true;
         }
         if (!left_changed_) {
@@ -592,23 +608,22 @@ private:
         return false;
     }
 
-    void delete_pass(LeftFolder& tree, const Folder& right_item, const FileUtils::Identity& left_identity)
+    void delete_pass(LeftFolder& tree, const Folder& right_item)
     {
         if (!tree.extras.empty() || tree.extras_below) {
-            delete_below(tree, right_item, dir2_, dir2_, left_identity);
+            delete_below(tree, right_item, dir2_, dir2_);
         }
     }
 
     // `path` shows the folder's entries; `base` is what its children's paths
     // are joined to.
-    void delete_below(LeftFolder& node, const Folder& right, const std::string& path, const std::string& base,
-                      const FileUtils::Identity& left_identity)
+    void delete_below(LeftFolder& node, const Folder& right, const std::string& path, const std::string& base)
     {
         if (stop_requested()) {
             return;
         }
         if (!node.extras.empty()) {
-            if (!left_root_unchanged(left_identity)) {
+            if (!left_root_unchanged()) {
                 return;
             }
             for (const bool folders : {false, true}) {
@@ -631,7 +646,7 @@ private:
             if (!folder || folder.identity().device != right.identity().device) {
                 continue; // replaced meanwhile: nothing known of it any more
             }
-            delete_below(child, folder, child_path, child_path, left_identity);
+            delete_below(child, folder, child_path, child_path);
         }
     }
 
@@ -655,6 +670,7 @@ private:
     MirrorResult result_;
     std::string last_error_;
     StorageRelease release_;
+    FileUtils::Identity left_identity_; // the left item as the run listed it
     bool left_changed_ = false;
     bool stopped_ = false;
     bool single_file_ = false;

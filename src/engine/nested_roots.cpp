@@ -53,8 +53,10 @@ Nesting nesting_of(const std::string& dir1, const std::string& dir2, bool follow
     if (item_is_entry) {
         std::error_code error;
         const FileUtils::Folder parent = FileUtils::Folder::open(right_at.parent, true, error);
-        if (parent && parent.stat(right_at.name, false).kind == FileUtils::EntryKind::folder) {
-            right = parent.stat(right_at.name, false).id;
+        const FileUtils::EntryStat item =
+            parent ? parent.stat(right_at.name, false) : FileUtils::EntryStat{};
+        if (item.kind == FileUtils::EntryKind::folder) {
+            right = item.id;
         }
     } else {
         right = FileUtils::identity_of(dir2);

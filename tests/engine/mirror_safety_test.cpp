@@ -213,6 +213,31 @@ TEST_F(MirrorSafetyTest, ALeftRootSwappedForAnEmptyFolderDeletesNothing)
     EXPECT_GE(result.folders_skipped + result.files_skipped, copied ? 1 : 2);
 }
 
+// Replacing a right-hand entry of another kind is a deletion too: once the
+// left item is no longer the folder the run listed, nothing is replaced.
+TEST_F(MirrorSafetyTest, NothingIsReplacedOnceTheLeftRootIsSwapped)
+{
+    build("left", {{"Photos/x", 3}, {"Photos/sub/f.txt", 2}});
+    build("right", {{"Photos/x/keep.txt", 4}, {"Photos/sub", 5}});
+    bool swapped = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "status" && text == "Transferring files..." && !swapped) {
+            fs::rename(FileUtils::to_path(path("left/Photos")), FileUtils::to_path(path("left/unplugged")));
+            fs::create_directory(FileUtils::to_path(path("left/Photos")));
+            swapped = true;
+        }
+    };
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(names_in("right/Photos/x"), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(read_file("right/Photos/sub"), std::string(5, 'x'));
+    EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
+}
+
 // The right item itself is a link to a folder elsewhere: it is deleted as a
 // link and replaced by a real copy; nothing it names is written or deleted.
 TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsReplacedNotWrittenThrough)
