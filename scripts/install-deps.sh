@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the named sets need:
 #
-#   install-deps.sh [run|test|bench|screenshot]...
+#   install-deps.sh [run|test|bench|screenshot|icons]...
 #
 #   run         building the program and starting its window (always included)
 #   test        GoogleTest, the mingw-w64 cross compiler and Wine
 #   bench       the tools the benchmarks time ours against, and the charts
 #               (also spelt --bench)
 #   screenshot  Xvfb and the tools that take the window's picture
+#   icons       the tools that remake the PNG and Windows icons from the SVG
 #
 # Only missing packages are installed, without the packages they merely
 # recommend; with everything there it does nothing. apt-get runs as root
@@ -15,7 +16,7 @@
 # system's temporary folder, kept and named only when something fails.
 set -euo pipefail
 
-usage="usage: install-deps.sh [run|test|bench|screenshot]..."
+usage="usage: install-deps.sh [run|test|bench|screenshot|icons]..."
 # The window's build also finds Qt's OpenGL headers: qt6-base-dev brings them.
 packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev fonts-dejavu-core)
 for set in "$@"; do
@@ -24,6 +25,7 @@ for set in "$@"; do
     test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
     bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time strace linux-perf) ;;
     screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
+    icons) packages+=(librsvg2-bin icoutils) ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
