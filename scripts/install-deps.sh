@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the named sets need:
 #
-#   install-deps.sh [run|test|bench|screenshot|icons]...
+#   install-deps.sh [run|test|bench|screenshot|icons|package]...
 #
 #   run         building the program and starting its window (always included)
 #   test        GoogleTest, the mingw-w64 cross compiler and Wine
@@ -9,6 +9,8 @@
 #               (also spelt --bench)
 #   screenshot  Xvfb and the tools that take the window's picture
 #   icons       the tools that remake the PNG and Windows icons from the SVG
+#   package     the tools that make the .deb and the Windows installer and
+#               check them (the Windows programs need the test set too)
 #
 # Only missing packages are installed, without the packages they merely
 # recommend; with everything there it does nothing. apt-get runs as root
@@ -16,7 +18,7 @@
 # system's temporary folder, kept and named only when something fails.
 set -euo pipefail
 
-usage="usage: install-deps.sh [run|test|bench|screenshot|icons]..."
+usage="usage: install-deps.sh [run|test|bench|screenshot|icons|package]..."
 # The window's build also finds Qt's OpenGL headers: qt6-base-dev brings them.
 packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev fonts-dejavu-core)
 for set in "$@"; do
@@ -26,6 +28,9 @@ for set in "$@"; do
     bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time strace linux-perf) ;;
     screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     icons) packages+=(librsvg2-bin icoutils) ;;
+    # CPack finds the .deb's dependencies with dpkg-shlibdeps (dpkg-dev),
+    # after telling programs from other files with file.
+    package) packages+=(dpkg-dev file nsis lintian desktop-file-utils appstream) ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
