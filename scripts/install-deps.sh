@@ -4,7 +4,8 @@
 #   install-deps.sh [run|test|bench|screenshot|icons|package]...
 #
 #   run         building the program and starting its window (always included)
-#   test        GoogleTest, the mingw-w64 cross compiler and Wine
+#   test        GoogleTest, the mingw-w64 cross compiler, Wine and Xvfb (the
+#               Windows window's tests draw on a virtual display)
 #   bench       the tools the benchmarks time ours against, and the charts
 #               (also spelt --bench)
 #   screenshot  Xvfb and the tools that take the window's picture
@@ -24,7 +25,7 @@ packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev fonts-dejavu-cor
 for set in "$@"; do
   case "$set" in
     run) ;;
-    test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64) ;;
+    test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth) ;;
     bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time strace linux-perf) ;;
     screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     icons) packages+=(librsvg2-bin icoutils) ;;

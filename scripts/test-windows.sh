@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds the core, settings and engine tests as Windows programs
-# (mingw-w64) and runs them under Wine, in a Wine prefix and a home folder of
-# their own inside the build folder.
+# Cross-builds the Windows programs and their tests (core, settings, engine,
+# command line, window logic and the Win32 window) with mingw-w64 and runs
+# the tests under Wine on a virtual X display, in a Wine prefix and a home
+# folder of their own inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
+
+# The window's tests draw on a display: a virtual one of the run's own, so
+# nothing shows on the person's screen and CI needs none.
+if [ -z "${ZEMBRILL_VIRTUAL_DISPLAY:-}" ]; then
+  ZEMBRILL_VIRTUAL_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
 
 build=build/windows-cross
 cmake --preset windows-cross >/dev/null

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot-windows.png: the Windows program (cross-built with
+# mingw-w64) under Wine and Xvfb, listing two small folders with their
+# markers and one selected row. Installs the cross compiler, Wine, Xvfb,
+# ImageMagick and xdotool when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh test screenshot
+cmake --preset windows-cross >/dev/null
+cmake --build --preset windows-cross --target zembrill
+
+work=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+left="$work/Documents" right="$work/Clé USB"
+mkdir -p "$left/Photos/Été 2026" "$left/Factures" "$left/Musique" "$right/Photos/Été 2026" "$right/Factures" "$right/Archives"
+printf 'plage' > "$left/Photos/Été 2026/plage.jpg"; printf 'plage' > "$right/Photos/Été 2026/plage.jpg"
+printf 'janvier' > "$left/Factures/janvier.pdf"; printf 'jan' > "$right/Factures/janvier.pdf"
+printf 'notes' > "$left/notes.txt"; printf 'notes' > "$right/notes.txt"
+printf 'x' > "$left/.lock"; printf 'plan' > "$right/plan.txt"
+
+# A Wine prefix of its own; Wine shows the temporary folder as drive Z:.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME="$work/home" LC_ALL=C.UTF-8
+mkdir -p "$HOME"
+# The saved pair, in JSON: a Windows path's backslashes are doubled.
+json_path() { printf 'Z:%s' "$1" | sed 's|/|\\\\|g'; }
+export SETTINGS="$WINEPREFIX/drive_c/users/$(id -un)/AppData/LocalLow/Quorvath/Zembrill"
+export PAIR="{\"left_path\": \"$(json_path "$left")\", \"right_path\": \"$(json_path "$right")\"}"
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -euo pipefail
+  wine wineboot --init >/dev/null 2>&1
+  mkdir -p "$SETTINGS"
+  printf "%s" "$PAIR" > "$SETTINGS/directories.json"
+  wine build/windows-cross/src/app/zembrill.exe >/dev/null 2>&1 &
+  sleep 6
+  xdotool mousemove 60 "${ZEMBRILL_ROW_Y:-115}" click 1   # select "Factures/" to show its paths and count
+  sleep 2
+  import -window root docs/screenshot-windows.png
+'
+echo "docs/screenshot-windows.png written"

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ui/interface.hpp"
+#include "ui/window_view.hpp"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+// The window drawn with the Win32 controls: two sides above, the status
+// panel below. It draws what the window logic tells it and forwards the
+// person's actions; two timers read the logic's panel (about display rate)
+// and drain the marking queue (every 100 ms). Texts cross from the logic's
+// UTF-8 to the controls' UTF-16 here and nowhere else.
+class Win32Window final : public WindowView {
+public:
+    struct SideControls {
+        HWND button = nullptr; // "Changer de directory"
+        HWND label = nullptr;  // the root's path
+        HWND list = nullptr;
+    };
+
+    // Creates the window maximised and hands the first refresh to a worker.
+    explicit Win32Window(const RootPair& roots, DiskAccess disk = real_disk());
+    // Stops and joins every worker, then destroys the window if still there.
+    ~Win32Window() override;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    Interface& logic() { return *logic_; }
+    HWND handle() const { return window_; }
+    const SideControls& side(SideId which) const { return sides_[index(which)]; }
+    // The colour a path or action line is drawn in.
+    COLORREF text_colour(HWND label) const;
+
+    // The system's folder dialog; tests answer in its place.
+    std::function<std::optional<std::string>(const std::string& start)> choose_folder_dialog;
+    // Called once the window is destroyed (the program then leaves its loop).
+    std::function<void()> on_destroyed;
+
+    HWND status_label = nullptr;
+    HWND stats_first_path_label = nullptr;
+    HWND stats_second_path_label = nullptr;
+    HWND stats_compare_label = nullptr;
+    HWND stats_action_label = nullptr;
+    HWND stats_sync_label = nullptr;
+    HWND files_progress_bar = nullptr;
+    HWND size_progress_bar = nullptr;
+    HWND stats_sync_button = nullptr;
+
+    // WindowView
+    void show_rows(SideId side, const std::vector<std::string>& rows) override;
+    void show_row(SideId side, std::size_t index, const std::string& text) override;
+    void show_selection(std::optional<SideId> side, std::size_t index) override;
+    void show_root(SideId side, const std::string& text) override;
+    void show_paths(const std::string& first, const std::string& second) override;
+    void show_path_colours(bool first_exists, bool second_exists) override;
+    void show_panel(const PanelState& state) override;
+    void paint_now() override;
+    void scroll_lists(int rows) override;
+    std::optional<std::string> choose_folder(const std::string& start) override;
+
+private:
+    // A label drawn by the window: every line elided, its own colour.
+    struct LineLabel {
+        std::wstring text;
+        COLORREF colour = 0;
+        bool cut = false; // the last drawing elided a line
+    };
+
+    static std::size_t index(SideId which) { return which == SideId::left ? 0 : 1; }
+    static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK list_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                           DWORD_PTR window);
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    void create_controls();
+    HWND create_line_label();
+    void set_line_text(HWND label, const std::string& text);
+    void set_colour(HWND label, COLORREF colour);
+    void apply_font(UINT dpi);
+    void lay_out();
+    void on_command(int id, int code, HWND control);
+    bool draw_line_label(const DRAWITEMSTRUCT& item);
+    void answer_tooltip(NMTTDISPINFOW& request);
+
+    HWND window_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HFONT font_ = nullptr;
+    UINT dpi_ = 96;
+    int line_height_ = 16;
+    std::array<SideControls, 2> sides_{};
+    HWND spacer_label_ = nullptr;
+    std::map<HWND, LineLabel> line_labels_;
+    std::unique_ptr<Interface> logic_;
+};

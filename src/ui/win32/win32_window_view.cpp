@@ -1,0 +1,151 @@
+// What the window logic tells the Win32 view to draw.
+#include "ui/bar_scale.hpp"
+#include "ui/win32/wide_text.hpp"
+#include "ui/win32/win32_window.hpp"
+
+#include <algorithm>
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr COLORREF dark_green = RGB(0, 128, 0);
+constexpr COLORREF red = RGB(255, 0, 0);
+
+void show_text(HWND label, const std::string& text)
+{
+    const std::wstring wanted = to_wide(text);
+    const int length = ::GetWindowTextLengthW(label);
+    std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
+    ::GetWindowTextW(label, shown.data(), length + 1);
+    shown.resize(static_cast<std::size_t>(length));
+    if (shown != wanted) {
+        ::SetWindowTextW(label, wanted.c_str());
+    }
+}
+
+void show_bar(HWND bar, std::int64_t value, std::int64_t maximum)
+{
+    ScaledBar scaled = scale_bar(value, maximum);
+    // A bar of maximum 0 (an empty folder) is drawn empty.
+    if (scaled.maximum == 0) {
+        scaled.maximum = 1;
+    }
+    if (::SendMessageW(bar, PBM_GETRANGE, FALSE, 0) != scaled.maximum) {
+        ::SendMessageW(bar, PBM_SETRANGE32, 0, scaled.maximum);
+    }
+    if (::SendMessageW(bar, PBM_GETPOS, 0, 0) != scaled.value) {
+        ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(scaled.value), 0);
+    }
+}
+
+// Sets a list's row text in place: its selection and scroll position stay.
+void replace_row(HWND list, std::size_t index, const std::wstring& text)
+{
+    const auto row = static_cast<WPARAM>(index);
+    const LRESULT selected = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(list, LB_DELETESTRING, row, 0);
+    ::SendMessageW(list, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(text.c_str()));
+    if (selected == static_cast<LRESULT>(index)) {
+        ::SendMessageW(list, LB_SETCURSEL, row, 0);
+    }
+    ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    RECT area{};
+    if (::SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&area)) != LB_ERR) {
+        ::InvalidateRect(list, &area, TRUE);
+    }
+}
+
+} // namespace
+
+void Win32Window::show_rows(SideId which, const std::vector<std::string>& rows)
+{
+    HWND list = side(which).list;
+    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    ::SendMessageW(list, LB_INITSTORAGE, rows.size(), static_cast<LPARAM>(rows.size() * 32));
+    for (const std::string& row : rows) {
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(row).c_str()));
+    }
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(list, nullptr, TRUE);
+}
+
+void Win32Window::show_row(SideId which, std::size_t index, const std::string& text)
+{
+    HWND list = side(which).list;
+    const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count != LB_ERR && index < static_cast<std::size_t>(count)) {
+        replace_row(list, index, to_wide(text));
+    }
+}
+
+void Win32Window::show_selection(std::optional<SideId> selected, std::size_t index)
+{
+    for (const SideId which : {SideId::left, SideId::right}) {
+        HWND list = side(which).list;
+        // Selected in place: the list keeps its scroll position.
+        const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+        const WPARAM wanted = selected == which ? static_cast<WPARAM>(index) : static_cast<WPARAM>(-1);
+        if (::SendMessageW(list, LB_GETCURSEL, 0, 0) != static_cast<LRESULT>(wanted)) {
+            ::SendMessageW(list, LB_SETCURSEL, wanted, 0);
+            ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        }
+    }
+}
+
+void Win32Window::show_root(SideId which, const std::string& text)
+{
+    set_line_text(side(which).label, text);
+}
+
+void Win32Window::show_paths(const std::string& first, const std::string& second)
+{
+    set_line_text(stats_first_path_label, first);
+    set_line_text(stats_second_path_label, second);
+}
+
+void Win32Window::show_path_colours(bool first_exists, bool second_exists)
+{
+    set_colour(stats_first_path_label, first_exists ? dark_green : red);
+    set_colour(stats_second_path_label, second_exists ? dark_green : red);
+}
+
+void Win32Window::show_panel(const PanelState& state)
+{
+    show_text(status_label, state.status);
+    show_text(stats_compare_label, state.summary);
+    set_line_text(stats_action_label, state.action);
+    if (state.action_coloured) {
+        set_colour(stats_action_label, state.action_colour == FileSync::TextColour::green ? dark_green : red);
+    }
+    show_text(stats_sync_label, state.statistics);
+    show_bar(files_progress_bar, state.files_value, state.files_maximum);
+    show_bar(size_progress_bar, state.size_value, state.size_maximum);
+}
+
+void Win32Window::paint_now()
+{
+    if (window_ != nullptr) {
+        ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
+
+void Win32Window::scroll_lists(int rows)
+{
+    for (const SideId which : {SideId::left, SideId::right}) {
+        HWND list = side(which).list;
+        const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+        const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+        const LRESULT wanted = std::clamp<LRESULT>(top + rows, 0, std::max<LRESULT>(count - 1, 0));
+        ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(wanted), 0);
+    }
+}
+
+std::optional<std::string> Win32Window::choose_folder(const std::string& start)
+{
+    return choose_folder_dialog(start);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include <windows.h>
+
+// The status panel's elements from top to bottom.
+enum class PanelElement : std::size_t {
+    status,
+    spacer,
+    first_path,
+    second_path,
+    summary,
+    action,
+    statistics,
+    files_bar,
+    size_bar,
+    sync_button,
+};
+inline constexpr std::size_t panel_elements = 10;
+
+// Where every control goes in a client area: the two sides above (button,
+// root label, list; columns of equal width, the lists taking every spare
+// pixel of height), the status panel below at its natural height, each of
+// its elements as wide as the window.
+struct WindowLayout {
+    std::array<RECT, 2> buttons{};
+    std::array<RECT, 2> root_labels{};
+    std::array<RECT, 2> lists{};
+    std::array<RECT, panel_elements> panel{};
+};
+
+struct LayoutMetrics {
+    int width = 0;       // client area
+    int height = 0;
+    int line_height = 0; // one line of the window's font
+    UINT dpi = 96;
+};
+
+WindowLayout lay_out_window(const LayoutMetrics& metrics);
