@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 namespace {
 
 // A window program has no console of its own: its lines reach a file or a
@@ -39,6 +41,9 @@ UINT attach_standard_output()
 int main()
 {
     const UINT console_code_page = attach_standard_output();
+    // One apartment for the interface thread's whole life: the folder
+    // dialog and the shell extensions it loads live in it.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     int status = 0;
     try {
         FileUtils::fix_config_location();
@@ -55,8 +60,14 @@ int main()
             }
         }
     } catch (const std::exception& error) {
+        // A quit message left behind would close the box at once.
+        MSG quit{};
+        ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         ::MessageBoxW(nullptr, to_wide(error.what()).c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
         status = 1;
+    }
+    if (SUCCEEDED(com)) {
+        ::CoUninitialize();
     }
     if (console_code_page != 0) {
         ::SetConsoleOutputCP(console_code_page);

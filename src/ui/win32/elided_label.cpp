@@ -55,8 +55,10 @@ std::wstring elide_middle(HDC context, std::wstring_view line, int width)
 
 bool draw_elided_label(HDC context, const RECT& area, std::wstring_view text, const ElidedLabelLook& look)
 {
+    // The drawing context goes back as it came.
+    const int saved = ::SaveDC(context);
     ::FillRect(context, &area, look.background);
-    const HGDIOBJ previous_font = ::SelectObject(context, look.font);
+    ::SelectObject(context, look.font);
     ::SetTextColor(context, look.colour);
     ::SetBkMode(context, TRANSPARENT);
     TEXTMETRICW metrics{};
@@ -81,6 +83,6 @@ bool draw_elided_label(HDC context, const RECT& area, std::wstring_view text, co
         line_area.top += line_height;
         start = end + 1;
     }
-    ::SelectObject(context, previous_font);
+    ::RestoreDC(context, saved);
     return cut;
 }

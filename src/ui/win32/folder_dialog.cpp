@@ -23,8 +23,10 @@ struct Released {
 
 std::optional<std::string> pick_folder(HWND owner, const std::string& start)
 {
-    // The interface thread is a single-threaded apartment; a second call
-    // only adds to the count, which the matching CoUninitialize takes back.
+    // The program makes the interface thread a single-threaded apartment
+    // once for its whole life (shell extensions the dialog loads may outlive
+    // it); here a second call only adds to the count, which the matching
+    // CoUninitialize takes back.
     const HRESULT initialised = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     struct Uninitialise {
         bool active;
@@ -60,7 +62,7 @@ std::optional<std::string> pick_folder(HWND owner, const std::string& start)
     if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
         return std::nullopt;
     }
-    std::string result = from_wide(path);
+    std::optional<std::string> result = from_wide_exact(path);
     ::CoTaskMemFree(path);
     return result;
 }

@@ -25,3 +25,19 @@ std::string from_wide(std::wstring_view utf16)
     ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, result.data(), length, nullptr, nullptr);
     return result;
 }
+
+std::optional<std::string> from_wide_exact(std::wstring_view utf16)
+{
+    if (utf16.empty()) {
+        return std::string();
+    }
+    const int size = static_cast<int>(utf16.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length == 0) {
+        return std::nullopt;
+    }
+    std::string result(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, result.data(), length, nullptr, nullptr);
+    return result;
+}

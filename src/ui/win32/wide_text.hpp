@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,3 +8,6 @@
 // calls. Invalid sequences become U+FFFD; nothing goes through a code page.
 std::wstring to_wide(std::string_view utf8);
 std::string from_wide(std::wstring_view utf16);
+// None when `utf16` holds a lone surrogate (a name NTFS allows, which no
+// UTF-8 text can name): a path must never be changed into another one.
+std::optional<std::string> from_wide_exact(std::wstring_view utf16);

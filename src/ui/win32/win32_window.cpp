@@ -3,6 +3,7 @@
 #include "ui/win32/elided_label.hpp"
 #include "ui/win32/folder_dialog.hpp"
 #include "ui/win32/wide_text.hpp"
+#include "ui/win32/window_controls.hpp"
 #include "ui/win32/window_font.hpp"
 #include "ui/win32/window_layout.hpp"
 
@@ -19,13 +20,6 @@ constexpr UINT panel_interval_ms = 30;
 constexpr UINT drain_interval_ms = 100;
 constexpr UINT_PTR panel_timer = 1;
 constexpr UINT_PTR drain_timer = 2;
-// Control identifiers; none is IDOK or IDCANCEL.
-constexpr int left_button_id = 101;
-constexpr int right_button_id = 102;
-constexpr int left_list_id = 111;
-constexpr int right_list_id = 112;
-constexpr int sync_button_id = 120;
-constexpr UINT_PTR list_subclass = 1;
 
 HINSTANCE instance() { return ::GetModuleHandleW(nullptr); }
 
@@ -43,7 +37,9 @@ void register_window_class()
     description.lpszClassName = window_class;
     // The program's icon (resource 1) where the executable carries one.
     description.hIcon = ::LoadIconW(instance(), MAKEINTRESOURCEW(1));
-    description.hIconSm = description.hIcon;
+    description.hIconSm = static_cast<HICON>(::LoadImageW(instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXSMICON),
+                                                          ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     ::RegisterClassExW(&description);
 }
 
@@ -110,21 +106,33 @@ Win32Window::Win32Window(const RootPair& roots, DiskAccess disk)
     }
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::window_procedure));
-    create_controls();
-    apply_font(window_dpi(window_));
-    ::ShowWindow(window_, SW_SHOWMAXIMIZED);
-    lay_out();
-    ::UpdateWindow(window_);
-
-    ::SetTimer(window_, panel_timer, panel_interval_ms, nullptr);
-    ::SetTimer(window_, drain_timer, drain_interval_ms, nullptr);
-    logic_->start();
+    try {
+        create_controls();
+        apply_font(window_dpi(window_));
+        ::ShowWindow(window_, SW_SHOWMAXIMIZED);
+        lay_out();
+        ::SetFocus(sides_[0].list);
+        ::UpdateWindow(window_);
+        ::SetTimer(window_, panel_timer, panel_interval_ms, nullptr);
+        ::SetTimer(window_, drain_timer, drain_interval_ms, nullptr);
+        logic_->start();
+    } catch (...) {
+        // No half-built window may outlive this object.
+        logic_->close();
+        ::DestroyWindow(window_);
+        if (font_ != nullptr) {
+            ::DeleteObject(font_);
+        }
+        throw;
+    }
 }
 
 Win32Window::~Win32Window()
 {
     // Every worker stops and is joined while the controls are still there.
     logic_->close();
+    // Destroyed by its owner, not closed by the person: no quitting.
+    on_destroyed = nullptr;
     if (window_ != nullptr && ::IsWindow(window_)) {
         ::DestroyWindow(window_);
     }
@@ -237,35 +245,27 @@ COLORREF Win32Window::text_colour(HWND label) const
     return found == line_labels_.end() ? ::GetSysColor(COLOR_BTNTEXT) : found->second.colour;
 }
 
-LRESULT CALLBACK Win32Window::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) {
-        return ::DefWindowProcW(window, message, wparam, lparam);
-    }
-    return self->handle_message(message, wparam, lparam);
-}
-
-LRESULT CALLBACK Win32Window::list_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                             DWORD_PTR window)
-{
-    if (message == WM_MOUSEWHEEL) {
-        // Both lists move one row per wheel event; the list under the
-        // pointer must not scroll a second time by itself, nor its parent.
-        reinterpret_cast<Win32Window*>(window)->logic_->sync_scroll(GET_WHEEL_DELTA_WPARAM(wparam));
-        return 0;
-    }
-    if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(list, &Win32Window::list_procedure, list_subclass);
-    }
-    return ::DefSubclassProc(list, message, wparam, lparam);
-}
-
 LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_SIZE:
+        if (wparam != SIZE_MINIMIZED) {
+            lay_out();
+        }
+        return 0;
+    case WM_SETTINGCHANGE:
+        // The text size may have changed.
+        apply_font(dpi_);
         lay_out();
+        break;
+    case WM_ACTIVATE:
+        if (remember_focus(LOWORD(wparam) != WA_INACTIVE)) {
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        // The wheel turned with the focus on a button or the window itself.
+        wheel(wparam, lparam);
         return 0;
     case WM_TIMER:
         if (wparam == panel_timer) {
@@ -275,7 +275,9 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         }
         return 0;
     case WM_COMMAND:
-        on_command(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
+        if (HIWORD(wparam) == BN_CLICKED) {
+            on_button(LOWORD(wparam));
+        }
         return 0;
     case WM_DRAWITEM:
         if (draw_line_label(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) {
@@ -319,29 +321,6 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         break;
     }
     return ::DefWindowProcW(window_, message, wparam, lparam);
-}
-
-void Win32Window::on_command(int id, int code, HWND control)
-{
-    if (code == BN_CLICKED) {
-        if (id == left_button_id) {
-            logic_->ask_directory(SideId::left);
-        } else if (id == right_button_id) {
-            logic_->ask_directory(SideId::right);
-        } else if (id == sync_button_id) {
-            logic_->sync_directories();
-        }
-        return;
-    }
-    // The list box reports a change on every press (the selected row
-    // included) and every keyboard move; setting the selection from here
-    // reports nothing.
-    if (code == LBN_SELCHANGE && (id == left_list_id || id == right_list_id)) {
-        const LRESULT row = ::SendMessageW(control, LB_GETCURSEL, 0, 0);
-        if (row != LB_ERR) {
-            logic_->on_select(id == left_list_id ? SideId::left : SideId::right, static_cast<std::size_t>(row));
-        }
-    }
 }
 
 bool Win32Window::draw_line_label(const DRAWITEMSTRUCT& item)

@@ -86,7 +86,12 @@ private:
     void set_colour(HWND label, COLORREF colour);
     void apply_font(UINT dpi);
     void lay_out();
-    void on_command(int id, int code, HWND control);
+    // Input (win32_window_input.cpp).
+    LRESULT list_message(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
+    void wheel(WPARAM wparam, LPARAM lparam);
+    void on_button(int id);
+    bool remember_focus(bool active);
+    void report_failure(const char* what);
     bool draw_line_label(const DRAWITEMSTRUCT& item);
     void answer_tooltip(NMTTDISPINFOW& request);
 
@@ -97,6 +102,7 @@ private:
     int line_height_ = 16;
     std::array<SideControls, 2> sides_{};
     HWND spacer_label_ = nullptr;
+    HWND focused_ = nullptr; // the control to focus again when the window is active again
     std::map<HWND, LineLabel> line_labels_;
     std::unique_ptr<Interface> logic_;
 };

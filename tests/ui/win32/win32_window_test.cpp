@@ -10,6 +10,8 @@
 #include "ui/win32/window_font.hpp"
 
 #include <chrono>
+#include <cwchar>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -78,13 +80,17 @@ void click_row(HWND list, int row)
     ::SendMessageW(list, WM_LBUTTONUP, 0, point);
 }
 
-void wheel(HWND list, int delta)
+// A wheel turn delivered to `target` with the pointer over `under`, as the
+// system gives it: to the focused control, or to the one under the pointer.
+void wheel(HWND target, HWND under, int delta)
 {
     RECT area{};
-    ::GetWindowRect(list, &area);
-    ::SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+    ::GetWindowRect(under, &area);
+    ::SendMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
                    MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2));
 }
+
+LRESULT selected_row(HWND list) { return ::SendMessageW(list, LB_GETCURSEL, 0, 0); }
 
 LRESULT top_row(HWND list) { return ::SendMessageW(list, LB_GETTOPINDEX, 0, 0); }
 
@@ -180,21 +186,91 @@ TEST_F(Win32WindowTest, AClickSelectsOneRowOfBothLists)
     EXPECT_EQ(window.logic().selection()->side, SideId::right);
 }
 
+// One notch moves both lists one row, wherever the system delivers it, as
+// long as the pointer is over a list; the lists keep their position and
+// selection while rows are marked.
 TEST_F(Win32WindowTest, OneWheelNotchMovesBothListsOneRow)
 {
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 200; ++i) {
         write_file("left/file" + std::to_string(100 + i), 1);
         write_file("right/file" + std::to_string(100 + i), 1);
     }
     Win32Window& window = open();
     const HWND left_list = window.side(SideId::left).list;
     const HWND right_list = window.side(SideId::right).list;
-    wheel(right_list, -3 * WHEEL_DELTA);
+    wheel(right_list, right_list, -3 * WHEEL_DELTA);
     EXPECT_EQ(top_row(left_list), 1);
     EXPECT_EQ(top_row(right_list), 1);
-    wheel(left_list, WHEEL_DELTA);
+    wheel(left_list, left_list, WHEEL_DELTA);
     EXPECT_EQ(top_row(left_list), 0);
-    EXPECT_EQ(top_row(right_list), 0);
+    // Focus on a button, pointer over a list: the button's parent hears it.
+    wheel(window.side(SideId::left).button, right_list, -WHEEL_DELTA);
+    EXPECT_EQ(top_row(left_list), 1);
+    EXPECT_EQ(top_row(right_list), 1);
+    // Focus on a list, pointer over the status panel: nothing moves.
+    wheel(left_list, window.stats_sync_label, -WHEEL_DELTA);
+    EXPECT_EQ(top_row(left_list), 1);
+    EXPECT_EQ(top_row(right_list), 1);
+
+    click_row(left_list, 5);
+    window.show_row(SideId::left, 5, "○ file105");
+    window.show_row(SideId::left, 1, "○ file101");
+    EXPECT_EQ(selected_row(left_list), 5);
+    EXPECT_EQ(top_row(left_list), 1);
+    EXPECT_EQ(rows(left_list)[5], "○ file105");
+}
+
+// Keys and drags move the selection as presses do: each move counts, the
+// other list lets go of its row; a key that moves nothing counts nothing.
+TEST_F(Win32WindowTest, KeysAndDragsSelectAsPressesDo)
+{
+    for (const char* name : {"a", "b", "c", "d"}) {
+        write_file(std::string("left/") + name, 1);
+        write_file(std::string("right/") + name, 1);
+    }
+    Win32Window& window = open();
+    const HWND left_list = window.side(SideId::left).list;
+    const HWND right_list = window.side(SideId::right).list;
+    click_row(right_list, 0);
+    std::uint64_t counts = window.logic().compare_id.load();
+    ::SendMessageW(right_list, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(window.logic().compare_id.load(), counts);
+    ::SendMessageW(right_list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(window.logic().compare_id.load(), counts + 1);
+    ASSERT_TRUE(window.logic().selection());
+    EXPECT_EQ(window.logic().selection()->item, "b");
+
+    RECT first{};
+    RECT third{};
+    ::SendMessageW(left_list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(left_list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+    counts = window.logic().compare_id.load();
+    ::SendMessageW(left_list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 4, first.top + 2));
+    EXPECT_EQ(selected_row(right_list), LB_ERR);
+    ::SendMessageW(left_list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(third.left + 4, third.top + 2));
+    EXPECT_EQ(window.logic().selection()->item, "c");
+    EXPECT_EQ(window.logic().compare_id.load(), counts + 2);
+    ::SendMessageW(left_list, WM_LBUTTONUP, 0, MAKELPARAM(third.left + 4, third.top + 2));
+    EXPECT_EQ(window.logic().compare_id.load(), counts + 2);
+}
+
+// Moved to a monitor of twice the resolution: the font and the controls
+// grow with it.
+TEST_F(Win32WindowTest, FollowsAChangeOfResolution)
+{
+    Win32Window& window = open();
+    const HWND button = window.side(SideId::left).button;
+    RECT before{};
+    ::GetWindowRect(button, &before);
+    RECT suggested{};
+    ::GetWindowRect(window.handle(), &suggested);
+    ::SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -::MulDiv(9, 192, 72));
+    RECT after{};
+    ::GetWindowRect(button, &after);
+    EXPECT_GE(after.bottom - after.top, 2 * (before.bottom - before.top) - 2);
 }
 
 // The buttons: a folder choice draws the new root and rows, Synchroniser
@@ -212,7 +288,7 @@ TEST_F(Win32WindowTest, TheButtonsChooseAFolderAndMirror)
     EXPECT_TRUE(pump_until([&] { return window.logic().list_generation() > generation; }));
     EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::right).list) == std::vector<std::string>{"○ Photos/"}; }));
     click_row(window.side(SideId::left).list, 0);
-    EXPECT_TRUE(pump_until([&] { return text(window.status_label) == "A l'arrêt"; }));
+    EXPECT_TRUE(pump_until([&] { return text(window.stats_compare_label).find("fichiers") != std::string::npos; }));
     ::SendMessageW(window.stats_sync_button, BM_CLICK, 0, 0);
     EXPECT_EQ(window.logic().mirrors_started(), 1);
     EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::left).list) == std::vector<std::string>{"■ Photos/"}; }));
@@ -268,8 +344,22 @@ TEST(ElideMiddle, CutsTheMiddleOfWhatDoesNotFit)
 TEST_F(Win32WindowTest, TheProgramWritesItsFirstLineAndClosesCleanly)
 {
     write_file("left/a.txt", 1);
-    FileUtils::fix_config_location();
+    // The program's profile is a folder of the test's: the person's saved
+    // pair stays as it is.
+    const std::string profile = path("profile");
+    const FileUtils::ConfigLocation location = FileUtils::config_location([&](const std::string& name) {
+        return name == "USERPROFILE" ? std::optional<std::string>(profile) : std::nullopt;
+    });
+    FileUtils::CONFIG_DIR = location.dir;
+    FileUtils::CONFIG_FILE = location.file;
     FileUtils::save_directories(left(), right());
+    std::wstring environment;
+    for (const wchar_t* entry = ::GetEnvironmentStringsW(); *entry != L'\0'; entry += wcslen(entry) + 1) {
+        if (_wcsnicmp(entry, L"USERPROFILE=", 12) != 0) {
+            environment.append(entry).push_back(L'\0');
+        }
+    }
+    environment.append(L"USERPROFILE=" + to_wide(profile)).push_back(L'\0');
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr;
@@ -281,14 +371,27 @@ TEST_F(Win32WindowTest, TheProgramWritesItsFirstLineAndClosesCleanly)
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write_end;
     startup.hStdError = write_end;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     // The build names the program by its Unix path: Wine shows it as drive Z:.
     std::wstring program = L"Z:" + to_wide(ZEMBRILL_WINDOW_PROGRAM);
     std::wstring command = L"\"" + program + L"\"";
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &process));
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                 environment.data(), nullptr, &startup, &process));
     ::CloseHandle(write_end);
+    // Whatever fails below, the program does not outlive the test.
+    struct Ended {
+        PROCESS_INFORMATION& process;
+        HANDLE pipe;
+        ~Ended()
+        {
+            if (::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+                ::TerminateProcess(process.hProcess, 1);
+            }
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+            ::CloseHandle(pipe);
+        }
+    } ended{process, read_end};
 
     std::string output;
     char buffer[256];
@@ -322,14 +425,27 @@ TEST_F(Win32WindowTest, TheProgramWritesItsFirstLineAndClosesCleanly)
         },
         20s);
     ASSERT_NE(search.found, nullptr);
+    // It opened on the saved pair: a label shows the left root.
+    struct Label {
+        std::string wanted;
+        bool found = false;
+    } label{path_label_text(left())};
+    EXPECT_TRUE(pump_until([&] {
+        ::EnumChildWindows(
+            search.found,
+            [](HWND control, LPARAM data) {
+                auto* wanted = reinterpret_cast<Label*>(data);
+                wanted->found = wanted->found || text(control) == wanted->wanted;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&label));
+        return label.found;
+    }));
     ::PostMessageW(search.found, WM_CLOSE, 0, 0);
     EXPECT_EQ(::WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
     DWORD status = 1;
     ::GetExitCodeProcess(process.hProcess, &status);
     EXPECT_EQ(status, 0u);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(read_end);
 }
 
 } // namespace

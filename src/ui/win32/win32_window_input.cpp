@@ -1,0 +1,136 @@
+// What the person does in the Win32 window, forwarded to the window logic.
+#include "ui/win32/win32_window.hpp"
+#include "ui/win32/window_controls.hpp"
+
+#include <exception>
+
+#include <windowsx.h>
+
+namespace {
+
+bool is_press(UINT message) { return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK; }
+
+// Messages by which the person may move a list's selection: presses, drags
+// (and the list's own scrolling timer while dragging past its edge), keys.
+bool may_select(UINT message)
+{
+    return is_press(message) || message == WM_MOUSEMOVE || message == WM_TIMER || message == WM_KEYDOWN ||
+           message == WM_CHAR;
+}
+
+LRESULT selected_row(HWND list) { return ::SendMessageW(list, LB_GETCURSEL, 0, 0); }
+
+} // namespace
+
+LRESULT CALLBACK Win32Window::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+    // Many messages arrive through the system's own calls, which no
+    // exception may cross: whatever fails is shown in the window.
+    try {
+        return self->handle_message(message, wparam, lparam);
+    } catch (const std::exception& error) {
+        self->report_failure(error.what());
+    } catch (...) {
+        self->report_failure("Unknown error");
+    }
+    return 0;
+}
+
+LRESULT CALLBACK Win32Window::list_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                             DWORD_PTR window)
+{
+    if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(list, &Win32Window::list_procedure, list_subclass);
+        return ::DefSubclassProc(list, message, wparam, lparam);
+    }
+    auto* self = reinterpret_cast<Win32Window*>(window);
+    try {
+        return self->list_message(list, message, wparam, lparam);
+    } catch (const std::exception& error) {
+        self->report_failure(error.what());
+    } catch (...) {
+        self->report_failure("Unknown error");
+    }
+    return 0;
+}
+
+LRESULT Win32Window::list_message(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_MOUSEWHEEL) {
+        wheel(wparam, lparam);
+        return 0;
+    }
+    if (!may_select(message)) {
+        return ::DefSubclassProc(list, message, wparam, lparam);
+    }
+    // The list box tells of a selection at its own moments (on release,
+    // not for rows passed while dragging): the window compares instead.
+    // Every move of the selection by the person counts, and so does a
+    // press on the row already selected.
+    const LRESULT before = selected_row(list);
+    LRESULT pressed = LB_ERR;
+    if (is_press(message)) {
+        const LRESULT hit = ::SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
+        if (HIWORD(hit) == 0) { // on a row, not below the last one
+            pressed = LOWORD(hit);
+        }
+    }
+    const LRESULT result = ::DefSubclassProc(list, message, wparam, lparam);
+    const LRESULT after = selected_row(list);
+    if (after != LB_ERR && (after != before || (pressed != LB_ERR && pressed == after))) {
+        logic_->on_select(list == sides_[0].list ? SideId::left : SideId::right, static_cast<std::size_t>(after));
+    }
+    return result;
+}
+
+void Win32Window::wheel(WPARAM wparam, LPARAM lparam)
+{
+    // The wheel reaches the control that has the focus (or, on newer
+    // systems, the one under the pointer): either way only a turn over
+    // a list moves the lists, both together, one row.
+    const POINT pointer{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    const HWND under = ::WindowFromPoint(pointer);
+    if (under == sides_[0].list || under == sides_[1].list) {
+        logic_->sync_scroll(GET_WHEEL_DELTA_WPARAM(wparam));
+    }
+}
+
+void Win32Window::on_button(int id)
+{
+    if (id == left_button_id) {
+        logic_->ask_directory(SideId::left);
+    } else if (id == right_button_id) {
+        logic_->ask_directory(SideId::right);
+    } else if (id == sync_button_id) {
+        logic_->sync_directories();
+    }
+}
+
+bool Win32Window::remember_focus(bool active)
+{
+    // A plain window keeps no focus of its own across a switch to another
+    // program or a dialog: the control that had it gets it back.
+    if (!active) {
+        const HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window_, focus)) {
+            focused_ = focus;
+        }
+        return false;
+    }
+    ::SetFocus(focused_ != nullptr && ::IsWindow(focused_) ? focused_ : sides_[0].list);
+    return true;
+}
+
+void Win32Window::report_failure(const char* what)
+{
+    try {
+        logic_->set_action(what);
+        logic_->set_status(FileSync::at_rest_status);
+    } catch (...) {
+        // Nothing more can be said; the window goes on.
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <windows.h>
+
+// Identifiers of the window's controls; none is IDOK or IDCANCEL.
+inline constexpr int left_button_id = 101;
+inline constexpr int right_button_id = 102;
+inline constexpr int left_list_id = 111;
+inline constexpr int right_list_id = 112;
+inline constexpr int sync_button_id = 120;
+// The subclass of both lists.
+inline constexpr UINT_PTR list_subclass = 1;
