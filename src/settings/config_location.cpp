@@ -2,12 +2,6 @@
 
 #include "core/path_text.hpp"
 
-#include <cstdlib>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace FileUtils {
 
 std::string CONFIG_DIR;
@@ -38,29 +32,6 @@ ConfigLocation config_location(const EnvironmentReader& read_environment)
         dir = join_all(home.empty() ? std::string(".") : home, {".config", "Quorvath", "Zembrill"}, native_style);
     }
     return {dir, join_path(dir, "directories.json", native_style)};
-}
-
-std::optional<std::string> environment_variable(const std::string& name)
-{
-#ifdef _WIN32
-    const int wide_size = ::MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
-    std::wstring wide_name(static_cast<std::size_t>(wide_size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, wide_name.data(), wide_size);
-    const wchar_t* value = ::_wgetenv(wide_name.c_str());
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, value, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, value, -1, text.data(), size, nullptr, nullptr);
-    return text;
-#else
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
-#endif
 }
 
 void fix_config_location()
