@@ -11,12 +11,7 @@ cmake --build --preset windows-cross --target zembrill
 
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-left="$work/Documents" right="$work/Clé USB"
-mkdir -p "$left/Photos/Été 2026" "$left/Factures" "$left/Musique" "$right/Photos/Été 2026" "$right/Factures" "$right/Archives"
-printf 'plage' > "$left/Photos/Été 2026/plage.jpg"; printf 'plage' > "$right/Photos/Été 2026/plage.jpg"
-printf 'janvier' > "$left/Factures/janvier.pdf"; printf 'jan' > "$right/Factures/janvier.pdf"
-printf 'notes' > "$left/notes.txt"; printf 'notes' > "$right/notes.txt"
-printf 'x' > "$left/.lock"; printf 'plan' > "$right/plan.txt"
+source scripts/screenshot-trees.sh
 
 # A Wine prefix of its own; Wine shows the temporary folder as drive Z:.
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -10,12 +10,7 @@ cmake --build --preset release --target zembrill
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-left="$work/Documents" right="$work/Clé USB"
-mkdir -p "$left/Photos/Été 2026" "$left/Factures" "$left/Musique" "$right/Photos/Été 2026" "$right/Factures" "$right/Archives"
-printf 'plage' > "$left/Photos/Été 2026/plage.jpg"; printf 'plage' > "$right/Photos/Été 2026/plage.jpg"
-printf 'janvier' > "$left/Factures/janvier.pdf"; printf 'jan' > "$right/Factures/janvier.pdf"
-printf 'notes' > "$left/notes.txt"; printf 'notes' > "$right/notes.txt"
-printf 'x' > "$left/.lock"; printf 'plan' > "$right/plan.txt"
+source scripts/screenshot-trees.sh
 mkdir -p "$work/home/.config/Quorvath/Zembrill"
 printf '{"left_path": "%s", "right_path": "%s"}' "$left" "$right" > "$work/home/.config/Quorvath/Zembrill/directories.json"
 
