@@ -96,6 +96,10 @@ check "the installer runs silently" wine "$packages/zembrill-$version-setup.exe"
 for program in zembrill.exe zembrill-cli.exe uninstall.exe; do
   check "$program is in Program Files\\Zembrill" test -s "$folder/$program"
 done
+# The window is a GUI program, the command line a console one: neither was
+# packed in the other's place.
+check "zembrill.exe is the window (a GUI program)" bash -c 'file "$1" | grep -q "(GUI)"' - "$folder/zembrill.exe"
+check "zembrill-cli.exe is a console program" bash -c 'file "$1" | grep -q "(console)"' - "$folder/zembrill-cli.exe"
 check "the Start-menu shortcut is made" test -s "$shortcut"
 check "Apps & features lists version $version" listed
 check "the installed zembrill-cli.exe --version names $version" test "$(cli_version)" = "zembrill-cli $version"

@@ -2,8 +2,11 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # test; the window's tests run on Qt's offscreen platform. Then cross-builds
 # the core, settings and engine as Windows programs and runs their tests
-# under Wine. The tests run with a home folder inside the build folder (the
-# test presets name it), so nothing they or the toolkit save reaches yours.
+# under Wine. Last, makes the packages from the release and windows-cross
+# builds and installs each (scripts/test-packages.sh: the .deb on this
+# machine, removed again afterwards; the Windows installer under Wine). The
+# tests run with a home folder inside the build folder (the test presets
+# name it), so nothing they or the toolkit save reaches yours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -14,3 +17,5 @@ mkdir -p build/dev/home
 ctest --preset dev
 
 bash scripts/test-windows.sh
+
+bash scripts/test-packages.sh
