@@ -1,4 +1,3 @@
-#include "core/entry_info.hpp"
 #include "core/path_text.hpp"
 #include "engine/count.hpp"
 #include "engine/mirror.hpp"
@@ -61,7 +60,9 @@ void Interface::ask_directory(SideId side_id)
 {
     Side& chosen_side = own_side(side_id);
     const std::string current = chosen_side.path();
-    const std::string start = FileUtils::exists(current) ? current : dialog_fallback_folder();
+    // As the last refresh found it: the interface thread never waits on a
+    // sleeping drive.
+    const std::string start = chosen_side.root_seen() ? current : dialog_fallback_folder();
     const std::optional<std::string> chosen = view_.choose_folder(start);
     if (!chosen || chosen->empty()) {
         return;

@@ -35,6 +35,8 @@ void Interface::update_listboxes()
     input->right_root = right_side.path();
     const std::vector<std::string> left_names = disk_.list_root(input->left_root);
     const std::vector<std::string> right_names = disk_.list_root(input->right_root);
+    left_side.note_root_seen(input->left_root, disk_.exists(input->left_root));
+    right_side.note_root_seen(input->right_root, disk_.exists(input->right_root));
     auto listing = std::make_shared<MergedListing>(merge_listing(left_names, right_names));
     input->items = listing->items;
     input->left_names = {left_names.begin(), left_names.end()};

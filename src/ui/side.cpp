@@ -23,6 +23,21 @@ void Side::set_path(std::string path)
 {
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
+    root_seen_ = false;
+}
+
+bool Side::root_seen() const
+{
+    std::lock_guard lock(mutex_);
+    return root_seen_;
+}
+
+void Side::note_root_seen(const std::string& path, bool exists)
+{
+    std::lock_guard lock(mutex_);
+    if (path == path_) {
+        root_seen_ = exists;
+    }
 }
 
 void Side::set_rows(std::vector<std::string> rows, std::vector<std::optional<std::string>> items,

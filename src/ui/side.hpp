@@ -17,7 +17,13 @@ public:
     Side& operator=(const Side&) = delete;
 
     std::string path() const;
+    // A new root, not yet seen by a refresh.
     void set_path(std::string path);
+    // Whether the root was there when a refresh last looked (false until
+    // one has): the folder dialog opens there without asking the disk on
+    // the interface thread. A look at a root since replaced is ignored.
+    bool root_seen() const;
+    void note_root_seen(const std::string& path, bool exists);
 
     // Rows as drawn, and beside each the exact name of its item (none for
     // an empty row): a name that is not valid UTF-8 is drawn otherwise.
@@ -31,6 +37,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::string path_;
+    bool root_seen_ = false;
     std::vector<std::string> rows_;
     std::vector<std::optional<std::string>> items_;
     std::unordered_map<std::string, std::size_t> indices_;

@@ -1,8 +1,11 @@
 #include "window_fixture.hpp"
 
 #include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
 #include "ui/count_panel.hpp"
+#include "ui/start_roots.hpp"
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -159,14 +162,36 @@ TEST_F(SelectionTest, DiskWorkRunsBesideTheWindow)
     logic.on_select(SideId::left, 0);
     ASSERT_TRUE(wait_until([&] { return view.first_exists == true; }));
     const std::uint64_t generation = logic.list_generation();
-    view.folder_dialog = [&](const std::string&) { return right("other"); };
+    std::string dialog_start;
+    view.folder_dialog = [&](const std::string& start) {
+        dialog_start = start;
+        return right("other");
+    };
     logic.ask_directory(SideId::right);
+    EXPECT_EQ(dialog_start, right()); // the root, as the refresh found it
     ASSERT_TRUE(wait_until_marked(generation));
     const std::lock_guard lock(mutex);
-    EXPECT_EQ(asked_on.size(), 6U); // two roots at start, two paths, two roots again
+    // Both roots listed and looked at, both paths, both roots again.
+    EXPECT_EQ(asked_on.size(), 10U);
     for (const std::thread::id thread : asked_on) {
         EXPECT_NE(thread, std::this_thread::get_id());
     }
+}
+
+// The folder dialog opens in the root when the last refresh found it, and
+// in the fallback folder when it did not.
+TEST_F(SelectionTest, TheFolderDialogOpensInTheRootItFound)
+{
+    std::filesystem::remove_all(FileUtils::to_path(right()));
+    Interface& logic = open();
+    std::vector<std::string> starts;
+    view.folder_dialog = [&](const std::string& start) {
+        starts.push_back(start);
+        return std::nullopt;
+    };
+    logic.ask_directory(SideId::left);
+    logic.ask_directory(SideId::right);
+    EXPECT_EQ(starts, (std::vector<std::string>{left(), dialog_fallback_folder()}));
 }
 
 } // namespace
