@@ -3,7 +3,7 @@
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
 #include "ui/start_roots.hpp"
-#include "ui/win32/wide_text.hpp"
+#include "core/wide_text.hpp"
 #include "ui/win32/win32_window.hpp"
 
 #include <cstdio>
@@ -63,7 +63,7 @@ int main()
         // A quit message left behind would close the box at once.
         MSG quit{};
         ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-        ::MessageBoxW(nullptr, to_wide(error.what()).c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
+        ::MessageBoxW(nullptr, FileUtils::to_wide(error.what()).c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
         status = 1;
     }
     if (SUCCEEDED(com)) {

@@ -1,25 +1,12 @@
 #include "cli/native_arguments.hpp"
 
+#include "core/wide_text.hpp"
+
 #include <windows.h>
 
 #include <shellapi.h>
 
 namespace Cli {
-namespace {
-
-std::string utf8(const wchar_t* text)
-{
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    std::string result(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
-    result.pop_back(); // the terminating zero
-    return result;
-}
-
-} // namespace
 
 std::vector<std::string> native_arguments(int argc, char** argv)
 {
@@ -34,7 +21,7 @@ std::vector<std::string> native_arguments(int argc, char** argv)
     }
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i) {
-        arguments.push_back(utf8(wide[i]));
+        arguments.push_back(FileUtils::from_wide(wide[i]));
     }
     ::LocalFree(wide);
     return arguments;

@@ -1,6 +1,6 @@
 #include "ui/win32/folder_dialog.hpp"
 
-#include "ui/win32/wide_text.hpp"
+#include "core/wide_text.hpp"
 
 #include <shobjidl.h>
 
@@ -47,7 +47,7 @@ std::optional<std::string> pick_folder(HWND owner, const std::string& start)
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
     Released<IShellItem> folder;
-    if (SUCCEEDED(::SHCreateItemFromParsingName(to_wide(start).c_str(), nullptr, IID_IShellItem,
+    if (SUCCEEDED(::SHCreateItemFromParsingName(FileUtils::to_wide(start).c_str(), nullptr, IID_IShellItem,
                                                 reinterpret_cast<void**>(&folder.pointer)))) {
         dialog->SetFolder(folder.pointer);
     }
@@ -62,7 +62,7 @@ std::optional<std::string> pick_folder(HWND owner, const std::string& start)
     if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
         return std::nullopt;
     }
-    std::optional<std::string> result = from_wide_exact(path);
+    std::optional<std::string> result = FileUtils::from_wide_exact(path);
     ::CoTaskMemFree(path);
     return result;
 }

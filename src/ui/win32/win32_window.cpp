@@ -2,7 +2,7 @@
 
 #include "ui/win32/elided_label.hpp"
 #include "ui/win32/folder_dialog.hpp"
-#include "ui/win32/wide_text.hpp"
+#include "core/wide_text.hpp"
 #include "ui/win32/window_controls.hpp"
 #include "ui/win32/window_font.hpp"
 #include "ui/win32/window_layout.hpp"
@@ -158,7 +158,7 @@ void Win32Window::create_controls()
         ::SetWindowSubclass(controls.list, &Win32Window::list_procedure, list_subclass,
                             reinterpret_cast<DWORD_PTR>(this));
     }
-    status_label = plain_label(window_, to_wide(FileSync::at_rest_status).c_str());
+    status_label = plain_label(window_, FileUtils::to_wide(FileSync::at_rest_status).c_str());
     spacer_label_ = plain_label(window_, L"");
     stats_first_path_label = create_line_label();
     stats_second_path_label = create_line_label();
@@ -348,7 +348,7 @@ void Win32Window::answer_tooltip(NMTTDISPINFOW& request)
 void Win32Window::set_line_text(HWND label, const std::string& text)
 {
     LineLabel& state = line_labels_[label];
-    std::wstring wide = to_wide(text);
+    std::wstring wide = FileUtils::to_wide(text);
     if (wide == state.text) {
         return;
     }

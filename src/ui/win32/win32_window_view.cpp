@@ -1,6 +1,6 @@
 // What the window logic tells the Win32 view to draw.
 #include "ui/bar_scale.hpp"
-#include "ui/win32/wide_text.hpp"
+#include "core/wide_text.hpp"
 #include "ui/win32/win32_window.hpp"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ constexpr COLORREF red = RGB(255, 0, 0);
 
 void show_text(HWND label, const std::string& text)
 {
-    const std::wstring wanted = to_wide(text);
+    const std::wstring wanted = FileUtils::to_wide(text);
     const int length = ::GetWindowTextLengthW(label);
     std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
     ::GetWindowTextW(label, shown.data(), length + 1);
@@ -68,7 +68,7 @@ void Win32Window::show_rows(SideId which, const std::vector<std::string>& rows)
     ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
     ::SendMessageW(list, LB_INITSTORAGE, rows.size(), static_cast<LPARAM>(rows.size() * 32));
     for (const std::string& row : rows) {
-        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(row).c_str()));
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FileUtils::to_wide(row).c_str()));
     }
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
@@ -79,7 +79,7 @@ void Win32Window::show_row(SideId which, std::size_t index, const std::string& t
     HWND list = side(which).list;
     const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
     if (count != LB_ERR && index < static_cast<std::size_t>(count)) {
-        replace_row(list, index, to_wide(text));
+        replace_row(list, index, FileUtils::to_wide(text));
     }
 }
 

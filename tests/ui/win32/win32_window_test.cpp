@@ -5,7 +5,7 @@
 #include "support/temp_tree.hpp"
 #include "ui/side.hpp"
 #include "ui/win32/elided_label.hpp"
-#include "ui/win32/wide_text.hpp"
+#include "core/wide_text.hpp"
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_font.hpp"
 
@@ -54,7 +54,7 @@ std::string text(HWND control)
     std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
     ::GetWindowTextW(control, wide.data(), length + 1);
     wide.resize(static_cast<std::size_t>(length));
-    return from_wide(wide);
+    return FileUtils::from_wide(wide);
 }
 
 std::vector<std::string> rows(HWND list)
@@ -65,7 +65,7 @@ std::vector<std::string> rows(HWND list)
         std::wstring wide(static_cast<std::size_t>(::SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
         const auto length = ::SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(wide.data()));
         wide.resize(static_cast<std::size_t>(length));
-        texts.push_back(from_wide(wide));
+        texts.push_back(FileUtils::from_wide(wide));
     }
     return texts;
 }
@@ -320,7 +320,7 @@ TEST(ElideMiddle, CutsTheMiddleOfWhatDoesNotFit)
     }
     const std::wstring path = L"Z:/Documents/" + std::wstring(200, L'p') + L"/Été 2026/plage.jpg";
     for (const Case& test : {Case{L"court", 400}, Case{path, 150}, Case{emoji, 60}, Case{path, 0}}) {
-        SCOPED_TRACE(from_wide(test.line));
+        SCOPED_TRACE(FileUtils::from_wide(test.line));
         const std::wstring shown = elide_middle(context, test.line, test.width);
         if (width(test.line) <= test.width) {
             EXPECT_EQ(shown, test.line);
@@ -332,7 +332,7 @@ TEST(ElideMiddle, CutsTheMiddleOfWhatDoesNotFit)
         EXPECT_EQ(test.line.substr(0, dots), shown.substr(0, dots));
         const std::wstring tail = shown.substr(dots + 1);
         EXPECT_EQ(test.line.substr(test.line.size() - tail.size()), tail);
-        EXPECT_EQ(from_wide(shown).find("\xEF\xBF\xBD"), std::string::npos); // no half of a pair
+        EXPECT_EQ(FileUtils::from_wide(shown).find("\xEF\xBF\xBD"), std::string::npos); // no half of a pair
     }
     ::SelectObject(context, previous);
     ::DeleteObject(font);
@@ -359,7 +359,7 @@ TEST_F(Win32WindowTest, TheProgramWritesItsFirstLineAndClosesCleanly)
             environment.append(entry).push_back(L'\0');
         }
     }
-    environment.append(L"USERPROFILE=" + to_wide(profile)).push_back(L'\0');
+    environment.append(L"USERPROFILE=" + FileUtils::to_wide(profile)).push_back(L'\0');
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr;
@@ -372,7 +372,7 @@ TEST_F(Win32WindowTest, TheProgramWritesItsFirstLineAndClosesCleanly)
     startup.hStdOutput = write_end;
     startup.hStdError = write_end;
     // The build names the program by its Unix path: Wine shows it as drive Z:.
-    std::wstring program = L"Z:" + to_wide(ZEMBRILL_WINDOW_PROGRAM);
+    std::wstring program = L"Z:" + FileUtils::to_wide(ZEMBRILL_WINDOW_PROGRAM);
     std::wstring command = L"\"" + program + L"\"";
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,

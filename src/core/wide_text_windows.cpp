@@ -1,6 +1,8 @@
-#include "ui/win32/wide_text.hpp"
+#include "core/wide_text.hpp"
 
 #include <windows.h>
+
+namespace FileUtils {
 
 std::wstring to_wide(std::string_view utf8)
 {
@@ -41,3 +43,5 @@ std::optional<std::string> from_wide_exact(std::wstring_view utf16)
     ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, result.data(), length, nullptr, nullptr);
     return result;
 }
+
+} // namespace FileUtils
