@@ -487,8 +487,11 @@ private:
                                          const Folder& right, const std::string& name)
     {
         const auto [first, last] = folded.equal_range(FileUtils::ascii_lowercase(name));
+        if (first == last) {
+            return false;
+        }
+        const EntryStat mine = right.stat(name, false);
         for (auto it = first; it != last; ++it) {
-            const EntryStat mine = right.stat(name, false);
             const EntryStat theirs = right.stat(std::string(it->second), false);
             if (mine.id.known && mine.id == theirs.id) {
                 return true;
