@@ -41,6 +41,10 @@ trap 'wineserver -k || true' EXIT
 # Wine's background services start here, with no hold on ctest's output
 # pipes: started by the first test instead, they would keep ctest waiting.
 wine wineboot --init </dev/null >/dev/null 2>&1
+# Once in six runs here, the first test program after the prefix was made
+# ended at once with no output (0.03 s) and passed when run again: a
+# throwaway program goes first, in case that first start is what fails.
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 echo "Wine prefix ready in $(($(date +%s) - started)) s"
 # ctest's closing lines stay last: they are the run's summary.
 ctest --preset windows-cross
