@@ -24,6 +24,14 @@ struct Identity {
     friend bool operator==(const Identity&, const Identity&) = default;
 };
 
+// Identities as keys of a hashed set.
+struct IdentityHash {
+    std::size_t operator()(const Identity& id) const noexcept
+    {
+        return static_cast<std::size_t>(id.index * 0x9e3779b97f4a7c15ULL ^ id.device);
+    }
+};
+
 // What one question about one name tells. `missing` with an error is a
 // question that failed for another reason than "not found" (a permission, a
 // loop of links, a device error): never an absence.
@@ -66,6 +74,10 @@ public:
     explicit operator bool() const { return open_; }
     const std::string& path() const { return path_; } // as built by joining, for display
     const Identity& identity() const { return identity_; }
+    // Whether this folder is the root of another mount than `parent`'s: a
+    // file system mounted here, or a bind mount of a folder of the same one,
+    // which the device number alone does not tell apart.
+    bool mounted_below(const Folder& parent) const;
     const NativeFolder& native() const { return native_; }
 
     // Every name in listing order ("." and ".." left out; names that cannot
@@ -90,6 +102,8 @@ private:
     bool open_ = false;
     std::string path_;
     Identity identity_;
+    std::uint64_t mount_ = 0; // which mount holds it (POSIX: the mount's id)
+    bool mount_root_ = false; // the system says it is a mount's root
     NativeFolder native_{};
 };
 

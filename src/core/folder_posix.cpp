@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -82,6 +83,8 @@ Folder::Folder(Folder&& other) noexcept
     : open_(std::exchange(other.open_, false)),
       path_(std::move(other.path_)),
       identity_(other.identity_),
+      mount_(other.mount_),
+      mount_root_(other.mount_root_),
       native_(std::exchange(other.native_, -1))
 {
 }
@@ -93,6 +96,8 @@ Folder& Folder::operator=(Folder&& other) noexcept
         open_ = std::exchange(other.open_, false);
         path_ = std::move(other.path_);
         identity_ = other.identity_;
+        mount_ = other.mount_;
+        mount_root_ = other.mount_root_;
         native_ = std::exchange(other.native_, -1);
     }
     return *this;
@@ -125,8 +130,13 @@ Folder Folder::open_child(const std::string& name, bool follow, std::string disp
 
 void Folder::take(int fd, std::error_code& error)
 {
+    // One question gives the identity and the mount: statx where the system
+    // has it, fstat (the device alone) where it does not.
+    struct statx sx {};
+    const bool told = fd >= 0 && ::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW,
+                                         STATX_TYPE | STATX_INO | STATX_MNT_ID, &sx) == 0;
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd < 0 || (!told && ::fstat(fd, &st) != 0)) {
         error = last_error();
         if (fd >= 0) {
             ::close(fd);
@@ -136,7 +146,20 @@ void Folder::take(int fd, std::error_code& error)
     error.clear();
     open_ = true;
     native_ = fd;
-    identity_ = identity_from(st);
+    if (told) {
+        identity_ = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, true};
+        mount_ = (sx.stx_mask & STATX_MNT_ID) != 0 ? sx.stx_mnt_id : identity_.device;
+        mount_root_ = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                      (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    } else {
+        identity_ = identity_from(st);
+        mount_ = identity_.device;
+    }
+}
+
+bool Folder::mounted_below(const Folder& parent) const
+{
+    return mount_root_ || mount_ != parent.mount_ || identity_.device != parent.identity_.device;
 }
 
 // Straight from readdir on a second descriptor of the folder, its entry

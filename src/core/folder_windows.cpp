@@ -143,6 +143,13 @@ Folder::~Folder()
     close();
 }
 
+// A volume mounted in a folder is a reparse point, never entered on the
+// right; what is left to tell is another volume reached some other way.
+bool Folder::mounted_below(const Folder& parent) const
+{
+    return identity_.device != parent.identity_.device;
+}
+
 Folder::Folder(Folder&& other) noexcept
     : open_(std::exchange(other.open_, false)),
       path_(std::move(other.path_)),

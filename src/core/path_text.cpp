@@ -157,3 +157,12 @@ ParentAndName parent_and_name(std::string_view path, PathStyle style)
 }
 
 } // namespace FileUtils
+
+namespace FileUtils {
+
+bool ends_with_separator(std::string_view path, PathStyle style)
+{
+    return !path.empty() && (path.back() == '/' || (style == PathStyle::windows && path.back() == '\\'));
+}
+
+} // namespace FileUtils

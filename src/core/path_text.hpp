@@ -30,6 +30,9 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b);
 // The text with its ASCII letters in lower case.
 std::string ascii_lowercase(std::string_view text);
 
+// Whether the path ends with a separator ("Backups/"): it then names a folder.
+bool ends_with_separator(std::string_view path, PathStyle style = native_style);
+
 // The folder a path lies in and the name it has there, trailing separators
 // left out of the name: "D:\Photos/" gives "D:\" and "Photos"; a path
 // without a separator lies in ".". A root ("/", "C:\") has an empty name.

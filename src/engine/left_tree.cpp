@@ -14,7 +14,10 @@ using FileUtils::Identity;
 
 class LeftLister {
 public:
-    LeftLister(LeftTotals& totals, const std::function<bool()>& stop) : totals_(totals), stop_(stop) {}
+    LeftLister(LeftTotals& totals, LeftBounds& bounds, const std::function<bool()>& stop)
+        : totals_(totals), bounds_(bounds), stop_(stop)
+    {
+    }
 
     bool list(const Folder& folder, LeftFolder& node)
     {
@@ -27,6 +30,7 @@ public:
             return true;
         }
         node.listed = true;
+        bounds_.listed.insert(folder.identity());
         node.files.reserve(names.size());
         for (FileUtils::NamedEntry& named : names) {
             std::error_code why;
@@ -96,19 +100,31 @@ private:
             child.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
             return true;
         }
+        if (std::find(bounds_.copy.begin(), bounds_.copy.end(), folder.identity()) != bounds_.copy.end()) {
+            child.error = copy_folder_error();
+            return true;
+        }
         return list(folder, child);
     }
 
     LeftTotals& totals_;
+    LeftBounds& bounds_;
     const std::function<bool()>& stop_;
     std::vector<Identity> path_; // the folders above the one being listed
 };
 
 } // namespace
 
-bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, const std::function<bool()>& stop)
+std::error_code copy_folder_error()
 {
-    return LeftLister(totals, stop).list(item, tree);
+    // "File exists": the folder is the copy, reached from the source.
+    return std::make_error_code(std::errc::file_exists);
+}
+
+bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
+                    const std::function<bool()>& stop)
+{
+    return LeftLister(totals, bounds, stop).list(item, tree);
 }
 
 } // namespace FileSync

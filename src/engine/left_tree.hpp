@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,13 +62,27 @@ struct LeftTotals {
     std::int64_t files = 0;
 };
 
+// What the listing must know of the copy, and what it tells of the source.
+struct LeftBounds {
+    // The copy's folders (the right item, the right root): a left folder that
+    // is one of them, reached through a link or a bind mount, is left
+    // unlisted with `copy_folder_error`: the copy is never copied into itself.
+    std::vector<FileUtils::Identity> copy;
+    // Filled with every left folder listed: the right side must never write
+    // into or delete any of them, whatever path leads there.
+    std::unordered_set<FileUtils::Identity, FileUtils::IdentityHash> listed;
+};
+
+// The error a left folder that is the copy itself is kept unlisted with.
+std::error_code copy_folder_error();
+
 // Lists the whole left tree once, from the open item folder: each folder's
 // names, what each leads to and each file's size. A link to a folder is
 // entered like a folder, except one that leads back to a folder on its own
 // path (a loop), which is left unlisted with the error ELOOP. A folder that
 // cannot be listed is kept unlisted with its error; the walk goes on.
 // Returns false when `stop` said so.
-bool list_left_tree(const FileUtils::Folder& item, LeftFolder& tree, LeftTotals& totals,
+bool list_left_tree(const FileUtils::Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
                     const std::function<bool()>& stop);
 
 } // namespace FileSync

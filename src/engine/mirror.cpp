@@ -31,6 +31,10 @@ using FileUtils::Folder;
 
 const char* const source_changed_text =
     "The source folder is no longer the one this run started from: nothing more is deleted";
+// A drive pulled or unmounted under the copy: what the run wrote went with it.
+const char* const copy_changed_text =
+    "The copy folder is no longer the one this run started from (was its drive removed?): "
+    "what this run copied may not be on it";
 
 double steady_seconds()
 {
@@ -49,9 +53,11 @@ std::string size_text(std::uint64_t bytes)
     return FileUtils::size_format(static_cast<double>(bytes));
 }
 
-// Ends the run: the right item itself cannot be had.
+// Ends the run: the right item itself cannot be had. `refused`: nothing has
+// been written yet.
 struct RunFailure {
     std::string text;
+    bool refused = false;
 };
 
 // One open folder of each side, with the paths shown for them. The right
@@ -86,20 +92,28 @@ public:
                 refuse("Error with " + dir1_ + "\n" + FileUtils::FsError(error, dir1_).what());
                 return result_;
             }
-            if (!left_item) {
-                mirror_single_file();
-            } else if (const Nesting nesting = nesting_of(dir1_, dir2_, options_.follow_right_item);
-                       nesting != Nesting::apart) {
+            // A file LEFT is judged by identity too: a file inside the copy
+            // folder would be deleted with the rest of that folder.
+            if (const Nesting nesting = nesting_of(dir1_, dir2_, options_.follow_right_item);
+                nesting != Nesting::apart) {
                 refuse(nesting_text(nesting, dir1_, dir2_));
                 return result_;
+            }
+            if (!left_item) {
+                mirror_single_file();
             } else {
                 mirror_tree(left_item);
             }
             if (stopped_) {
                 return result_; // quietly: no reset and no refresh
             }
+            check_copy_unchanged();
             result_.completed = true;
         } catch (const RunFailure& failure) {
+            if (failure.refused) {
+                refuse(failure.text);
+                return result_;
+            }
             result_.failure = failure.text;
             panel_.set_action(failure.text);
             panel_.set_status(at_rest_status);
@@ -157,16 +171,24 @@ private:
         if (!left) {
             throw RunFailure{"Error with " + dir1_ + "\n" + FileUtils::FsError(error, dir1_).what()};
         }
-        const Folder right = Folder::open(right_at.parent, true, error);
-        if (!right) {
-            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
-        }
+        const Folder right = open_copy_root(right_at.parent, options_.follow_right_item ? dir2_ : right_at.parent);
         const EntryStat answer = left.stat(left_at.name, true);
         const LeftEntry entry{left_at.name, answer.size, answer.kind, false};
         const std::error_code why = answer.kind == EntryKind::missing && !answer.error
                                         ? std::make_error_code(std::errc::no_such_file_or_directory)
                                         : answer.error;
         const EntryStat target = right.stat(right_at.name, false);
+        if (options_.follow_right_item && (FileUtils::ends_with_separator(dir2_) ||
+                                           target.kind == EntryKind::folder ||
+                                           (target.kind == EntryKind::link &&
+                                            right.stat(right_at.name, true).kind == EntryKind::folder))) {
+            // A folder the user named is never traded for a file.
+            throw RunFailure{"Not mirrored: the source " + dir1_ + " is a file and the copy " + dir2_ +
+                                 " is a folder",
+                             true};
+        }
+        copy_id_ = right.identity();
+        copy_path_ = right_at.parent;
         single_file_ = true;
         file_step(entry, why, left, &right, target, dir1_, dir2_, right_at.name);
     }
@@ -180,7 +202,8 @@ private:
         left_identity_ = left_item.identity();
         LeftFolder tree;
         LeftTotals totals;
-        if (!list_left_tree(left_item, tree, totals, [this] { return stop_requested(); })) {
+        bounds_.copy = copy_identities();
+        if (!list_left_tree(left_item, tree, totals, bounds_, [this] { return stop_requested(); })) {
             return;
         }
         dir_size_ = totals.bytes;
@@ -195,8 +218,16 @@ private:
         bool existed = true;
         Folder right_item = open_right_item(existed);
         const std::string right_top = FileUtils::join_path(dir2_, ".");
+        if (right_item) {
+            copy_id_ = right_item.identity();
+            copy_path_ = dir2_;
+            if (bounds_.listed.contains(copy_id_)) {
+                throw RunFailure{nesting_text(Nesting::same, dir1_, dir2_), true};
+            }
+        }
         copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, dir1_, right_top, dir2_, existed});
         if (right_item && !stopped_) {
+            check_copy_unchanged();
             delete_pass(tree, right_item);
         }
         if (stopped_) {
@@ -207,7 +238,9 @@ private:
     }
 
     // The right item, a real folder of the right root: made when missing,
-    // and a link or a file in its place deleted as itself first.
+    // and a link or a file in its place deleted as itself first. The folder
+    // that holds it must be there: a copy drive that is not plugged in is
+    // reported, never replaced by folders made on another disk.
     Folder open_right_item(bool& existed)
     {
         const FileUtils::ParentAndName at = FileUtils::parent_and_name(dir2_);
@@ -215,34 +248,38 @@ private:
         const bool own_entry = !options_.follow_right_item && !at.name.empty() && at.name != "." && at.name != "..";
         if (!own_entry) {
             Folder item = Folder::open(dir2_, true, error);
-            if (!item && error == std::errc::no_such_file_or_directory && !options_.dry_run) {
-                create_root(dir2_);
-                existed = false;
-                item = Folder::open(dir2_, true, error);
+            if (item || error != std::errc::no_such_file_or_directory || at.name.empty()) {
+                if (!item) {
+                    throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what(), true};
+                }
+                return item;
             }
-            if (!item && !(options_.dry_run && error == std::errc::no_such_file_or_directory)) {
-                throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+            // RIGHT is missing: made only inside a folder that is there.
+            const Folder parent = open_copy_root(at.parent, dir2_);
+            if (parent.stat(at.name, false).kind == EntryKind::link) {
+                throw RunFailure{"Error with " + dir2_ + "\nIt is a link to a folder that is not there", true};
             }
-            existed = existed && static_cast<bool>(item);
-            return item;
-        }
-        Folder root = Folder::open(at.parent, true, error);
-        if (!root && error == std::errc::no_such_file_or_directory) {
+            existed = false;
+            if (!make_folder(&parent, at.name, dir2_)) {
+                throw RunFailure{last_error_};
+            }
+            result_.created_copy_folder = true;
             if (options_.dry_run) {
-                announce(PlannedKind::create, dir2_);
-                ++result_.folders_created;
-                existed = false;
                 return {};
             }
-            create_root(at.parent);
-            root = Folder::open(at.parent, true, error);
+            item = parent.open_child(at.name, false, dir2_, error);
+            if (!item) {
+                throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+            }
+            return item;
         }
-        if (!root) {
-            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, at.parent).what()};
-        }
+        const Folder root = open_copy_root(at.parent, at.parent);
         const EntryStat there = root.stat(at.name, false);
         if (there.kind == EntryKind::missing && there.error) {
             throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(there.error, dir2_).what()};
+        }
+        if (there.kind == EntryKind::folder && bounds_.listed.contains(there.id)) {
+            throw RunFailure{nesting_text(Nesting::same, dir1_, dir2_), true};
         }
         if (there.kind != EntryKind::folder) {
             existed = false;
@@ -263,13 +300,45 @@ private:
         return item;
     }
 
-    // The folders above the right item that the user's roots name.
-    static void create_root(const std::string& path)
+    // The folder the copy goes into, which must be there; `shown` names the
+    // copy folder in the refusal.
+    static Folder open_copy_root(const std::string& path, const std::string& shown)
     {
         std::error_code error;
-        std::filesystem::create_directories(FileUtils::to_path(path), error);
-        if (error) {
-            throw RunFailure{"Error with " + path + "\n" + FileUtils::FsError(error, path).what()};
+        Folder root = Folder::open(path, true, error);
+        if (!root && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) {
+            throw RunFailure{missing_copy_text(shown), true};
+        }
+        if (!root) {
+            throw RunFailure{"Error with " + shown + "\n" + FileUtils::FsError(error, path).what(), true};
+        }
+        return root;
+    }
+
+    // The copy's folders as they are before anything is written: the left
+    // listing leaves out a left folder that is one of them.
+    std::vector<FileUtils::Identity> copy_identities() const
+    {
+        std::vector<FileUtils::Identity> ids;
+        const FileUtils::ParentAndName at = FileUtils::parent_and_name(dir2_);
+        const FileUtils::Identity item = FileUtils::identity_of(dir2_);
+        if (item.known) {
+            ids.push_back(item);
+        }
+        if (!options_.follow_right_item || !item.known) {
+            if (const FileUtils::Identity root = FileUtils::identity_of(at.parent); root.known) {
+                ids.push_back(root);
+            }
+        }
+        return ids;
+    }
+
+    // The copy folder is still the one the run wrote to: a drive pulled or
+    // unmounted leaves another folder (or none) at its path.
+    void check_copy_unchanged() const
+    {
+        if (copy_id_.known && FileUtils::identity_of(copy_path_) != copy_id_) {
+            throw RunFailure{"Error with " + copy_path_ + "\n" + copy_changed_text};
         }
     }
 
@@ -292,11 +361,16 @@ private:
     {
         announce(PlannedKind::remove, path);
         if (!options_.dry_run) {
-            const bool removed = remove_right_entry(*parent, name, folder, path, &release_,
-                                                    [this](const std::string& where, const std::string& why) {
-                                                        report(where, why);
-                                                        ++result_.deletions_failed;
-                                                    });
+            const bool removed = remove_right_entry(
+                *parent, name, folder, path, &release_,
+                [this](const std::string& where, const std::string& why) {
+                    report(where, why);
+                    ++result_.deletions_failed;
+                },
+                [this](const Folder& below) {
+                    guard_source(below);
+                    return false;
+                });
             if (!removed) {
                 return false;
             }
@@ -394,13 +468,18 @@ private:
                       FileUtils::join_path(pair.right_path, file.name), file.name);
         }
 
-        collect_extras(node, pair, right_listing);
+        collect_extras(node, pair, right_listing, right_names);
 
         for (std::size_t i = 0; i < node.folders.size(); ++i) {
             LeftFolder& child = node.children[i];
             const std::string& name = node.folders[i].name;
             const std::string left_path = FileUtils::join_path(pair.left_path, name);
             const std::string right_path = FileUtils::join_path(pair.right_base, name);
+            if (!child.listed && child.error == copy_folder_error()) {
+                report(left_path, "This folder is the copy " + dir2_ + " reached another way: it is not copied into itself");
+                ++result_.folders_skipped;
+                continue;
+            }
             if (!child.listed) {
                 report(left_path, FileUtils::FsError(child.error, left_path).what());
                 ++result_.folders_skipped;
@@ -436,11 +515,12 @@ private:
                 ++result_.folders_skipped;
                 return;
             }
-            if (right.identity().device != pair.right->identity().device) {
+            if (right.mounted_below(*pair.right)) {
                 report(right_path, mount_point_text);
                 ++result_.folders_skipped;
                 return;
             }
+            guard_source(right);
         }
         copy_folder(child, FolderPair{left, right ? &right : nullptr, left_path, right_path, right_path,
                                       right_existed && static_cast<bool>(right)});
@@ -449,7 +529,8 @@ private:
     // The right-hand names the left folder does not hold, for the delete
     // pass. On a drive that ignores case, the entry a left name reached
     // under another case is that name's copy, not an extra.
-    void collect_extras(LeftFolder& node, const FolderPair& pair, const std::vector<FileUtils::NamedEntry>& listing)
+    void collect_extras(LeftFolder& node, const FolderPair& pair, const std::vector<FileUtils::NamedEntry>& listing,
+                        const RightNames& right_names)
     {
         if (listing.empty()) {
             return;
@@ -472,7 +553,7 @@ private:
                     folded.emplace(FileUtils::ascii_lowercase(name), name);
                 }
             }
-            if (is_copy_under_other_case(folded, *pair.right, entry.name)) {
+            if (is_copy_under_other_case(folded, right_names, *pair.right, entry.name)) {
                 continue;
             }
             EntryKind kind = entry.kind;
@@ -483,8 +564,11 @@ private:
         }
     }
 
+    // Only where the drive ignores case: a folder that also holds the left
+    // name as written keeps two entries, and this one is an extra (even a
+    // hard link to the same file).
     static bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::string_view>& folded,
-                                         const Folder& right, const std::string& name)
+                                         const RightNames& right_names, const Folder& right, const std::string& name)
     {
         const auto [first, last] = folded.equal_range(FileUtils::ascii_lowercase(name));
         if (first == last) {
@@ -492,6 +576,9 @@ private:
         }
         const EntryStat mine = right.stat(name, false);
         for (auto it = first; it != last; ++it) {
+            if (right_names.contains(it->second)) {
+                continue;
+            }
             const EntryStat theirs = right.stat(std::string(it->second), false);
             if (mine.id.known && mine.id == theirs.id) {
                 return true;
@@ -595,6 +682,16 @@ private:
 
     // ---- the delete pass ---------------------------------------------------
 
+    // A right-hand folder that is a folder of the source, reached through a
+    // bind mount or another spelling of a path: the source lies inside the
+    // copy, and nothing more is written or deleted.
+    void guard_source(const Folder& right) const
+    {
+        if (bounds_.listed.contains(right.identity())) {
+            throw RunFailure{nesting_text(Nesting::source_inside_copy, dir1_, dir2_)};
+        }
+    }
+
     // The left root is still the folder the run listed: a drive pulled or
     // unmounted under it leaves an empty folder in its place, which must
     // never make the copy look like extras.
@@ -646,9 +743,10 @@ private:
             const std::string child_path = FileUtils::join_path(base, name);
             std::error_code error;
             const Folder folder = right.open_child(name, false, child_path, error);
-            if (!folder || folder.identity().device != right.identity().device) {
+            if (!folder || folder.mounted_below(right)) {
                 continue; // replaced meanwhile: nothing known of it any more
             }
+            guard_source(folder);
             delete_below(child, folder, child_path, child_path);
         }
     }
@@ -674,6 +772,9 @@ private:
     std::string last_error_;
     StorageRelease release_;
     FileUtils::Identity left_identity_; // the left item as the run listed it
+    LeftBounds bounds_;                 // the copy's folders; every left folder listed
+    FileUtils::Identity copy_id_;       // the copy folder as the run found it
+    std::string copy_path_;             // and its path
     bool left_changed_ = false;
     bool stopped_ = false;
     bool single_file_ = false;
@@ -689,6 +790,11 @@ private:
 };
 
 } // namespace
+
+std::string missing_copy_text(const std::string& folder)
+{
+    return "The copy folder " + folder + " is not there: is its drive plugged in?";
+}
 
 MirrorResult sync_directories(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
                               const MirrorOptions& options)

@@ -48,9 +48,13 @@ struct MirrorResult {
     std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted
     std::uint64_t bytes_copied = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
-    bool refused = false;   // nothing was written: the roots are nested, or the source is not usable
+    bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
+    bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)
     std::string failure;    // the text of the refusal or failure that ended the run
 };
+
+// The refusal given when the folder the copy goes into is missing.
+std::string missing_copy_text(const std::string& folder);
 
 // Mirrors the left item onto the right: copies what is missing or differs in
 // size, creates missing folders, then deletes what the left does not have.

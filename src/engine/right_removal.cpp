@@ -30,7 +30,7 @@ bool remove_file(const Folder& parent, const std::string& name, const std::strin
 }
 
 bool remove_folder(const Folder& parent, const std::string& name, const std::string& display,
-                   StorageRelease* release, const RemovalReport& report)
+                   StorageRelease* release, const RemovalReport& report, const RemovalGuard& protect)
 {
     std::error_code error;
     const Folder folder = parent.open_child(name, false, display, error);
@@ -45,8 +45,11 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
         report(display, FileUtils::FsError(error, display).what());
         return false;
     }
-    if (folder.identity().device != parent.identity().device) {
+    if (folder.mounted_below(parent)) {
         report(display, mount_point_text);
+        return false;
+    }
+    if (protect && protect(folder)) {
         return false;
     }
     std::vector<FileUtils::NamedEntry> entries;
@@ -61,7 +64,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
             kind = folder.stat(entry.name, false).kind;
         }
         const std::string path = FileUtils::join_path(display, entry.name);
-        const bool removed = kind == EntryKind::folder ? remove_folder(folder, entry.name, path, release, report)
+        const bool removed = kind == EntryKind::folder ? remove_folder(folder, entry.name, path, release, report, protect)
                                                        : remove_file(folder, entry.name, path, release, report);
         emptied = emptied && removed;
     }
@@ -78,9 +81,9 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
 } // namespace
 
 bool remove_right_entry(const Folder& parent, const std::string& name, bool folder, const std::string& display,
-                        StorageRelease* release, const RemovalReport& report)
+                        StorageRelease* release, const RemovalReport& report, const RemovalGuard& protect)
 {
-    return folder ? remove_folder(parent, name, display, release, report)
+    return folder ? remove_folder(parent, name, display, release, report, protect)
                   : remove_file(parent, name, display, release, report);
 }
 

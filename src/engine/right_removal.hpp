@@ -21,7 +21,13 @@ extern const char* const mount_point_text;
 // and never when it lies on another device than its parent (a mount point):
 // that one is reported and left as it is, with the folders above it. Returns
 // true when the entry is gone. `display` is the entry's path as shown.
+// `protect` is asked about every folder before anything in it is deleted:
+// true keeps it and everything above it (a folder of the source reached
+// through another path).
+using RemovalGuard = std::function<bool(const FileUtils::Folder& folder)>;
+
 bool remove_right_entry(const FileUtils::Folder& parent, const std::string& name, bool folder,
-                        const std::string& display, StorageRelease* release, const RemovalReport& report);
+                        const std::string& display, StorageRelease* release, const RemovalReport& report,
+                        const RemovalGuard& protect = {});
 
 } // namespace FileSync

@@ -355,10 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
-// A right drive that ignores case (FAT under Linux) finds "Photos.txt" for
-// the left's "photos.txt": a second name for one file on disk, which a hard
-// link reproduces here. That file is the left name's copy, never an extra.
-TEST_F(MirrorSafetyTest, AnEntryTheRightFindsUnderAnotherCaseIsKept)
+// Two names for one file on the right, "Photos.txt" beside the left's own
+// "photos.txt" (a hard link here): the folder holds the left name as written,
+// so the drive tells case apart and "Photos.txt" is an extra like any other.
+// (A drive that ignores case lists one name only; the Windows tests hold
+// that case.)
+TEST_F(MirrorSafetyTest, AnotherCaseIsAnExtraWhereTheFolderAlsoHoldsTheLeftName)
 {
     write_file("left/Docs/photos.txt", 4, 'p');
     write_file("right/Docs/Photos.txt", 4, 'p');
@@ -368,8 +370,9 @@ TEST_F(MirrorSafetyTest, AnEntryTheRightFindsUnderAnotherCaseIsKept)
     const FileSync::MirrorResult result = mirror("Docs/");
 
     EXPECT_EQ(result.files_up_to_date, 1);
-    EXPECT_EQ(names_in("right/Docs"), (std::vector<std::string>{"Photos.txt", "photos.txt"}));
-    EXPECT_EQ(result.entries_deleted, 1);
+    EXPECT_EQ(names_in("right/Docs"), std::vector<std::string>{"photos.txt"});
+    EXPECT_EQ(read_file("right/Docs/photos.txt"), "pppp");
+    EXPECT_EQ(result.entries_deleted, 2);
 }
 #endif
 

@@ -212,14 +212,34 @@ TEST_F(MirrorTest, ACopyOfAnyOtherSizeIsReplaced)
     }
 }
 
-TEST_F(MirrorTest, CreatesAMissingItemWithItsParents)
+TEST_F(MirrorTest, CreatesAMissingItemAndItsFoldersInsideTheCopyRoot)
 {
     write_file("left/Photos/a/b/c.txt", 3);
-    fs::remove(FileUtils::to_path(path("right")));
 
     EXPECT_TRUE(mirror("Photos/").completed);
 
     EXPECT_EQ(read_file("right/Photos/a/b/c.txt"), "xxx");
+}
+
+// A copy drive that is not plugged in leaves no folder at its path: nothing
+// is made in its place on another disk, for a folder item or a file.
+TEST_F(MirrorTest, AMissingCopyRootIsReportedNeverCreated)
+{
+    write_file("left/Photos/a.txt", 3);
+    write_file("left/notes.txt", 2);
+    fs::remove(FileUtils::to_path(path("right")));
+
+    for (const char* item : {"Photos/", "notes.txt"}) {
+        const FileSync::MirrorResult result = mirror(item);
+
+        EXPECT_TRUE(result.refused) << item;
+        EXPECT_FALSE(result.completed) << item;
+        const std::string said = "The copy folder " + path("right") + " is not there: is its drive plugged in?";
+        EXPECT_EQ(result.failure, said) << item;
+        EXPECT_EQ(panel_.last("action"), said) << item;
+        EXPECT_EQ(panel_.last("status"), "A l'arrêt") << item;
+        EXPECT_FALSE(exists("right")) << item;
+    }
 }
 
 TEST_F(MirrorTest, DeletesWhatTheLeftDoesNotHave)

@@ -1,0 +1,219 @@
+// Identity, not paths: bind mounts and links are other paths to the same
+// folder, a mount is judged by mount (so a bind mount of the same file system
+// counts), and the copy folder must still be the one the run started on.
+// Judged by the end state of both trees and by what each run reported.
+#include "engine/mirror_fixture.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/mount.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MirrorIdentityTest : public MirrorTest {
+protected:
+    void TearDown() override
+    {
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+            ::umount2(it->c_str(), MNT_DETACH);
+        }
+        MirrorTest::TearDown();
+    }
+
+    // `to` becomes another path to the folder `from`; false where mounting
+    // is not allowed (the test then skips).
+    bool bind(const std::string& from, const std::string& to)
+    {
+        fs::create_directories(FileUtils::to_path(path(to)));
+        if (::mount(path(from).c_str(), path(to).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return false;
+        }
+        mounts_.push_back(path(to));
+        return true;
+    }
+
+    bool mount_tmpfs(const std::string& relative)
+    {
+        fs::create_directories(FileUtils::to_path(path(relative)));
+        if (::mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=4m") != 0) {
+            return false;
+        }
+        mounts_.push_back(path(relative));
+        return true;
+    }
+
+    // A run as the command line makes it: LEFT and RIGHT named by the user.
+    FileSync::MirrorResult run(const std::string& left, const std::string& right, bool dry_run = false)
+    {
+        FileSync::MirrorOptions options;
+        options.log = &log_;
+        options.follow_right_item = true;
+        options.dry_run = dry_run;
+        return FileSync::sync_directories(path(left), path(right), panel_, options);
+    }
+
+    std::vector<std::string> mounts_;
+};
+
+// The source lies inside the copy under another path: deleting the copy's
+// "extra" work folder would delete the source itself, run after run.
+TEST_F(MirrorIdentityTest, ASourceReachedThroughABindMountInsideTheCopyIsNeverDeleted)
+{
+    build("R", {{"work/thesis.txt", 7}, {"old.txt", 1}});
+    if (!bind("R/work", "elsewhere/work")) {
+        GTEST_SKIP() << "cannot mount here";
+    }
+
+    for (int round = 0; round < 2; ++round) {
+        const FileSync::MirrorResult result = run("elsewhere/work", "R");
+
+        EXPECT_FALSE(result.completed) << round;
+        EXPECT_NE(result.failure.find("lies inside the copy"), std::string::npos) << result.failure;
+        EXPECT_EQ(read_file("R/work/thesis.txt"), "xxxxxxx") << round;
+        EXPECT_EQ(read_file("elsewhere/work/thesis.txt"), "xxxxxxx") << round;
+    }
+}
+
+// The copy is a bind mount of a folder of the source: that folder is
+// reported and not entered, so the copy never holds a copy of itself.
+TEST_F(MirrorIdentityTest, ACopyReachedFromTheSourceIsNotCopiedIntoItself)
+{
+    build("L", {{"a.txt", 2}, {"backup/"}});
+    if (!bind("L/backup", "copy")) {
+        GTEST_SKIP() << "cannot mount here";
+    }
+
+    for (int round = 0; round < 3; ++round) {
+        const FileSync::MirrorResult result = run("L", "copy");
+        EXPECT_EQ(result.folders_skipped, 1) << round;
+    }
+
+    EXPECT_EQ(names_in("copy"), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(names_in("L/backup"), std::vector<std::string>{"a.txt"});
+    EXPECT_NE(log_.str().find("Skipped: " + joined({path("L"), "backup"})), std::string::npos) << log_.str();
+    EXPECT_NE(panel_.texts("action").size(), 0u);
+}
+
+// A bind mount of the same file system inside a right-hand extra: the
+// device is the same, the mount is not. What it shows lies outside both
+// roots and stays.
+TEST_F(MirrorIdentityTest, DeletingNeverEntersABindMountOfTheSameFileSystem)
+{
+    build("left", {{"Photos/keep.txt", 1}});
+    build("right", {{"Photos/keep.txt", 1}, {"Photos/old/a.txt", 2}});
+    build("outside", {{"precious.txt", 9}});
+    if (!bind("outside", "right/Photos/old/view")) {
+        GTEST_SKIP() << "cannot mount here";
+    }
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(read_file("outside/precious.txt"), std::string(9, 'x'));
+    EXPECT_GE(result.deletions_failed, 1);
+    EXPECT_NE(log_.str().find("Skipped: " + joined({right("Photos/"), "old", "view"})), std::string::npos)
+        << log_.str();
+}
+
+// Nor is anything copied into one.
+TEST_F(MirrorIdentityTest, CopyingNeverWritesIntoABindMountOfTheSameFileSystem)
+{
+    build("left", {{"Photos/view/new.txt", 3}});
+    build("right", {{"Photos/"}});
+    build("outside", {{"mine.txt", 2}});
+    if (!bind("outside", "right/Photos/view")) {
+        GTEST_SKIP() << "cannot mount here";
+    }
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    EXPECT_EQ(names_in("outside"), std::vector<std::string>{"mine.txt"});
+    EXPECT_EQ(result.folders_skipped, 1);
+}
+
+// The copy drive goes away mid-run: what the run wrote went with it, so the
+// run does not say it is done.
+TEST_F(MirrorIdentityTest, ACopyDriveUnmountedMidRunIsAFailureNotADoneRun)
+{
+    build("left", {{"Photos/a.txt", 3}, {"Photos/b.txt", 4}, {"Photos/c.txt", 5}});
+    if (!mount_tmpfs("usb")) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    bool unmounted = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "files.value" && text == "1" && !unmounted) {
+            unmounted = ::umount2(path("usb").c_str(), MNT_DETACH) == 0;
+        }
+    };
+
+    const FileSync::MirrorResult result = run("left/Photos", "usb");
+
+    ASSERT_TRUE(unmounted);
+    EXPECT_FALSE(result.completed);
+    EXPECT_FALSE(result.refused);
+    EXPECT_EQ(result.failure.rfind("Error with " + path("usb") + "\n", 0), 0u) << result.failure;
+    EXPECT_TRUE(names_in("usb").empty()); // nothing landed under the bare mount point
+}
+
+// A file LEFT is judged by identity too, and never replaces a folder the
+// user named.
+TEST_F(MirrorIdentityTest, AFileSourceInsideTheCopyOrFacingAFolderIsRefused)
+{
+    build("Y", {{"notes.txt", 5}, {"other.txt", 2}});
+    build("Backups", {{"2025/a.txt", 3}});
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* said;
+    };
+    for (const Case& c : {Case{"Y/notes.txt", "Y", "lies inside the copy"},
+                          Case{"Y/notes.txt", "Backups", "is a folder"},
+                          Case{"Y/notes.txt", "Backups/", "is a folder"},
+                          Case{"Y/notes.txt", "Missing/", "is a folder"}}) {
+        const FileSync::MirrorResult result = run(c.left, c.right);
+
+        EXPECT_TRUE(result.refused) << c.right;
+        EXPECT_NE(result.failure.find(c.said), std::string::npos) << result.failure;
+    }
+    EXPECT_EQ(names_in("Y"), (std::vector<std::string>{"notes.txt", "other.txt"}));
+    EXPECT_EQ(read_file("Backups/2025/a.txt"), "xxx");
+    EXPECT_FALSE(exists("Missing"));
+}
+
+// RIGHT that is missing is made only inside a folder that is there; a dry
+// run says what the run does, for a RIGHT that is a dangling link too.
+TEST_F(MirrorIdentityTest, ACopyFolderIsMadeOnlyInsideAFolderThatIsThere)
+{
+    build("left", {{"Photos/a.txt", 3}});
+    fs::create_directory_symlink(FileUtils::to_path(path("nowhere")), FileUtils::to_path(path("dangling")));
+    struct Case {
+        const char* right;
+        bool refused;
+        const char* said;
+    };
+    for (const Case& c : {Case{"gone/Photos", true, "is not there: is its drive plugged in?"},
+                          Case{"dangling", true, "a link to a folder that is not there"},
+                          Case{"new", false, ""}}) {
+        const FileSync::MirrorResult dry = run("left/Photos", c.right, true);
+        const FileSync::MirrorResult real = run("left/Photos", c.right);
+
+        for (const FileSync::MirrorResult* result : {&dry, &real}) {
+            EXPECT_EQ(result->refused, c.refused) << c.right;
+            EXPECT_EQ(result->completed, !c.refused) << c.right;
+            EXPECT_NE(result->failure.find(c.said), std::string::npos) << result->failure;
+            EXPECT_EQ(result->created_copy_folder, !c.refused) << c.right;
+        }
+    }
+    EXPECT_FALSE(exists("gone"));
+    EXPECT_FALSE(exists("nowhere"));
+    EXPECT_EQ(read_file("new/a.txt"), "xxx");
+}
+
+} // namespace
+} // namespace zembrill_test
