@@ -1,6 +1,5 @@
 #include "cli/command_support.hpp"
 #include "cli/commands.hpp"
-#include "cli/line_stream.hpp"
 #include "cli/report.hpp"
 #include "core/entry_info.hpp"
 #include "core/tree_walk.hpp"
@@ -37,10 +36,12 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     if (panel.draws() && FileUtils::is_directory(call.left)) {
         announce_file_total(call.left, panel, environment.stop);
     }
-    LineStream skipped([&](const std::string& line) { panel.print(environment.err, line + "\n"); });
     const bool list_actions = call.dry_run && !call.json;
     FileSync::MirrorOptions options;
-    options.log = &skipped;
+    // The window's action line gives the reason; here it goes on the line.
+    options.on_skip = [&](const std::string& path, const std::string& why) {
+        panel.print(environment.err, "Skipped: " + path + " (" + why + ")\n");
+    };
     options.stop = environment.stop;
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
@@ -51,6 +52,9 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
         }
     };
     outcome.result = FileSync::sync_directories(call.left, call.right, panel, options);
+    if (outcome.result.created_copy_folder && !call.dry_run && !call.quiet) {
+        panel.print(environment.err, "Created the copy folder " + call.right + "\n");
+    }
     outcome.stopped = !outcome.result.completed && environment.stop.stop_requested();
     return outcome;
 }

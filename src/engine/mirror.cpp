@@ -152,7 +152,11 @@ private:
     {
         last_error_ = "Error with " + path + "\n" + why;
         panel_.set_action(last_error_);
-        log_ << "Skipped: " << path << std::endl;
+        if (options_.on_skip) {
+            options_.on_skip(path, why);
+        } else {
+            log_ << "Skipped: " << path << std::endl;
+        }
     }
 
     static std::string copy_failure(const std::error_code& code, const std::string& text)

@@ -27,6 +27,8 @@ struct PlannedAction {
 
 struct MirrorOptions {
     std::ostream* log = nullptr;          // "Skipped: ..." lines; standard output when null
+    // Told of each entry left out, with why, in place of the log's line.
+    std::function<void(const std::string& path, const std::string& why)> on_skip = {};
     std::function<double()> clock = {};   // wall-clock seconds; a steady clock when empty
     std::stop_token stop = {};            // a stop request ends the run after the file in hand
     bool dry_run = false;                 // decide everything, write nothing

@@ -146,4 +146,5 @@ private:
     std::atomic<bool> mirror_running_{false};
     std::atomic<bool> mirror_owns_panel_{false};
     std::atomic<int> mirrors_started_{0};
+    std::atomic<bool> copy_missing_said_{false}; // the action line says the copy root is missing
 };

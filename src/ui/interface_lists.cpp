@@ -1,4 +1,5 @@
 #include "core/row_text.hpp"
+#include "engine/mirror.hpp"
 #include "ui/interface.hpp"
 #include "ui/merged_listing.hpp"
 
@@ -36,7 +37,17 @@ void Interface::update_listboxes()
     const std::vector<std::string> left_names = disk_.list_root(input->left_root);
     const std::vector<std::string> right_names = disk_.list_root(input->right_root);
     left_side.note_root_seen(input->left_root, disk_.exists(input->left_root));
-    right_side.note_root_seen(input->right_root, disk_.exists(input->right_root));
+    const bool copy_there = disk_.exists(input->right_root);
+    right_side.note_root_seen(input->right_root, copy_there);
+    // An empty right list is explained: the copy's drive is not plugged in.
+    if (!mirror_owns_panel_.load()) {
+        if (!copy_there) {
+            set_action(FileSync::missing_copy_text(input->right_root));
+        } else if (copy_missing_said_.load()) {
+            set_action(""); // the drive is back, or another root was chosen
+        }
+        copy_missing_said_.store(!copy_there);
+    }
     auto listing = std::make_shared<MergedListing>(merge_listing(left_names, right_names));
     input->items = listing->items;
     input->left_names = {left_names.begin(), left_names.end()};

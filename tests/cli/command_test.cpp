@@ -135,7 +135,7 @@ TEST_F(CliTest, SkippedFileGivesOneAndALineOnStandardError)
     const CliRun result = run({"mirror", "{left}", "{drifted}"});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("Skipped: "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("locked.bin\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("locked.bin ([Errno "), std::string::npos) << result.err; // and the system's words
     EXPECT_EQ(result.out.find("Skipped"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("files skipped: 1"), std::string::npos) << result.out;
     EXPECT_EQ(read_file("drifted/a.txt").size(), 5U);

@@ -63,7 +63,7 @@ TEST_F(Executable, ResultsAndSkippedLinesGoApart)
     EXPECT_EQ(object.at("files_copied"), 2);
     EXPECT_EQ(object.at("entries_deleted"), 1);
     EXPECT_EQ(result.err.rfind("Skipped: ", 0), 0U) << result.err;
-    EXPECT_NE(result.err.find("locked.bin\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("locked.bin ([Errno "), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
     EXPECT_EQ(read_file("drifted/a.txt").size(), 5U);

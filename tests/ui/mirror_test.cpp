@@ -52,6 +52,37 @@ TEST_F(WindowMirrorTest, AMirrorThroughTheWindow)
     }));
 }
 
+// The copy's drive is not plugged in: the window says so from the start, and
+// "Synchroniser" makes nothing in its place on another disk.
+TEST_F(WindowMirrorTest, AMissingCopyRootIsExplainedAndNeverCreated)
+{
+    make("left/Photos/a.jpg", 4);
+    std::filesystem::remove(right());
+    const std::string said = "The copy folder " + right() + " is not there: is its drive plugged in?";
+    Interface& logic = open();
+    EXPECT_EQ(view.panel.action, said);
+    EXPECT_EQ(view.list(SideId::right), Rows({""}));
+
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    logic.sync_directories();
+    ASSERT_EQ(logic.mirrors_started(), 1);
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+    logic.apply_panel();
+
+    EXPECT_EQ(view.panel.action, said);
+    EXPECT_EQ(view.panel.status, "A l'arrêt");
+    EXPECT_FALSE(std::filesystem::exists(right()));
+
+    // Another copy root that is there takes the words away.
+    make("usb/Photos/");
+    view.folder_dialog = [&](const std::string&) { return std::optional<std::string>(path("usb")); };
+    const std::uint64_t before = logic.list_generation();
+    logic.ask_directory(SideId::right);
+    ASSERT_TRUE(wait_until_marked(before));
+    EXPECT_EQ(view.panel.action, "");
+}
+
 TEST_F(WindowMirrorTest, ClosingDuringAMirrorLeavesNothingHalfWritten)
 {
     for (int i = 0; i < 200; ++i) {
