@@ -1,7 +1,7 @@
 #include "operations.hpp"
 
 #include "core/compare.hpp"
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 #include "engine/count.hpp"
 #include "engine/mirror.hpp"
 
@@ -10,18 +10,16 @@
 namespace bench {
 namespace {
 
-using FileUtils::Presence;
-
 std::string folder_problem(const char* side, const std::string& path, bool may_be_absent)
 {
-    const FileUtils::EntryInfo info = FileUtils::query_entry(path);
-    if (info.presence == Presence::unknown) {
+    const FileUtils::EntryStat info = FileUtils::stat_path(path, true);
+    if (info.error) {
         return std::string(side) + " path cannot be read: " + path + " (" + info.error.message() + ")";
     }
-    if (info.presence == Presence::absent) {
+    if (info.kind == FileUtils::EntryKind::missing) {
         return may_be_absent ? std::string() : std::string(side) + " path not found: " + path;
     }
-    return info.folder ? std::string() : std::string(side) + " path is not a folder: " + path;
+    return info.kind == FileUtils::EntryKind::folder ? std::string() : std::string(side) + " path is not a folder: " + path;
 }
 
 std::string number(std::int64_t value)

@@ -2,7 +2,6 @@
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
 #include "core/compare.hpp"
-#include "core/entry_info.hpp"
 
 #include <exception>
 #include <ostream>
@@ -11,14 +10,12 @@
 namespace Cli {
 namespace {
 
-// As the window marks an item: a folder by the tree check, a file by its
-// size, and a file with no counterpart as different.
+// As the window marks an item, and as the mirror would copy it: kinds
+// first, then a folder by the tree check and a file by its size. RIGHT is
+// followed, as the mirror follows it.
 bool same(const std::string& left, const std::string& right, const std::stop_token& stop)
 {
-    if (FileUtils::is_directory(left)) {
-        return FileUtils::are_directories_identical(left, right, stop);
-    }
-    return FileUtils::exists(right) && FileUtils::compare_files(left, right);
+    return FileUtils::items_match(left, right, stop, true);
 }
 
 CheckOutcome check(const Invocation& call, const Environment& environment)

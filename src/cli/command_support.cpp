@@ -1,6 +1,6 @@
 #include "cli/command_support.hpp"
 
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 
 #include <ostream>
 
@@ -8,14 +8,12 @@ namespace Cli {
 
 std::string left_problem(const std::string& left)
 {
-    const FileUtils::EntryInfo info = FileUtils::query_entry(left);
-    switch (info.presence) {
-    case FileUtils::Presence::absent:
-        return "LEFT not found: " + left;
-    case FileUtils::Presence::unknown:
+    const FileUtils::EntryStat info = FileUtils::stat_path(left, true);
+    if (info.error) {
         return "LEFT cannot be read: " + left + " (" + info.error.message() + ")";
-    case FileUtils::Presence::present:
-        break;
+    }
+    if (info.kind == FileUtils::EntryKind::missing) {
+        return "LEFT not found: " + left;
     }
     return {};
 }

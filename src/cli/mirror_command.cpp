@@ -1,7 +1,7 @@
 #include "cli/command_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 #include "core/tree_walk.hpp"
 #include "engine/mirror.hpp"
 
@@ -33,7 +33,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
         outcome.result.failure = problem;
         return outcome;
     }
-    if (panel.draws() && FileUtils::is_directory(call.left)) {
+    if (panel.draws() && FileUtils::stat_path(call.left, true).kind == FileUtils::EntryKind::folder) {
         announce_file_total(call.left, panel, environment.stop);
     }
     const bool list_actions = call.dry_run && !call.json;

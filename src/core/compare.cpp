@@ -1,6 +1,6 @@
 #include "core/compare.hpp"
 
-#include "core/entry_info.hpp"
+#include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
 #include "core/worker_pool.hpp"
@@ -8,23 +8,13 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace FileUtils {
 namespace {
-
-bool cancelled(const std::stop_token& cancel)
-{
-    return cancel.stop_requested();
-}
-
-bool has_link(const std::vector<ListedEntry>& entries)
-{
-    return std::any_of(entries.begin(), entries.end(), [](const ListedEntry& entry) { return entry.link; });
-}
-
 
 // The names of a group as a sorted list, ".lock*" files left out when asked:
 // order and duplicates play no part in the comparison. Views into the
@@ -43,26 +33,32 @@ std::vector<std::string_view> name_set(const std::vector<ListedEntry>& entries, 
     return names;
 }
 
-// One folder's size comparisons, in listing order: the first pair that
-// differs, or fails, decides the folder's result. A job holds the two folders
-// and the names, not two full paths per file: jobs wait in the pool's queue
-// for the whole walk.
+bool has_link(const std::vector<ListedEntry>& entries)
+{
+    return std::any_of(entries.begin(), entries.end(), [](const ListedEntry& entry) { return entry.link; });
+}
+
+// One folder's files, pair by pair, in listing order: the first pair that
+// does not match decides. A job holds the two open folders and the names,
+// not two full paths per file: jobs wait in the pool's queue while the walk
+// goes on.
 struct FolderComparison {
-    std::string left;
-    std::string right;
+    std::shared_ptr<const Folder> left;
+    std::shared_ptr<const Folder> right;
     std::vector<std::string> names;
     std::stop_token cancel;
 
     bool operator()() const
     {
-        const FolderHandle left_folder(left);
-        const FolderHandle right_folder(right);
         for (const std::string& name : names) {
-            if (cancelled(cancel)) {
+            if (cancel.stop_requested()) {
                 return false;
             }
-            const std::uint64_t left_size = left_folder.size(name);
-            if (left_size != right_folder.size(name)) {
+            const EntryStat theirs = left->stat(name, true);
+            if (theirs.error) {
+                throw FsError(theirs.error, join_path(left->path(), name));
+            }
+            if (!entries_match(theirs, right->stat(name, false))) {
                 return false;
             }
         }
@@ -70,85 +66,75 @@ struct FolderComparison {
     }
 };
 
-// The total size of some files of one folder.
-struct FolderSize {
-    std::string folder;
-    std::vector<std::string> names;
+// Walks the two trees side by side, each folder listed once per side, and
+// hands the files' questions to the pool, taking the answers in the order
+// they were handed out. Only a few folders' jobs wait at a time, so a cancel
+// (or a difference) is acted on at once even in a tree of 100,000 files.
+class TreeCheck {
+public:
+    explicit TreeCheck(std::stop_token cancel) : cancel_(std::move(cancel)) {}
 
-    std::uint64_t operator()() const
+    bool run(const Folder& left, const Folder& right)
     {
-        const FolderHandle files(folder);
-        std::uint64_t total = 0;
-        for (const std::string& name : names) {
-            // A file gone since the listing holds nothing any more.
-            const EntryInfo info = files.query(name);
-            if (info.presence == Presence::unknown) {
-                files.size(name); // throws with the system's reason
+        bool same = true;
+        bool complete = true;
+        walk_pair(left, &right, [&](const PairFolder& pair) { return same = same_folder(pair); },
+                  PairOptions{&complete, {}});
+        if (!same || !complete) {
+            return false; // the pool still finishes every job it was given
+        }
+        while (!pending_.empty()) {
+            if (!take_oldest() || cancel_.stop_requested()) {
+                return false;
             }
-            total += info.presence == Presence::present ? info.size : 0;
         }
-        return total;
+        return true;
     }
-};
 
-// Walks the left tree name by name, handing the size comparisons to the pool
-// and taking their results in the order they were handed out. Only a few
-// folders' jobs wait at a time, so a cancel (or a difference) is acted on at
-// once even in a tree of 100,000 files. Each folder is listed once per side:
-// equal folder names at every level the walk reaches leave nothing on the
-// right that the walk has not seen.
-bool trees_match(const std::string& dir1, const std::string& dir2, const std::stop_token& cancel)
-{
-    const std::size_t most_ahead = 4 * MAX_WORKERS;
-    bool same = true;
-    bool complete = true;
-    std::deque<std::future<bool>> pending;
-    WorkerPool pool;
-    const auto take_oldest = [&] {
-        const bool result = pending.front().get(); // rethrows a failed comparison
-        pending.pop_front();
-        return result;
-    };
-    // Links on the left are followed, as the mirror copies what they lead to.
-    walk_tree(dir1, [&](const WalkFolder& folder) {
-        if (cancelled(cancel)) {
-            return same = false;
+private:
+    bool same_folder(const PairFolder& pair)
+    {
+        // What cannot be listed proves nothing the same; a link on the right
+        // is no copy, whatever it leads to.
+        if (cancel_.stop_requested() || pair.right == nullptr || has_link(pair.right_listing.folders) ||
+            has_link(pair.right_listing.files)) {
+            return false;
         }
-        // A counterpart that is missing or cannot be listed proves nothing
-        // the same; a link on the right is no copy, whatever it leads to.
-        const std::string counterpart = join_path(dir2, folder.relative);
-        const auto listed = list_folder(counterpart);
-        if (!listed || has_link(listed->folders) || has_link(listed->files)) {
-            return same = false;
+        if (name_set(pair.left_listing.folders, false) != name_set(pair.right_listing.folders, false) ||
+            name_set(pair.left_listing.files, true) != name_set(pair.right_listing.files, true)) {
+            return false;
         }
-        if (name_set(folder.listing.folders, false) != name_set(listed->folders, false) ||
-            name_set(folder.listing.files, true) != name_set(listed->files, true)) {
-            return same = false;
-        }
-        FolderComparison job{folder.path, counterpart, {}, cancel};
-        for (const ListedEntry& file : folder.listing.files) {
+        FolderComparison job{nullptr, nullptr, {}, cancel_};
+        for (const ListedEntry& file : pair.left_listing.files) {
             if (!is_lock_file(file.name)) {
                 job.names.push_back(file.name);
             }
         }
         if (!job.names.empty()) {
-            pending.push_back(pool.submit(std::move(job)));
+            std::error_code error;
+            Folder left = pair.left.duplicate(error);
+            Folder right = pair.right->duplicate(error);
+            if (!left || !right) {
+                return false;
+            }
+            job.left = std::make_shared<const Folder>(std::move(left));
+            job.right = std::make_shared<const Folder>(std::move(right));
+            pending_.push_back(pool_.submit(std::move(job)));
         }
-        if (pending.size() > most_ahead && !take_oldest()) {
-            return same = false;
-        }
-        return true;
-    }, WalkOptions{true, &complete});
-    if (!same || !complete) {
-        return false; // the pool still finishes every job it was given
+        return pending_.size() <= 4 * MAX_WORKERS || take_oldest();
     }
-    while (!pending.empty()) {
-        if (!take_oldest() || cancelled(cancel)) {
-            return false;
-        }
+
+    bool take_oldest()
+    {
+        const bool result = pending_.front().get(); // rethrows a failed question
+        pending_.pop_front();
+        return result;
     }
-    return true;
-}
+
+    std::stop_token cancel_;
+    std::deque<std::future<bool>> pending_;
+    WorkerPool pool_;
+};
 
 } // namespace
 
@@ -157,52 +143,47 @@ bool is_lock_file(const std::string& name)
     return name.rfind(".lock", 0) == 0;
 }
 
+bool entries_match(const EntryStat& left, const EntryStat& right)
+{
+    if (left.kind == EntryKind::file) {
+        return right.kind == EntryKind::file && right.size == left.size;
+    }
+    return left.kind == EntryKind::folder && right.kind == EntryKind::folder;
+}
+
 bool compare_files(const std::string& file1, const std::string& file2)
 {
-    return entry_size(file1) == entry_size(file2);
+    const auto size_of = [](const std::string& path) {
+        const EntryStat answer = stat_path(path, true);
+        if (answer.kind == EntryKind::missing) {
+            throw FsError(answer.error ? answer.error : std::make_error_code(std::errc::no_such_file_or_directory),
+                          path);
+        }
+        return answer.size;
+    };
+    return size_of(file1) == size_of(file2);
 }
 
-std::uint64_t get_directory_size(const std::string& dir_path, std::stop_token cancel)
+bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel,
+                               bool follow_right)
 {
-    return get_directory_size(dir_path, [cancel] { return cancelled(cancel); });
+    std::error_code error;
+    const Folder left = Folder::open(dir1, true, error);
+    const Folder right = left ? Folder::open(dir2, follow_right, error) : Folder{};
+    return left && right && TreeCheck(std::move(cancel)).run(left, right);
 }
 
-// Listing stays on the calling thread while the pool asks each folder's
-// sizes, which halves a large tree's wait; the totals are taken in walk
-// order, so a failure raised is the first one the walk meets.
-std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop)
+bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right)
 {
-    // A few folders ahead keep the pool busy; more would only hold their
-    // names in memory while the walk runs ahead.
-    const std::size_t most_ahead = 4 * MAX_WORKERS;
-    std::deque<std::future<std::uint64_t>> pending;
-    std::uint64_t total = 0;
-    WorkerPool pool;
-    walk_tree(dir_path, [&](const WalkFolder& folder) {
-        FolderSize job{folder.path, {}};
-        for (const ListedEntry& file : folder.listing.files) {
-            if (!file.link) {
-                job.names.push_back(file.name);
-            }
-        }
-        if (!job.names.empty()) {
-            pending.push_back(pool.submit(std::move(job)));
-        }
-        if (pending.size() > most_ahead) {
-            total += pending.front().get(); // rethrows a failed measure
-            pending.pop_front();
-        }
-        return !stop();
-    });
-    for (std::future<std::uint64_t>& size : pending) {
-        total += size.get();
+    const EntryStat mine = stat_path(left, true);
+    if (mine.error) {
+        throw FsError(mine.error, left);
     }
-    return total;
-}
-
-bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel)
-{
-    return !is_link_or_junction(dir2) && is_directory(dir1) && trees_match(dir1, dir2, cancel);
+    const EntryStat theirs = stat_path(right, follow_right);
+    if (!entries_match(mine, theirs)) {
+        return false;
+    }
+    return mine.kind != EntryKind::folder || are_directories_identical(left, right, std::move(cancel), follow_right);
 }
 
 } // namespace FileUtils

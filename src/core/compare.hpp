@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
-#include <cstdint>
+#include "core/folder.hpp"
+
 #include <stop_token>
 #include <string>
 
@@ -11,22 +11,28 @@ namespace FileUtils {
 // case-sensitive prefix; folders are never left out).
 bool is_lock_file(const std::string& name);
 
-// Sizes alone decide: two entries are the same when the file system reports
-// the same size for both (links followed). Throws FsError when either size
-// cannot be had.
+// The one rule for "the same", kinds first, then sizes: a left file (links
+// followed) matches a right-hand file of the same size, a left folder a
+// right-hand folder (whose contents are compared apart). A right-hand link,
+// pipe or device is never a copy, and a left entry that is none of a file
+// or a folder is never copied: neither matches anything.
+bool entries_match(const EntryStat& left, const EntryStat& right);
+
+// Sizes alone decide: true when the file system reports the same size for
+// both (links followed). Throws FsError when either cannot be asked about.
 bool compare_files(const std::string& file1, const std::string& file2);
 
-// Total bytes of the files under the folder; links are not counted and a
-// missing folder gives 0. Throws FsError for a file that cannot be measured.
-// A stop request ends the walk early (the total is then partial).
-std::uint64_t get_directory_size(const std::string& dir_path, std::stop_token cancel = {});
-std::uint64_t get_directory_size(const std::string& dir_path, const std::function<bool()>& stop);
+// Same folder names and file names at every level (".lock*" files left out),
+// and every pair of entries matching. Size questions run on the shared pool.
+// A folder that cannot be listed, or a loop of links on the left, makes the
+// trees differ; so does a stop request. `follow_right`: a link at `dir2` is
+// the folder it names (a root the user named); else it is no copy.
+bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel = {},
+                               bool follow_right = false);
 
-// Same folder names and file names at every level (".lock*" files left out)
-// and equal sizes for every pair of files. Size comparisons run on a pool of
-// MAX_WORKERS threads; a failed comparison is rethrown to the caller. A
-// stop request ends the check early with false.
-bool are_directories_identical(const std::string& dir1, const std::string& dir2,
-                               std::stop_token cancel = {});
+// Whether the entry at `right` is a copy of the entry at `left`, by the rule
+// above: the item check of the marking pass and of `check`.
+bool items_match(const std::string& left, const std::string& right, std::stop_token cancel = {},
+                 bool follow_right = false);
 
 } // namespace FileUtils

@@ -71,6 +71,9 @@ public:
     // A folder inside this one; `display` is the path shown for it.
     Folder open_child(const std::string& name, bool follow, std::string display, std::error_code& error) const;
 
+    // Another handle on the same open folder, for work that outlives this one.
+    Folder duplicate(std::error_code& error) const;
+
     explicit operator bool() const { return open_; }
     const std::string& path() const { return path_; } // as built by joining, for display
     const Identity& identity() const { return identity_; }
@@ -110,5 +113,13 @@ private:
 // The identity of the entry at a path, links followed; unknown when it
 // cannot be asked.
 Identity identity_of(const std::string& path);
+
+// One question about the entry at a path, asked of the folder that holds it
+// (`follow`: a link there is asked about as what it names). A path ending
+// in a separator asks for a folder: anything else there is missing.
+EntryStat stat_path(const std::string& path, bool follow);
+
+// Existence tests follow links; a file, in them, means a regular file.
+bool exists(const std::string& path);
 
 } // namespace FileUtils

@@ -157,6 +157,14 @@ void Folder::take(int fd, std::error_code& error)
     }
 }
 
+Folder Folder::duplicate(std::error_code& error) const
+{
+    Folder copy;
+    copy.path_ = path_;
+    copy.take(::fcntl(native_, F_DUPFD_CLOEXEC, 0), error);
+    return copy;
+}
+
 bool Folder::mounted_below(const Folder& parent) const
 {
     return mount_root_ || mount_ != parent.mount_ || identity_.device != parent.identity_.device;

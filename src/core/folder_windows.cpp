@@ -150,6 +150,17 @@ bool Folder::mounted_below(const Folder& parent) const
     return identity_.device != parent.identity_.device;
 }
 
+Folder Folder::duplicate(std::error_code& error) const
+{
+    Folder copy;
+    copy.path_ = path_;
+    copy.identity_ = identity_;
+    copy.native_ = native_;
+    copy.open_ = open_;
+    error.clear();
+    return copy;
+}
+
 Folder::Folder(Folder&& other) noexcept
     : open_(std::exchange(other.open_, false)),
       path_(std::move(other.path_)),

@@ -1,9 +1,9 @@
 #include "core/tree_walk.hpp"
 
-#include "core/folder.hpp"
-
 #include <algorithm>
-#include <vector>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace FileUtils {
 
@@ -15,62 +15,204 @@ std::string child_relative(const std::string& relative, const std::string& name,
     return join_path(relative, name, style);
 }
 
-void walk_tree(const std::string& start, const WalkVisitor& visit, PathStyle style)
+std::error_code list_entries(const Folder& folder, FolderListing& listing)
 {
-    walk_tree(start, visit, WalkOptions{}, style);
+    listing.folders.clear();
+    listing.files.clear();
+    std::vector<NamedEntry> names;
+    if (const std::error_code error = folder.list(names)) {
+        return error;
+    }
+    for (NamedEntry& entry : names) {
+        EntryKind kind = entry.kind;
+        if (kind == EntryKind::missing) {
+            kind = folder.stat(entry.name, false).kind;
+        }
+        const bool link = kind == EntryKind::link;
+        if (link) {
+            kind = folder.stat(entry.name, true).kind;
+        }
+        (kind == EntryKind::folder ? listing.folders : listing.files).push_back({std::move(entry.name), link});
+    }
+    return {};
+}
+
+FolderListing list_path(const std::string& path, std::error_code& error)
+{
+    FolderListing listing;
+    const Folder folder = Folder::open(path, true, error);
+    if (folder) {
+        error = list_entries(folder, listing);
+    }
+    return listing;
+}
+
+namespace {
+
+class Walker {
+public:
+    Walker(const WalkVisitor& visit, const WalkOptions& options, PathStyle style)
+        : visit_(visit), options_(options), style_(style)
+    {
+    }
+
+    // False once the visitor ended the walk.
+    bool walk(const Folder& folder, const std::string& path, const std::string& relative)
+    {
+        FolderListing listing;
+        if (list_entries(folder, listing)) {
+            if (relative != ".") {
+                incomplete(relative);
+            }
+            return true;
+        }
+        if (!visit_(WalkFolder{path, relative, listing, folder})) {
+            return false;
+        }
+        above_.push_back(folder.identity());
+        for (const ListedEntry& entry : listing.folders) {
+            if (entry.link && !options_.follow_links) {
+                continue;
+            }
+            const std::string child_path = join_path(path, entry.name, style_);
+            const std::string child_rel = child_relative(relative, entry.name, style_);
+            std::error_code error;
+            const Folder child = folder.open_child(entry.name, entry.link, child_path, error);
+            if (!child) {
+                incomplete(child_rel);
+                continue;
+            }
+            if (std::find(above_.begin(), above_.end(), child.identity()) != above_.end()) {
+                if (options_.complete != nullptr) {
+                    *options_.complete = false; // a loop: its copy is the folder it leads back to
+                }
+                continue;
+            }
+            if (!walk(child, child_path, child_rel)) {
+                return false;
+            }
+        }
+        above_.pop_back();
+        return true;
+    }
+
+private:
+    void incomplete(const std::string& relative)
+    {
+        if (options_.complete != nullptr) {
+            *options_.complete = false;
+        }
+        if (options_.unlisted) {
+            options_.unlisted(relative);
+        }
+    }
+
+    const WalkVisitor& visit_;
+    const WalkOptions& options_;
+    PathStyle style_;
+    std::vector<Identity> above_; // the folders above the one being walked: a link to one is a loop
+};
+
+class PairWalker {
+public:
+    PairWalker(const PairVisitor& visit, const PairOptions& options, PathStyle style)
+        : visit_(visit), options_(options), style_(style)
+    {
+    }
+
+    bool walk(const Folder& left, const Folder* right, const std::string& relative)
+    {
+        FolderListing mine;
+        if (list_entries(left, mine)) {
+            if (relative != ".") {
+                if (options_.complete != nullptr) {
+                    *options_.complete = false;
+                }
+                if (options_.unlisted) {
+                    options_.unlisted(relative, right);
+                }
+            }
+            return true;
+        }
+        FolderListing theirs;
+        if (right != nullptr && list_entries(*right, theirs)) {
+            right = nullptr;
+            theirs = {};
+        }
+        std::unordered_set<std::string_view> right_folders;
+        for (const ListedEntry& entry : theirs.folders) {
+            if (!entry.link) {
+                right_folders.insert(entry.name);
+            }
+        }
+        if (!visit_(PairFolder{relative, left, mine, right, theirs})) {
+            return false;
+        }
+        above_.push_back(left.identity());
+        for (const ListedEntry& entry : mine.folders) {
+            const std::string child_rel = child_relative(relative, entry.name, style_);
+            std::error_code error;
+            const Folder left_child =
+                left.open_child(entry.name, entry.link, join_path(left.path(), entry.name, style_), error);
+            if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) {
+                if (options_.complete != nullptr) {
+                    *options_.complete = false;
+                }
+                if (!left_child && options_.unlisted) {
+                    const Folder right_child = open_right(right, right_folders, entry.name);
+                    options_.unlisted(child_rel, right_child ? &right_child : nullptr);
+                }
+                continue;
+            }
+            const Folder right_child = open_right(right, right_folders, entry.name);
+            if (!walk(left_child, right_child ? &right_child : nullptr, child_rel)) {
+                return false;
+            }
+        }
+        above_.pop_back();
+        return true;
+    }
+
+private:
+    Folder open_right(const Folder* right, const std::unordered_set<std::string_view>& folders,
+                      const std::string& name) const
+    {
+        if (right == nullptr || !folders.contains(name)) {
+            return {};
+        }
+        std::error_code error;
+        Folder child = right->open_child(name, false, join_path(right->path(), name, style_), error);
+        if (child && child.mounted_below(*right)) {
+            return {};
+        }
+        return child;
+    }
+
+    const PairVisitor& visit_;
+    const PairOptions& options_;
+    PathStyle style_;
+    std::vector<Identity> above_;
+};
+
+} // namespace
+
+void walk_pair(const Folder& left, const Folder* right, const PairVisitor& visit, const PairOptions& options,
+               PathStyle style)
+{
+    PairWalker(visit, options, style).walk(left, right, ".");
+}
+
+void walk_tree(const Folder& start, const WalkVisitor& visit, const WalkOptions& options, PathStyle style)
+{
+    Walker(visit, options, style).walk(start, start.path(), ".");
 }
 
 void walk_tree(const std::string& start, const WalkVisitor& visit, const WalkOptions& options, PathStyle style)
 {
-    struct Pending {
-        std::string path;
-        std::string relative;
-        std::size_t depth = 0;
-    };
-    const auto incomplete = [&] {
-        if (options.complete != nullptr) {
-            *options.complete = false;
-        }
-    };
-    // The paths of the folders above the one being visited: a link to any of
-    // them would lead the walk round for ever.
-    std::vector<std::string> above;
-    const auto loops = [&](const std::string& path) {
-        const Identity id = identity_of(path);
-        return id.known && std::any_of(above.begin(), above.end(),
-                                       [&](const std::string& folder) { return identity_of(folder) == id; });
-    };
-    std::vector<Pending> stack{{start, ".", 0}};
-    while (!stack.empty()) {
-        Pending folder = std::move(stack.back());
-        stack.pop_back();
-        above.resize(folder.depth);
-        std::error_code error;
-        const auto listing = list_folder(folder.path, &error);
-        if (!listing) {
-            if (folder.depth > 0) {
-                incomplete();
-                if (options.unlisted) {
-                    options.unlisted(folder.relative);
-                }
-            }
-            continue;
-        }
-        if (!visit(WalkFolder{folder.path, folder.relative, *listing})) {
-            return;
-        }
-        above.push_back(folder.path);
-        // Pushed in reverse so that they are reached in listing order.
-        for (auto it = listing->folders.rbegin(); it != listing->folders.rend(); ++it) {
-            std::string path = join_path(folder.path, it->name, style);
-            if (it->link && (!options.follow_links || loops(path))) {
-                if (options.follow_links) {
-                    incomplete();
-                }
-                continue;
-            }
-            stack.push_back({std::move(path), child_relative(folder.relative, it->name, style), folder.depth + 1});
-        }
+    std::error_code error;
+    const Folder folder = Folder::open(start, true, error);
+    if (folder) {
+        walk_tree(folder, visit, options, style);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "engine/count.hpp"
 
-#include "core/entry_info.hpp"
-#include "core/folder_listing.hpp"
+#include "core/folder.hpp"
 #include "core/path_text.hpp"
 #include "core/size_format.hpp"
 #include "core/tree_walk.hpp"
@@ -15,10 +14,8 @@
 namespace FileSync {
 namespace {
 
-using FileUtils::EntryInfo;
 using FileUtils::FolderListing;
 using FileUtils::ListedEntry;
-using FileUtils::Presence;
 
 constexpr std::int64_t update_interval = 123;
 
@@ -51,7 +48,7 @@ public:
         }
     }
 
-    void count_present(const EntryInfo& left, const EntryInfo& right)
+    void count_present(const FileUtils::EntryStat& left, const FileUtils::EntryStat& right)
     {
         if (left.size == right.size) {
             ++result.match_correct;
@@ -63,12 +60,12 @@ public:
     }
 
     // A one-sided entry; only files add bytes. One that vanished adds none.
-    void count_absent(const FileUtils::FolderHandle& folder, const std::string& name, bool listed_as_folder)
+    void count_absent(const FileUtils::Folder& folder, const std::string& name, bool listed_as_folder)
     {
         ++result.non_match;
         if (!listed_as_folder) {
-            const EntryInfo info = folder.query(name);
-            if (info.presence == Presence::present && info.regular) {
+            const FileUtils::EntryStat info = folder.stat(name, true);
+            if (info.kind == FileUtils::EntryKind::file) {
                 result.non_match_size += info.size;
             }
         }
@@ -91,6 +88,10 @@ private:
     std::int64_t next_update_ = 0;
 };
 
+using FileUtils::EntryKind;
+using FileUtils::EntryStat;
+using FileUtils::Folder;
+
 // A counterpart folder's names, each with whether it is a link: a listed
 // name that is no link exists without asking the file system again.
 using NameMap = std::unordered_map<std::string_view, bool>;
@@ -111,16 +112,24 @@ NameMap names_of(const FolderListing& listing)
 // What lies on the right only, entry by entry, below a right-hand folder
 // (the folder itself not included): folders count without bytes, files with
 // their size.
-void count_right_only(Counter& counter, const std::string& folder)
+void count_right_only(Counter& counter, const Folder& folder)
 {
     FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
         counter.result.non_match += static_cast<std::int64_t>(right.listing.folders.size());
-        const FileUtils::FolderHandle files(right.path);
         for (const ListedEntry& entry : right.listing.files) {
-            counter.count_absent(files, entry.name, false);
+            counter.count_absent(right.folder, entry.name, false);
         }
         return true;
     });
+}
+
+void count_right_only(Counter& counter, const Folder& parent, const std::string& name)
+{
+    std::error_code error;
+    const Folder folder = parent.open_child(name, false, FileUtils::join_path(parent.path(), name), error);
+    if (folder) {
+        count_right_only(counter, folder);
+    }
 }
 
 // The left tree, entry by entry, against the counterpart folders, each side's
@@ -128,43 +137,41 @@ void count_right_only(Counter& counter, const std::string& folder)
 // counted from the same listing, and added once the left walk is over, so the
 // summary's refreshes follow the left entries alone. Returns false when a
 // newer count took over.
-bool count_tree(Counter& counter, const std::string& dir1, const std::string& dir2)
+bool count_tree(Counter& counter, const Folder& left, const Folder* right)
 {
     bool current = true;
-    bool root_listed = false;
     Counter extras(counter);
     extras.result = {};
-    FileUtils::WalkOptions options{true, nullptr}; // links on the left are followed, as the mirror copies them
+    FileUtils::PairOptions options;
     // Below a left folder that cannot be listed, everything on the right is one-sided.
-    options.unlisted = [&](const std::string& relative) {
-        count_right_only(extras, FileUtils::join_path(dir2, relative));
+    options.unlisted = [&](const std::string&, const Folder* counterpart) {
+        if (counterpart != nullptr) {
+            count_right_only(extras, *counterpart);
+        }
     };
-    FileUtils::walk_tree(dir1, [&](const FileUtils::WalkFolder& folder) {
-        root_listed = true;
-        const FileUtils::FolderHandle left_folder(folder.path);
-        const FileUtils::FolderHandle right_folder(FileUtils::join_path(dir2, folder.relative));
+    // Links on the left are followed, as the mirror copies them.
+    FileUtils::walk_pair(left, right, [&](const FileUtils::PairFolder& folder) {
         // Missing or unlistable: nothing there to match.
-        const FolderListing other = FileUtils::list_folder(right_folder.path()).value_or(FolderListing{});
-        const NameMap other_names = names_of(other);
+        const NameMap other_names = names_of(folder.right_listing);
         const auto count_entry = [&](const ListedEntry& entry, bool is_folder) {
             const auto listed_entry = other_names.find(entry.name);
             const bool listed = listed_entry != other_names.end();
             if (listed && is_folder) {
-                if (!listed_entry->second || right_folder.query(entry.name).presence == Presence::present) {
+                if (!listed_entry->second || folder.right->stat(entry.name, true).kind != EntryKind::missing) {
                     ++counter.result.match_correct;
                 } else {
-                    counter.count_absent(left_folder, entry.name, true);
+                    counter.count_absent(folder.left, entry.name, true);
                 }
             } else if (listed) {
-                const EntryInfo right_info = right_folder.query(entry.name);
-                const EntryInfo left_info = left_folder.query(entry.name);
-                if (right_info.presence == Presence::present && left_info.presence == Presence::present) {
+                const EntryStat right_info = folder.right->stat(entry.name, true);
+                const EntryStat left_info = folder.left.stat(entry.name, true);
+                if (right_info.kind != EntryKind::missing && left_info.kind != EntryKind::missing) {
                     counter.count_present(left_info, right_info);
                 } else {
-                    counter.count_absent(left_folder, entry.name, false);
+                    counter.count_absent(folder.left, entry.name, false);
                 }
             } else {
-                counter.count_absent(left_folder, entry.name, is_folder);
+                counter.count_absent(folder.left, entry.name, is_folder);
             }
             if (counter.superseded()) {
                 return false;
@@ -172,44 +179,44 @@ bool count_tree(Counter& counter, const std::string& dir1, const std::string& di
             counter.update_stats();
             return true;
         };
-        for (const ListedEntry& entry : folder.listing.folders) {
+        for (const ListedEntry& entry : folder.left_listing.folders) {
             if (!count_entry(entry, true)) {
                 return current = false;
             }
         }
-        for (const ListedEntry& entry : folder.listing.files) {
+        for (const ListedEntry& entry : folder.left_listing.files) {
             if (!count_entry(entry, false)) {
                 return current = false;
             }
         }
+        if (folder.right == nullptr) {
+            return true;
+        }
         // The right folder's own extras; a right-only folder is counted with
         // everything below it.
         std::unordered_set<std::string_view> left_names;
-        for (const auto* group : {&folder.listing.folders, &folder.listing.files}) {
+        for (const auto* group : {&folder.left_listing.folders, &folder.left_listing.files}) {
             for (const ListedEntry& entry : *group) {
                 left_names.insert(entry.name);
             }
         }
-        for (const ListedEntry& entry : other.folders) {
+        for (const ListedEntry& entry : folder.right_listing.folders) {
             if (!left_names.contains(entry.name)) {
                 ++extras.result.non_match;
                 if (!entry.link) {
-                    count_right_only(extras, FileUtils::join_path(right_folder.path(), entry.name));
+                    count_right_only(extras, *folder.right, entry.name);
                 }
             }
         }
-        for (const ListedEntry& entry : other.files) {
+        for (const ListedEntry& entry : folder.right_listing.files) {
             if (!left_names.contains(entry.name)) {
-                extras.count_absent(right_folder, entry.name, false);
+                extras.count_absent(*folder.right, entry.name, false);
             }
         }
         return true;
     }, options);
     if (!current) {
         return false;
-    }
-    if (!root_listed) {
-        count_right_only(extras, dir2); // a left item that is missing: all of the right is one-sided
     }
     counter.add(extras.result);
     return true;
@@ -234,10 +241,10 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
     panel.set_status("Comparaison en cours...");
     panel.flush();
 
-    const EntryInfo left = FileUtils::query_entry(dir1);
-    const EntryInfo right = FileUtils::query_entry(dir2);
-    const bool both_exist = left.presence == Presence::present && right.presence == Presence::present;
-    if (both_exist && left.regular && right.regular) {
+    const FileUtils::EntryStat left = FileUtils::stat_path(dir1, true);
+    const FileUtils::EntryStat right = FileUtils::stat_path(dir2, true);
+    const bool both_exist = left.kind != FileUtils::EntryKind::missing && right.kind != FileUtils::EntryKind::missing;
+    if (both_exist && left.kind == FileUtils::EntryKind::file && right.kind == FileUtils::EntryKind::file) {
         counter.count_present(left, right);
     } else {
         if (both_exist) {
@@ -245,8 +252,16 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         } else {
             ++counter.result.non_match;
         }
-        if (!count_tree(counter, dir1, dir2)) {
-            return counter.result;
+        std::error_code error;
+        const FileUtils::Folder left_folder = FileUtils::Folder::open(dir1, true, error);
+        const FileUtils::Folder right_folder = FileUtils::Folder::open(dir2, true, error);
+        if (left_folder) {
+            if (!count_tree(counter, left_folder, right_folder ? &right_folder : nullptr)) {
+                return counter.result;
+            }
+        } else if (right_folder) {
+            // A left item that is missing, or a file: all of the right is one-sided.
+            count_right_only(counter, right_folder);
         }
     }
     if (counter.superseded()) {

@@ -280,9 +280,4 @@ void copy_file_into(const FileUtils::Folder& from, const std::string& name, cons
     }
 }
 
-bool detail::prepare_removal(const std::string&)
-{
-    return false; // unlink and rmdir already act on a link itself
-}
-
 } // namespace FileSync

@@ -110,27 +110,4 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
     }
 }
 
-bool detail::prepare_removal(const std::string& path)
-{
-    // Links and junctions are reparse points, which the standard library
-    // here takes for plain folders: delete the point, never what it names.
-    const std::wstring target = FileUtils::to_path(path).wstring();
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(target.c_str())
-                                                                          : ::DeleteFileW(target.c_str());
-        if (!removed) {
-            throw FileUtils::FsError(std::error_code(static_cast<int>(::GetLastError()), std::system_category()),
-                                     path);
-        }
-        return true;
-    }
-    // Windows refuses to delete a read-only entry, which Linux deletes: the
-    // right side loses what the left lacks on both.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        ::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    return false;
-}
-
 } // namespace FileSync

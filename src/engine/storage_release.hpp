@@ -29,11 +29,9 @@ public:
     StorageRelease(const StorageRelease&) = delete;
     StorageRelease& operator=(const StorageRelease&) = delete;
 
-    // A handle on the entry itself, never on what a link names, taken just
-    // before the entry is deleted or replaced; -1 when none can be had (no
-    // entry, or a system without such handles).
-    int hold(const std::string& path);
-    // The same for the entry `name` of an open folder.
+    // A handle on the entry `name` of an open folder itself, never on what a
+    // link names, taken just before the entry is deleted or replaced; -1 when
+    // none can be had (no entry, or a system without such handles).
     int hold(const FileUtils::Folder& folder, const std::string& name);
     // The entry is gone: its storage is given back in the background.
     void release(int handle);

@@ -7,11 +7,6 @@ namespace FileSync {
 
 // A path-only descriptor keeps the file's blocks until it is closed, yet
 // lets nothing read or write it.
-int StorageRelease::hold(const std::string& path)
-{
-    return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
-
 int StorageRelease::hold(const FileUtils::Folder& folder, const std::string& name)
 {
     return ::openat(folder.native(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);

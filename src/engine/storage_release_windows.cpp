@@ -3,11 +3,6 @@
 namespace FileSync {
 
 // Nothing is held on Windows: the deletion gives the storage back itself.
-int StorageRelease::hold(const std::string&)
-{
-    return -1;
-}
-
 int StorageRelease::hold(const FileUtils::Folder&, const std::string&)
 {
     return -1;

@@ -1,6 +1,6 @@
 #include "ui/interface.hpp"
 
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 #include "ui/root_names.hpp"
 
 #include <exception>

@@ -11,10 +11,7 @@ bool same_on_both_sides(const std::string& item, const std::string& left, const 
                         const std::stop_token& stop)
 {
     try {
-        if (!item.empty() && item.back() == '/') {
-            return FileUtils::are_directories_identical(left, right, stop);
-        }
-        return FileUtils::compare_files(left, right);
+        return FileUtils::items_match(left, right, stop);
     } catch (const std::exception&) {
         return false;
     }

@@ -1,6 +1,6 @@
 #include "ui/start_roots.hpp"
 
-#include "core/folder_listing.hpp"
+#include "core/tree_walk.hpp"
 #include "settings/config_location.hpp"
 
 #include <algorithm>
@@ -10,10 +10,9 @@ namespace {
 std::vector<std::string> sorted_subfolders(const std::string& folder)
 {
     std::vector<std::string> names;
-    if (const auto listing = FileUtils::list_folder(folder)) {
-        for (const FileUtils::ListedEntry& entry : listing->folders) {
-            names.push_back(entry.name);
-        }
+    std::error_code error;
+    for (const FileUtils::ListedEntry& entry : FileUtils::list_path(folder, error).folders) {
+        names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end());
     return names;

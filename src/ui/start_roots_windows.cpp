@@ -1,6 +1,6 @@
 #include "ui/start_roots.hpp"
 
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 
 RootPair start_roots(const FileUtils::SavedPair& saved)
 {

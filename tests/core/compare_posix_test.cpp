@@ -35,7 +35,8 @@ TEST_P(UnlistableFolder, MakesTheTreesDiffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, UnlistableFolder,
-                         ::testing::Values(LockedCase{"OnTheLeft", "left/sub"}, LockedCase{"OnTheRight", "right/sub"}),
+                         ::testing::Values(LockedCase{"OnTheLeft", "left/sub"}, LockedCase{"OnTheRight", "right/sub"},
+                                           LockedCase{"TheLeftRoot", "left"}, LockedCase{"TheRightRoot", "right"}),
                          [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

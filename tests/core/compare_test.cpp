@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +22,6 @@ namespace fs = std::filesystem;
 using FileUtils::are_directories_identical;
 using FileUtils::compare_files;
 using FileUtils::FsError;
-using FileUtils::get_directory_size;
 using zembrill_test::Entry;
 using zembrill_test::TempTree;
 
@@ -78,28 +81,6 @@ TEST_F(Compare, FileComparisonRaisesForAMissingFile)
         EXPECT_TRUE(error.code() == std::errc::no_such_file_or_directory) << error.what();
     }
     EXPECT_THROW(compare_files(path("gone.txt"), path("here.txt")), FsError);
-}
-
-TEST_F(Compare, DirectorySizeAddsEveryFileAtEveryDepth)
-{
-    build("tree", {{"a.bin", 1}, {"sub/b.bin", 10}, {"sub/deeper/c.bin", 100}, {".hidden", 1000}, {"empty/"}});
-    EXPECT_EQ(get_directory_size(path("tree")), 1111U);
-}
-
-TEST_F(Compare, DirectorySizeLeavesLinksOut)
-{
-    build("tree", {{"a.bin", 5}});
-    build("elsewhere", {{"big.bin", 1000}});
-    if (!make_file_link("tree/to_file", path("elsewhere/big.bin")) ||
-        !make_folder_link("tree/to_folder", path("elsewhere")) || !make_file_link("tree/dangling", path("gone"))) {
-        GTEST_SKIP() << "symbolic links cannot be made here";
-    }
-    EXPECT_EQ(get_directory_size(path("tree")), 5U);
-}
-
-TEST_F(Compare, DirectorySizeOfAMissingFolderIsZero)
-{
-    EXPECT_EQ(get_directory_size(path("missing")), 0U);
 }
 
 struct TreeCase {
@@ -176,18 +157,47 @@ TEST_F(Compare, TreeCheckOfAMissingSideIsFalse)
     EXPECT_FALSE(are_directories_identical(path("missing"), path("tree")));
 }
 
-// A dangling link on the left is listed as a file; facing a real file of
-// that name, its size comparison is handed to the pool and fails there. On
-// the right, a link is no copy at all: the trees differ.
-TEST_F(Compare, TreeCheckRaisesAFailedSizeComparison)
+// A dangling link on the left is listed as a file that nothing can be read
+// from: the mirror leaves it out, so it matches nothing. On the right, a link
+// is no copy at all. Either way the trees differ.
+TEST_F(Compare, ADanglingLinkOnEitherSideMakesTheTreesDiffer)
 {
     build("left", {{"ok.txt", 1}, {"sub/x", 4}});
     build("right", {{"ok.txt", 1}, {"sub/"}});
     if (!make_file_link("right/sub/x", path("gone"))) {
         GTEST_SKIP() << "symbolic links cannot be made here";
     }
-    EXPECT_THROW(are_directories_identical(path("right"), path("left")), FsError);
+    EXPECT_FALSE(are_directories_identical(path("right"), path("left")));
     EXPECT_FALSE(are_directories_identical(path("left"), path("right")));
+}
+
+// The one rule for "the same", as the marking pass and `check` apply it to
+// an item: kinds first, then sizes, then a folder's contents.
+TEST_F(Compare, ItemsMatchByKindThenSizeThenContents)
+{
+    build("right", {{"notes.txt", 0}, {"big.txt/"}, {"Photos/a.jpg", 3}});
+    // A file as large as the system says the folder facing it is: sizes
+    // alone would call them the same.
+    const std::uint64_t folder_size = FileUtils::stat_path(path("right/big.txt"), false).size;
+    build("left", {{"notes.txt", 0}, {"big.txt", folder_size}, {"Photos/a.jpg", 3}, {"empty.txt", 0}});
+    struct Case {
+        const char* left;
+        const char* right;
+        bool same;
+    };
+    for (const Case& c : {Case{"notes.txt", "notes.txt", true}, Case{"Photos/", "Photos/", true},
+                          Case{"big.txt", "big.txt", false},     // a folder is no copy of a file...
+                          Case{"Photos/", "notes.txt", false},   // ...nor a file of a folder,
+                          Case{"empty.txt", "empty.txt", false}, // and a missing copy none at all
+                          Case{"Photos/a.jpg", "Photos", false}}) {
+        EXPECT_EQ(FileUtils::items_match(path("left/") + c.left, path("right/") + c.right), c.same)
+            << c.left << " / " << c.right;
+    }
+#ifndef _WIN32
+    // A pipe where the left has an empty file: the mirror replaces it.
+    ASSERT_EQ(::mkfifo(path("right/empty.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(FileUtils::items_match(path("left/empty.txt"), path("right/empty.txt")));
+#endif
 }
 
 TEST_F(Compare, TreeCheckLooksNoFurtherThanTheFirstDifference)

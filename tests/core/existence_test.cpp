@@ -1,4 +1,4 @@
-#include "core/entry_info.hpp"
+#include "core/folder.hpp"
 
 #include "support/temp_tree.hpp"
 
@@ -8,13 +8,12 @@
 
 namespace {
 
-using FileUtils::Presence;
+using FileUtils::EntryKind;
 using zembrill_test::TempTree;
 
 struct Asked {
     const char* path; // relative, as the window joins an item to a root
-    Presence presence;
-    bool folder;
+    EntryKind kind;
 };
 
 // A folder item carries a trailing separator: asked with it, only a folder
@@ -27,21 +26,18 @@ TEST_P(ExistenceTest, TrailingSeparatorAsksForAFolder)
     build("", {{"x", 3}, {"d/"}});
     const Asked asked = GetParam();
     std::string path = root_ + "/" + asked.path;
-    const FileUtils::EntryInfo info = FileUtils::query_entry(path);
-    EXPECT_EQ(info.presence, asked.presence);
-    EXPECT_EQ(info.folder, asked.folder);
-    EXPECT_EQ(FileUtils::exists(path), asked.presence == Presence::present);
+    EXPECT_EQ(FileUtils::stat_path(path, true).kind, asked.kind);
+    EXPECT_EQ(FileUtils::exists(path), asked.kind != EntryKind::missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExistenceTest,
-                         ::testing::Values(Asked{"x", Presence::present, false}, Asked{"x/", Presence::absent, false},
-                                           Asked{"d/", Presence::present, true}, Asked{"d", Presence::present, true},
-                                           Asked{"missing/", Presence::absent, false}));
+                         ::testing::Values(Asked{"x", EntryKind::file}, Asked{"x/", EntryKind::missing},
+                                           Asked{"d/", EntryKind::folder}, Asked{"d", EntryKind::folder},
+                                           Asked{"missing/", EntryKind::missing}));
 
 #ifdef _WIN32
 INSTANTIATE_TEST_SUITE_P(Backslash, ExistenceTest,
-                         ::testing::Values(Asked{"x\\", Presence::absent, false},
-                                           Asked{"d\\", Presence::present, true}));
+                         ::testing::Values(Asked{"x\\", EntryKind::missing}, Asked{"d\\", EntryKind::folder}));
 #endif
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 #include "support/stored_permissions.hpp"
+#include "support/folder_ops.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ protected:
     std::error_code copy_error(const std::string& source, const std::string& destination)
     {
         try {
-            FileSync::copy_file_safely(path(source), path(destination));
+            zembrill_test::copy_between(path(source), path(destination));
         } catch (const FileUtils::FsError& error) {
             EXPECT_EQ(error.path(), path(source));
             return error.code();
@@ -50,7 +51,7 @@ TEST_F(FileCopyTest, CopiesContentsTimesAndPermissionBitsOverTheOldFile)
     const auto old_time = fs::last_write_time(source) - std::chrono::hours(24 * 400);
     fs::last_write_time(source, old_time);
 
-    FileSync::copy_file_safely(path("from/a.txt"), path("to/a.txt"));
+    zembrill_test::copy_between(path("from/a.txt"), path("to/a.txt"));
 
     const fs::path copied = FileUtils::to_path(path("to/a.txt"));
     EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
@@ -59,15 +60,14 @@ TEST_F(FileCopyTest, CopiesContentsTimesAndPermissionBitsOverTheOldFile)
     EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(FileCopyTest, TemporaryFileSitsBesideTheDestination)
+// A name inside the destination's own folder, so that the final rename never
+// crosses file systems, and a new one each time.
+TEST_F(FileCopyTest, TemporaryNamesAreNamesOfTheDestinationFolder)
 {
-    const std::string destination = path("to/a.txt");
-    const std::string first = FileSync::temporary_copy_path(destination);
-    const std::string second = FileSync::temporary_copy_path(destination);
+    const std::string first = FileSync::temporary_copy_name();
+    const std::string second = FileSync::temporary_copy_name();
 
-    // Same folder, so that the final rename never crosses file systems.
-    EXPECT_EQ(FileUtils::to_path(first).parent_path(), FileUtils::to_path(destination).parent_path());
-    EXPECT_NE(first, destination);
+    EXPECT_EQ(first.find_first_of("/\\"), std::string::npos) << first;
     EXPECT_NE(first, second);
 }
 
@@ -77,7 +77,7 @@ TEST_F(FileCopyTest, TakenTemporaryNamesAreLeftAloneAndSkipped)
     write_file("to/a.txt", 3, 'o');
     // The next names the copy would take are already there (left by an
     // interrupted run, or files of the user's): they must survive untouched.
-    const std::string probe = FileUtils::to_utf8(FileUtils::to_path(FileSync::temporary_copy_path(path("to/a.txt"))).filename());
+    const std::string probe = FileSync::temporary_copy_name();
     const auto digits = probe.find_first_of("0123456789");
     ASSERT_NE(digits, std::string::npos) << probe;
     const unsigned long next = std::stoul(probe.substr(digits)) + 1;
@@ -87,7 +87,7 @@ TEST_F(FileCopyTest, TakenTemporaryNamesAreLeftAloneAndSkipped)
         write_file("to/" + taken.back(), 4, 'u');
     }
 
-    FileSync::copy_file_safely(path("from/a.txt"), path("to/a.txt"));
+    zembrill_test::copy_between(path("from/a.txt"), path("to/a.txt"));
 
     EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
     for (const std::string& name : taken) {
@@ -172,7 +172,7 @@ TEST_F(RemoveEntryTest, DeletesALinkToAFolderAsTheLink)
         GTEST_SKIP() << "symbolic links not allowed here";
     }
 
-    FileSync::remove_entry(path("tree/link"));
+    zembrill_test::remove_at(path("tree/link"));
 
     EXPECT_TRUE(names_in("tree").empty());
     EXPECT_EQ(names_in("outside"), std::vector<std::string>{"kept.txt"});
@@ -186,7 +186,7 @@ TEST_F(RemoveEntryTest, DeletesAFolderWithoutEnteringTheLinksInIt)
         GTEST_SKIP() << "symbolic links not allowed here";
     }
 
-    FileSync::remove_entry(path("tree/old"));
+    zembrill_test::remove_at(path("tree/old"));
 
     EXPECT_TRUE(names_in("tree").empty());
     EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"deep", "kept.txt"}));
@@ -196,7 +196,7 @@ TEST_F(RemoveEntryTest, DeletesAFolderWithoutEnteringTheLinksInIt)
 TEST_F(RemoveEntryTest, MissingEntryThrowsWithItsPath)
 {
     try {
-        FileSync::remove_entry(path("nothing"));
+        zembrill_test::remove_at(path("nothing"));
         ADD_FAILURE() << "no failure reported";
     } catch (const FileUtils::FsError& error) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);

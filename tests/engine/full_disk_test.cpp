@@ -1,5 +1,6 @@
 #include "engine/file_copy.hpp"
 #include "engine/storage_release.hpp"
+#include "support/folder_ops.hpp"
 #include "support/temp_tree.hpp"
 
 #include <chrono>
@@ -74,9 +75,9 @@ TEST_F(FullDiskTest, ACopyIsRetriedOnceTheStorageOwedIsBack)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             ::close(handle);
         });
-        FileSync::remove_entry(disk + "/old.bin", &release);
+        zembrill_test::remove_at(disk + "/old.bin", &release);
         try {
-            FileSync::copy_file_safely(source, disk + "/new.bin", &release);
+            zembrill_test::copy_between(source, disk + "/new.bin", &release);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return false;

@@ -212,6 +212,18 @@ TEST_F(MirrorTest, ACopyOfAnyOtherSizeIsReplaced)
     }
 }
 
+// The size bar's measure is the run's one listing of the left: every file at
+// every depth, hidden ones too.
+TEST_F(MirrorTest, MeasuresEveryFileAtEveryDepth)
+{
+    build("left", {{"Photos/a.bin", 1}, {"Photos/sub/b.bin", 10}, {"Photos/sub/deeper/c.bin", 100},
+                   {"Photos/.hidden", 1000}, {"Photos/empty/"}});
+
+    mirror("Photos/");
+
+    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"1111"});
+}
+
 TEST_F(MirrorTest, CreatesAMissingItemAndItsFoldersInsideTheCopyRoot)
 {
     write_file("left/Photos/a/b/c.txt", 3);

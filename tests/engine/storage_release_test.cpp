@@ -1,7 +1,9 @@
 #include "engine/storage_release.hpp"
 
+#include "core/folder.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/file_copy.hpp"
+#include "support/folder_ops.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
@@ -31,12 +33,12 @@ TEST_F(StorageReleaseTest, NamesChangeAtOnceAndOnlyTheBlocksWait)
 
     FileSync::StorageRelease release;
     write_file("from/a.txt", 10, 'n');
-    FileSync::copy_file_safely(path("from/a.txt"), path("to/a.txt"), &release);
+    zembrill_test::copy_between(path("from/a.txt"), path("to/a.txt"), &release);
     EXPECT_EQ(read_file("to/a.txt"), std::string(10, 'n'));
-    FileSync::remove_entry(path("to/extra.txt"), &release);
-    FileSync::remove_entry(path("to/old"), &release);
+    zembrill_test::remove_at(path("to/extra.txt"), &release);
+    zembrill_test::remove_at(path("to/old"), &release);
     if (linked) {
-        FileSync::remove_entry(path("to/link"), &release);
+        zembrill_test::remove_at(path("to/link"), &release);
     }
     EXPECT_EQ(names_in("to"), std::vector<std::string>{"a.txt"});
 
@@ -49,9 +51,11 @@ TEST_F(StorageReleaseTest, NamesChangeAtOnceAndOnlyTheBlocksWait)
 TEST_F(StorageReleaseTest, AFailedRemovalKeepsTheEntryAndHoldsNothing)
 {
     FileSync::StorageRelease release;
-    EXPECT_THROW(FileSync::remove_entry(path("nothing"), &release), std::exception);
+    EXPECT_THROW(zembrill_test::remove_at(path("nothing"), &release), std::exception);
     EXPECT_FALSE(release.pending());
-    EXPECT_EQ(release.hold(path("nothing")), -1);
+    std::error_code error;
+    const FileUtils::Folder folder = FileUtils::Folder::open(path(), true, error);
+    EXPECT_EQ(release.hold(folder, "nothing"), -1);
 }
 
 // The descriptors this process has open (Linux): a handle the release kept
@@ -78,13 +82,13 @@ TEST_F(StorageReleaseTest, EveryHandleHeldIsClosed)
     {
         FileSync::StorageRelease release;
         for (int i = 0; i < 20; ++i) {
-            FileSync::remove_entry(path("to/f" + std::to_string(i)), &release);
+            zembrill_test::remove_at(path("to/f" + std::to_string(i)), &release);
         }
         release.drain();
         EXPECT_EQ(open_descriptors(), before);
         // The rest are left for the release's end to give back.
         for (int i = 20; i < 40; ++i) {
-            FileSync::remove_entry(path("to/f" + std::to_string(i)), &release);
+            zembrill_test::remove_at(path("to/f" + std::to_string(i)), &release);
         }
     }
     EXPECT_EQ(open_descriptors(), before);

@@ -11,6 +11,7 @@
 #include "engine/file_copy.hpp"
 #include "engine/mirror.hpp"
 #include "support/recording_panel.hpp"
+#include "support/folder_ops.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ TEST_F(WindowsFileCopy, ReplacesAnExistingDestinationAndLeavesNoTemporaryFile)
     write_file("a.txt", 10, 'n');
     write_file("b.txt", 3, 'o');
 
-    FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
+    zembrill_test::copy_between(path("a.txt"), path("b.txt"));
 
     EXPECT_EQ(read_file("b.txt"), std::string(10, 'n'));
     EXPECT_EQ(listed_names(path()), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -228,11 +229,11 @@ TEST_F(WindowsFileCopy, CarriesTheReadOnlyBitAndReplacesAReadOnlyCopy)
 {
     write_file("a.txt", 3, 'a');
     set_read_only(path("a.txt"));
-    FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
+    zembrill_test::copy_between(path("a.txt"), path("b.txt"));
     EXPECT_TRUE(is_read_only(path("b.txt")));
 
     write_file("c.txt", 5, 'c');
-    FileSync::copy_file_safely(path("c.txt"), path("b.txt"));
+    zembrill_test::copy_between(path("c.txt"), path("b.txt"));
 
     EXPECT_EQ(read_file("b.txt"), "ccccc");
     EXPECT_FALSE(is_read_only(path("b.txt")));
@@ -242,7 +243,7 @@ TEST_F(WindowsFileCopy, CarriesTheReadOnlyBitAndReplacesAReadOnlyCopy)
 TEST_F(WindowsFileCopy, ThrowsTheSystemsErrorWhenTheSourceIsGone)
 {
     try {
-        FileSync::copy_file_safely(path("missing.txt"), path("b.txt"));
+        zembrill_test::copy_between(path("missing.txt"), path("b.txt"));
         FAIL() << "no error";
     } catch (const FileUtils::FsError& error) {
         EXPECT_EQ(error.code(), std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()));
@@ -274,7 +275,7 @@ TEST_F(WindowsFileCopy, KeepsTheModificationTimeToTheTick)
     ::CloseHandle(handle);
     ASSERT_EQ(modified_ticks(path("a.txt")), when);
 
-    FileSync::copy_file_safely(path("a.txt"), path("b.txt"));
+    zembrill_test::copy_between(path("a.txt"), path("b.txt"));
 
     EXPECT_EQ(modified_ticks(path("b.txt")), when);
 }
