@@ -117,13 +117,13 @@ to:   if (!left_changed_) {
 name: mount-point-deleted
 what: deleting enters a file system mounted inside a right-hand extra
 file: src/engine/right_removal.cpp
-from: if (folder.identity().device != parent.identity().device) {
+from: if (folder.mounted_below(parent)) {
 to:   if (false) {
 
 name: mount-point-written
 what: the copy pass writes into a file system mounted inside the copy
 file: src/engine/mirror.cpp
-from: if (right.identity().device != pair.right->identity().device) {
+from: if (right.mounted_below(*pair.right)) {
 to:   if (false) {
 
 name: right-links-followed
@@ -159,8 +159,8 @@ to:   fail(error, source, destination); } // Refused
 name: tree-check-larger-left-same
 what: the tree check takes a left file larger than its copy for the same
 file: src/core/compare.cpp
-from: if (left_size != right_folder.size(name)) {
-to:   if (left_size < right_folder.size(name)) {
+from: return right.kind == EntryKind::file && right.size == left.size;
+to:   return right.kind == EntryKind::file && right.size >= left.size;
 
 name: lock-rule-anywhere
 what: the tree check leaves out files with ".lock" anywhere in the name, not only at its start
@@ -171,14 +171,14 @@ to:   return name.find(".lock") != std::string::npos;
 name: lock-rule-on-folders
 what: the tree check leaves out folders named ".lock..." too
 file: src/core/compare.cpp
-from: name_set(folder.listing.folders, false) != name_set(listed->folders, false)
-to:   name_set(folder.listing.folders, true) != name_set(listed->folders, true)
+from: name_set(pair.left_listing.folders, false) != name_set(pair.right_listing.folders, false)
+to:   name_set(pair.left_listing.folders, true) != name_set(pair.right_listing.folders, true)
 
 name: tree-check-right-link-copy
 what: the tree check takes a right-hand link for a copy
 file: src/core/compare.cpp
-from: if (!listed || has_link(listed->folders) || has_link(listed->files)) {
-to:   if (!listed) {
+from: if (cancel_.stop_requested() || pair.right == nullptr || has_link(pair.right_listing.folders) || has_link(pair.right_listing.files)) {
+to:   if (cancel_.stop_requested() || pair.right == nullptr) {
 
 name: tree-check-unlisted-same
 what: the tree check answers "same" when a left folder could not be listed
@@ -191,6 +191,54 @@ what: the count takes a left file larger than its copy for up to date
 file: src/engine/count.cpp
 from: if (left.size == right.size) {
 to:   if (left.size >= right.size) {
+
+name: mount-judged-by-device
+what: a mount point is judged by the device alone, so a bind mount of the same file system is entered and deleted through
+file: src/core/folder_posix.cpp
+from: return mount_root_ || mount_ != parent.mount_ || identity_.device != parent.identity_.device;
+to:   return identity_.device != parent.identity_.device;
+
+name: source-folder-on-the-right-entered
+what: a right-hand folder that is a folder of the source (a bind mount of it inside the copy) is written into and deleted
+file: src/engine/mirror.cpp
+from: if (bounds_.listed.contains(right.identity())) {
+to:   if (false) {
+
+name: copy-reached-from-source-entered
+what: a left folder that is the copy itself is listed and copied into the copy, one level deeper each run
+file: src/engine/left_tree.cpp
+from: if (std::find(bounds_.copy.begin(), bounds_.copy.end(), folder.identity()) != bounds_.copy.end()) {
+to:   if (false) {
+
+name: copy-root-unchecked
+what: a copy drive pulled or unmounted mid-run still gives a completed run
+file: src/engine/mirror.cpp
+from: if (copy_id_.known && FileUtils::identity_of(copy_path_) != copy_id_) {
+to:   if (false) {
+
+name: missing-copy-root-created
+what: a missing copy root is made on whatever disk holds its path
+file: src/engine/mirror.cpp
+from: if (!root && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) {
+to:   if (!root && false) {
+
+name: file-over-named-folder
+what: a file LEFT replaces an existing RIGHT folder the user named
+file: src/engine/mirror.cpp
+from: if (options_.follow_right_item && (FileUtils::ends_with_separator(dir2_) ||
+to:   if (false && (FileUtils::ends_with_separator(dir2_) ||
+
+name: case-twin-beside-its-name
+what: a right name is taken for a left name's case twin although the folder also holds the left name as written
+file: src/engine/mirror.cpp
+from: if (right_names.contains(it->second)) { continue; }
+to:   if (false) { continue; }
+
+name: kinds-not-compared
+what: the one rule for the same compares sizes without kinds (a folder or a pipe the size of a file is its copy)
+file: src/core/compare.cpp
+from: return right.kind == EntryKind::file && right.size == left.size;
+to:   return right.kind != EntryKind::missing && right.size == left.size;
 TABLE
 
 # ---- the command line ---------------------------------------------------

@@ -66,6 +66,15 @@ const Case cases[] = {
     {"mirror_quiet", {"mirror", "{left}", "{drifted}", "--quiet"}, 0, "", ""},
     {"mirror_left_missing", {"mirror", "{missing}", "{drifted}"}, 2, "",
      "zembrill-cli: refused: LEFT not found: {missing}\n"},
+    // Kinds first: a file is never the copy of a folder, and never replaces one.
+    {"check_file_facing_folder", {"check", "{left}/a.txt", "{drifted}/sub"}, 1, "different\n", ""},
+    {"mirror_file_over_folder", {"mirror", "{left}/a.txt", "{drifted}/sub"}, 2, "",
+     "is a file and the copy {drifted}/sub is a folder"},
+    // RIGHT is made only inside a folder that is there, and the run says so.
+    {"mirror_into_missing_drive", {"mirror", "{left}", "{missing}/deeper"}, 2, "",
+     "The copy folder {missing}/deeper is not there: is its drive plugged in?"},
+    {"mirror_makes_right", {"mirror", "{left}", "{missing}"}, 0, "files copied: 2",
+     "Created the copy folder {missing}\n"},
 };
 
 class CommandLine : public CliTest, public ::testing::WithParamInterface<Case> {};
