@@ -75,7 +75,8 @@ TEST_F(FolderTest, AnswersAsTheJoinedPathDoes)
 }
 
 // Opened once, a folder is that folder: renamed away, it is still the one
-// asked, and its identity tells it from any folder put at its old path.
+// asked (POSIX; on Windows a folder is its path, checked when opened), and
+// its identity tells it from any folder put at its old path.
 TEST_F(FolderTest, FollowsTheFolderItWasOpenedOn)
 {
     std::error_code error;
@@ -83,7 +84,9 @@ TEST_F(FolderTest, FollowsTheFolderItWasOpenedOn)
     ASSERT_TRUE(dir);
     fs::rename(FileUtils::to_path(path("dir")), FileUtils::to_path(path("moved")));
     build("dir", {{"file.txt", 1}});
+#ifndef _WIN32
     EXPECT_EQ(dir.stat("file.txt", true).size, 7u);
+#endif
     EXPECT_NE(FileUtils::identity_of(path("dir")), dir.identity());
     EXPECT_EQ(FileUtils::identity_of(path("moved")), dir.identity());
 }

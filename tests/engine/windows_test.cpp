@@ -4,7 +4,7 @@
 #ifdef _WIN32
 
 #include "core/fs_error.hpp"
-#include "core/folder_listing.hpp"
+#include "core/tree_walk.hpp"
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/count.hpp"
@@ -31,12 +31,11 @@ namespace fs = std::filesystem;
 std::vector<std::string> listed_names(const std::string& folder)
 {
     std::vector<std::string> names;
-    const auto listing = FileUtils::list_folder(folder);
-    if (listing) {
-        for (const auto* group : {&listing->folders, &listing->files}) {
-            for (const FileUtils::ListedEntry& entry : *group) {
-                names.push_back(entry.name);
-            }
+    std::error_code error;
+    const FileUtils::FolderListing listing = FileUtils::list_path(folder, error);
+    for (const auto* group : {&listing.folders, &listing.files}) {
+        for (const FileUtils::ListedEntry& entry : *group) {
+            names.push_back(entry.name);
         }
     }
     std::sort(names.begin(), names.end());

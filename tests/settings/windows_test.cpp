@@ -3,7 +3,7 @@
 // folders whose names leave the narrow code page.
 #ifdef _WIN32
 
-#include "core/folder_listing.hpp"
+#include "core/tree_walk.hpp"
 #include "core/utf8_path.hpp"
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
@@ -78,10 +78,12 @@ TEST_F(WindowsSettingsFile, LivesInAProfileWhoseNameLeavesTheCodePage)
     FileUtils::save_directories("C:\\", "E:\\Sauvegarde \u00e9t\u00e9\\");
     FileUtils::save_directories("C:/Users/Zo\u00e9", "E:\\Sauvegarde \u00e9t\u00e9\\");
 
-    const auto listing = FileUtils::list_folder(path("Zo\u00e9 \U0001F600/AppData/LocalLow/Quorvath/Zembrill"));
-    ASSERT_TRUE(listing.has_value());
-    ASSERT_EQ(listing->files.size(), 1u);
-    EXPECT_EQ(listing->files.front().name, "directories.json");
+    std::error_code error;
+    const FileUtils::FolderListing listing =
+        FileUtils::list_path(path("Zo\u00e9 \U0001F600/AppData/LocalLow/Quorvath/Zembrill"), error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_EQ(listing.files.size(), 1u);
+    EXPECT_EQ(listing.files.front().name, "directories.json");
     EXPECT_EQ(read_file("Zo\u00e9 \U0001F600/AppData/LocalLow/Quorvath/Zembrill/directories.json"),
               R"({"left_path": "C:/Users/Zo\u00e9", "right_path": "E:\\Sauvegarde \u00e9t\u00e9\\"})");
     const FileUtils::SavedPair pair = FileUtils::load_directories();
