@@ -173,6 +173,17 @@ TEST_F(PanelTest, DrawsNothingOffATerminal)
     EXPECT_EQ(panel.bar_maximum(FileSync::ProgressBar::files), 7);
 }
 
+TEST_F(PanelTest, EndOfARunKeepsTheLineInEnglish)
+{
+    Cli::ProgressPanel panel = make(true);
+    panel.set_status("Transferring files...");
+    now_ += 0.5;
+    panel.set_status(FileSync::at_rest_status);
+    panel.set_action("Not mirrored: a and b are the same folder");
+    EXPECT_EQ(panel.snapshot().phase, "Transferring files...");
+    EXPECT_EQ(screen_.str(), "\rTransferring files...\rTransferring files...  Not mirrored: a and b are the same folder");
+}
+
 TEST_F(PanelTest, CountShowsItsEntries)
 {
     Cli::ProgressPanel panel = make(true, Cli::ProgressPanel::Mode::count);
