@@ -108,9 +108,9 @@ std::string mirror_text(const FileSync::MirrorResult& result)
 
 std::string count_text(const FileSync::CountResult& count)
 {
-    const auto line = [](std::int64_t files, std::uint64_t bytes, const char* state) {
-        return std::to_string(files) + (files == 1 ? " file " : " files ") + state + " (" + size_text(bytes) +
-               ")\n";
+    const auto line = [](std::int64_t entries, std::uint64_t bytes, const char* state) {
+        return std::to_string(entries) + (entries == 1 ? " entry " : " entries ") + state + " (" +
+               size_text(bytes) + ")\n";
     };
     return line(count.match_correct, count.match_correct_size, "present and up to date") +
            line(count.match_incorrect, count.match_incorrect_size, "present but out of date") +

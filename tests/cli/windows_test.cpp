@@ -46,7 +46,7 @@ TEST_F(UnicodeArguments, MirrorCountAndCheckFindTheNamedFolders)
 
     const ProgramRun counted = start({"count", left, right});
     EXPECT_EQ(counted.status, 0) << counted.err;
-    EXPECT_EQ(counted.out.rfind("4 files present and up to date (13.0o)\n", 0), 0U) << counted.out;
+    EXPECT_EQ(counted.out.rfind("4 entries present and up to date (13.0o)\n", 0), 0U) << counted.out;
 
     const ProgramRun checked = start({"check", left, right});
     EXPECT_EQ(checked.status, 0) << checked.err;
