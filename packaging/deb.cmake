@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The .deb: what `cmake --install` puts under /usr, with the programs
 # stripped. dpkg-shlibdeps works out the libraries' packages (Qt 6, the C++
 # runtime); Qt's platform plugins are only recommended by Qt, yet the window

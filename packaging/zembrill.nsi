@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: Apache-2.0
 ; The Windows installer: zembrill.exe and zembrill-cli.exe in
 ; Program Files\Zembrill, a Start-menu shortcut to the window for all users,
 ; and an uninstaller listed under Apps & features. /S installs or uninstalls

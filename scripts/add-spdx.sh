@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Puts the licence's SPDX line at the top of every source file that lacks it,
 # in the comment form of the file's language, after a "#!" line when there
 # is one:

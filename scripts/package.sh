@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes the three packages in build/packages/:
 #
 #   zembrill_VERSION_amd64.deb        the window and zembrill-cli under /usr,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the optimised window and command line, says once where the command
 # line program is, and starts the window. Installs only what that needs: the
 # test command adds the rest.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes the packages (scripts/package.sh) and installs each the way the
 # README tells a user to:
 #

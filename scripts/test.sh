@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # test; the window's tests run on Qt's offscreen platform. Then cross-builds
 # the core, settings and engine as Windows programs and runs their tests

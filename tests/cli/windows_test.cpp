@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What only a Windows build can show: names outside the ANSI code page on
 // the command line, read as UTF-16 and carried through as UTF-8.
 #include "cli_fixture.hpp"
