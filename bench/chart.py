@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Draws the ratios ours / peer of a benchmark run as grouped bars.
 
     chart.py RESULTS.json OUT.png

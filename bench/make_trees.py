@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Builds the benchmark trees, the same bytes for the same seed on every machine.
 
     make_trees.py KIND DEST [--seed N] [--scale F] [--drifted]

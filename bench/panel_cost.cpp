@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zembrill-panel-cost [CHANGES]
 //
 // What one status panel change costs a worker when the window's own panel

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The tables of a benchmark run, the targets it is held to, and the docs page."""
 
 import os

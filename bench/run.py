@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Times our engine against rsync, rclone, cp and find on the same trees.
 
 Builds the driver (release), builds the trees, then runs every tool on every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The libraries a cross build cannot take from the host: GoogleTest is built
 # from Debian's sources with the cross compiler, and nlohmann/json (headers
 # only) is reached through a folder of the build that holds nothing else, so

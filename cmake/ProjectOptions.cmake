@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Warnings and sanitizers live on small interface targets linked PRIVATE,
 # so nothing leaks into consumers and nothing is set directory-wide.
 add_library(zembrill_warnings INTERFACE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds Windows programs with Debian's mingw-w64 compilers and runs
 # them under Wine. The -posix compilers are the ones whose standard library
 # has std::thread and std::future (the win32 thread model lacks them).

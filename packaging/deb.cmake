@@ -1,11 +1,15 @@
+# SPDX-License-Identifier: Apache-2.0
 # The .deb: what `cmake --install` puts under /usr, with the programs
 # stripped. dpkg-shlibdeps works out the libraries' packages (Qt 6, the C++
 # runtime); Qt's platform plugins are only recommended by Qt, yet the window
 # cannot open without them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zembrill)
-set(CPACK_PACKAGE_VENDOR Quorvath)
-set(CPACK_PACKAGE_CONTACT "Quorvath <zembrill@quorvath.example>")
+set(CPACK_PACKAGE_VENDOR "Zembrill developers")
+# Debian's Maintainer field must hold an address, and the project has no
+# public one yet: the .invalid domain is reserved for names that never
+# exist (RFC 6761), so no reader takes it for a way to reach anyone.
+set(CPACK_PACKAGE_CONTACT "Zembrill developers <noreply@zembrill.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep a copy of folders on a second drive")
 # Lines of the long description stay under 80 characters for apt's display.
 set(CPACK_PACKAGE_DESCRIPTION

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The version and date of the changelog's first entry. The changelog is the
 # release history kept by hand; the project's version must be its first entry,
 # and the AppStream release line is made from that entry.

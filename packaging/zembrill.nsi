@@ -1,12 +1,15 @@
+; SPDX-License-Identifier: Apache-2.0
 ; The Windows installer: zembrill.exe and zembrill-cli.exe in
 ; Program Files\Zembrill, a Start-menu shortcut to the window for all users,
 ; and an uninstaller listed under Apps & features. /S installs or uninstalls
 ; without a question; /D=FOLDER (last on the line) installs elsewhere.
 ;
 ; scripts/package.sh makes it: makensis /DVERSION=0.1.0 /DPROGRAMS=folder
-; /DICON=zembrill.ico /DOUTFILE=zembrill-0.1.0-setup.exe zembrill.nsi
-!ifndef VERSION | PROGRAMS | ICON | OUTFILE
-  !error "define VERSION, PROGRAMS, ICON and OUTFILE with /D"
+; /DICON=zembrill.ico /DLICENSE=LICENSE.txt /DOUTFILE=zembrill-0.1.0-setup.exe
+; zembrill.nsi (LICENSE: the licence's text with Windows line ends, shown on
+; the first page and installed beside the programs)
+!ifndef VERSION | PROGRAMS | ICON | LICENSE | OUTFILE
+  !error "define VERSION, PROGRAMS, ICON, LICENSE and OUTFILE with /D"
 !endif
 
 ; A 64-bit installer for 64-bit programs: it starts on no other Windows, and
@@ -27,11 +30,11 @@ InstallDirRegKey HKLM "${SETTINGS_KEY}" "InstallDir"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "Zembrill"
-VIAddVersionKey /LANG=0 "CompanyName" "Quorvath"
+VIAddVersionKey /LANG=0 "CompanyName" "Zembrill developers"
 VIAddVersionKey /LANG=0 "FileDescription" "Zembrill installer"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Quorvath"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Zembrill developers. Apache License 2.0"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -39,6 +42,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Quorvath"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -57,6 +61,7 @@ Section "Zembrill"
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}/zembrill.exe"
   File "${PROGRAMS}/zembrill-cli.exe"
+  File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortCut "$SMPROGRAMS\Zembrill.lnk" "$INSTDIR\zembrill.exe"
@@ -64,7 +69,7 @@ Section "Zembrill"
   WriteRegStr HKLM "${SETTINGS_KEY}" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Zembrill"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Quorvath"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Zembrill developers"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zembrill.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -86,6 +91,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Zembrill.lnk"
   Delete "$INSTDIR\zembrill.exe"
   Delete "$INSTDIR\zembrill-cli.exe"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

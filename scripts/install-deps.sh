@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian 12 packages that the named sets need:
 #
 #   install-deps.sh [run|test|bench|screenshot|icons|package]...

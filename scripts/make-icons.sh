@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Remakes the program's icons from data/icons/zembrill.svg: PNGs at the
 # usual sizes in data/icons/hicolor (laid out as they are installed) and
 # data/icons/zembrill.ico for the Windows programs (16 to 64 pixels as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Breaks the copy and delete decisions on purpose, one line at a time, and
 # checks that the core and engine tests notice each break.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes the three packages in build/packages/:
 #
 #   zembrill_VERSION_amd64.deb        the window and zembrill-cli under /usr,
@@ -6,8 +7,9 @@
 #                                     AppStream metadata (CPack, release preset)
 #   zembrill-VERSION-setup.exe        the Windows installer (NSIS,
 #                                     packaging/zembrill.nsi)
-#   zembrill-VERSION-windows-x64.zip  the same two Windows programs in a
-#                                     folder, to carry on the drive itself
+#   zembrill-VERSION-windows-x64.zip  the same two Windows programs and the
+#                                     licence in a folder, to carry on the
+#                                     drive itself
 #
 # It builds what they hold first, when that is not up to date: the release
 # preset (optimised, without the sanitizers of the dev preset) and the two
@@ -44,11 +46,14 @@ if [ "$windows_version" != "$version" ]; then
   exit 1
 fi
 
+# The licence goes with the Windows programs as LICENSE.txt, with the line
+# ends Notepad and the installer's licence page expect.
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 makensis -V2 -DVERSION="$version" -DPROGRAMS="$stage/windows/bin" -DICON="$PWD/data/icons/zembrill.ico" \
-  -DOUTFILE="$PWD/$out/zembrill-$version-setup.exe" packaging/zembrill.nsi
+  -DLICENSE="$stage/LICENSE.txt" -DOUTFILE="$PWD/$out/zembrill-$version-setup.exe" packaging/zembrill.nsi
 
 mkdir -p "$stage/zip/Zembrill"
-cp "$stage/windows/bin/zembrill.exe" "$stage/windows/bin/zembrill-cli.exe" "$stage/zip/Zembrill/"
+cp "$stage/windows/bin/zembrill.exe" "$stage/windows/bin/zembrill-cli.exe" "$stage/LICENSE.txt" "$stage/zip/Zembrill/"
 zip="$PWD/$out/zembrill-$version-windows-x64.zip"
 (cd "$stage/zip" && cmake -E tar cf "$zip" --format=zip Zembrill)
 

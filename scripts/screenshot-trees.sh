@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the screenshot scripts: the two small folders both windows are
 # shown on, made in "$work" ("Documents" as the source, "Clé USB" as the
 # copy), named by $left and $right.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes docs/screenshot-windows.png: the Windows program (cross-built with
 # mingw-w64) under Wine and Xvfb, listing two small folders with their
 # markers and one selected row. Installs the cross compiler, Wine, Xvfb,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes docs/screenshot.png: the window under Xvfb, listing two small
 # folders with their markers and one selected row. Installs Xvfb,
 # ImageMagick and xdotool when missing.

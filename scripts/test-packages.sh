@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes the packages (scripts/package.sh) and installs each the way the
 # README tells a user to:
 #
 # - the .deb with apt-get on this machine (as root, or through sudo): lintian
-#   finds no error in it, zembrill-cli then runs from the PATH, the window
-#   starts (offscreen) with the libraries the package pulled in, and the
+#   finds no error and no warning in it, zembrill-cli then runs from the
+#   PATH, the window starts (offscreen) with the libraries the package pulled
+#   in, and the
 #   installed menu entry and metadata validate. It is removed again at the
 #   end, whatever happened.
 # - the Windows installer under Wine, silently, in a Wine prefix and a home
@@ -32,11 +34,11 @@ check() { # check DESCRIPTION COMMAND...: runs the command; its output only on a
 
 # --- The .deb ---------------------------------------------------------------
 deb="$packages/zembrill_${version}_amd64.deb"
-# Its warnings are shown; only an error fails the check.
+# What it reports is shown; an error or a warning fails the check.
 lintian_status=0
-lintian_report=$(lintian --fail-on error "$deb" 2>&1) || lintian_status=$?
+lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
 grep -v 'running with root privileges' <<<"$lintian_report" || true
-check "lintian finds no error in $deb" test "$lintian_status" -eq 0
+check "lintian finds no error and no warning in $deb" test "$lintian_status" -eq 0
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -93,7 +95,7 @@ unlisted() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
 cli_version() { wine 'C:\Program Files\Zembrill\zembrill-cli.exe' --version | tr -d '\r'; }
 
 check "the installer runs silently" wine "$packages/zembrill-$version-setup.exe" /S
-for program in zembrill.exe zembrill-cli.exe uninstall.exe; do
+for program in zembrill.exe zembrill-cli.exe LICENSE.txt uninstall.exe; do
   check "$program is in Program Files\\Zembrill" test -s "$folder/$program"
 done
 # The window is a GUI program, the command line a console one: neither was
@@ -116,9 +118,9 @@ wineserver -k 2>/dev/null || true
 # --- The zip ----------------------------------------------------------------
 zip_lists_programs() {
   test "$(cmake -E tar tf "$packages/zembrill-$version-windows-x64.zip" | sort | tr '\n' ' ')" \
-    = "Zembrill/ Zembrill/zembrill-cli.exe Zembrill/zembrill.exe "
+    = "Zembrill/ Zembrill/LICENSE.txt Zembrill/zembrill-cli.exe Zembrill/zembrill.exe "
 }
-check "the zip holds Zembrill/zembrill.exe and Zembrill/zembrill-cli.exe" zip_lists_programs
+check "the zip holds Zembrill/zembrill.exe, Zembrill/zembrill-cli.exe and Zembrill/LICENSE.txt" zip_lists_programs
 
 if [ "$failures" -ne 0 ]; then
   echo "test-packages.sh: $failures check(s) failed" >&2

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds the Windows programs and their tests (core, settings, engine,
 # command line, window logic and the Win32 window) with mingw-w64 and runs
 # the tests under Wine on a virtual X display, in a Wine prefix and a home

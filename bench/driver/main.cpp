@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zembrill-bench check|count|mirror LEFT RIGHT [--panel null|window]
 //
 // Runs one operation of the engine on two trees and prints one JSON line:

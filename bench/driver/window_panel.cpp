@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "window_panel.hpp"
 
 #include "settings/config_location.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window on Windows, drawn with the Win32 controls.
 #include "core/worker_pool.hpp"
 #include "settings/config_location.hpp"

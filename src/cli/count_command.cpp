@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/command_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
@@ -31,7 +32,7 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     if (call.json) {
         environment.out << count_json(outcome, stopwatch.seconds());
     } else if (outcome.error.empty()) {
-        environment.out << FileSync::count_summary(outcome.result) << "\n";
+        environment.out << count_text(outcome.result);
     }
     environment.out.flush();
     return outcome.error.empty() ? ExitStatus::done : ExitStatus::ended_early;

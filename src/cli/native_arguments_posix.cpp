@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/native_arguments.hpp"
 
 namespace Cli {

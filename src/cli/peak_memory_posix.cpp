@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/peak_memory.hpp"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/progress_line.hpp"
 
 #include "cli/text_width.hpp"
@@ -18,12 +19,21 @@ std::string figures(const Progress& progress)
     if (!progress.transferring) {
         return progress.phase;
     }
-    std::string text = "files " + std::to_string(progress.files_done);
+    // Appended piece by piece: GCC 12 sees a possible overlap in the
+    // temporaries of "/" + std::string, a false -Wrestrict at -O2 and above.
+    std::string text = "files ";
+    text += std::to_string(progress.files_done);
     if (progress.files_total > 0) {
-        text += "/" + std::to_string(progress.files_total);
+        text += '/';
+        text += std::to_string(progress.files_total);
     }
-    text += "  " + size_text(progress.bytes_done) + "/" + size_text(progress.bytes_total) + "  " +
-            FileUtils::size_format(progress.bytes_per_second) + "/s";
+    text += "  ";
+    text += size_text(progress.bytes_done);
+    text += '/';
+    text += size_text(progress.bytes_total);
+    text += "  ";
+    text += FileUtils::size_format(progress.bytes_per_second);
+    text += "/s";
     return text;
 }
 

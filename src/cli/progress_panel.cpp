@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/progress_panel.hpp"
 
 #include "cli/text_width.hpp"
@@ -28,6 +29,11 @@ ProgressPanel::ProgressPanel(Settings settings)
 
 void ProgressPanel::set_status(const std::string& text)
 {
+    // The engine ends a run with the window's status at rest, in the
+    // window's French; here the line is taken off at the end instead.
+    if (text == FileSync::at_rest_status) {
+        return;
+    }
     const std::lock_guard lock(mutex_);
     status_ = text;
     changed_locked();

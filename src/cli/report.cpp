@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/report.hpp"
 
 #include "cli/peak_memory.hpp"
@@ -104,6 +105,17 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            "\nfiles skipped: " + std::to_string(result.files_skipped) +
            "\nfolders skipped: " + std::to_string(result.folders_skipped) +
            "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n";
+}
+
+std::string count_text(const FileSync::CountResult& count)
+{
+    const auto line = [](std::int64_t entries, std::uint64_t bytes, const char* state) {
+        return std::to_string(entries) + (entries == 1 ? " entry " : " entries ") + state + " (" +
+               size_text(bytes) + ")\n";
+    };
+    return line(count.match_correct, count.match_correct_size, "present and up to date") +
+           line(count.match_incorrect, count.match_incorrect_size, "present but out of date") +
+           line(count.non_match, count.non_match_size, "on one side only");
 }
 
 std::string mirror_json(const MirrorOutcome& outcome, double seconds)

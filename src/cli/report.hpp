@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "engine/count.hpp"
@@ -45,6 +46,10 @@ std::string planned_line(const FileSync::PlannedAction& action, const std::strin
 std::string planned_totals_text(const PlannedTotals& planned);
 // A real run's figures, one "name: value" line each.
 std::string mirror_text(const FileSync::MirrorResult& result);
+// The count's three lines, in English: entries (the item itself and every
+// file and folder below it) up to date, out of date, on one side only, each
+// with the size of its files as the window writes sizes.
+std::string count_text(const FileSync::CountResult& count);
 
 // One JSON object on one line, with the run's seconds and the process's
 // peak resident memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/folder.hpp"
 
 #include "core/utf8_path.hpp"

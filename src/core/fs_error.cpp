@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/fs_error.hpp"
 
 namespace FileUtils {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/copy_step.hpp"
 
 #include "core/size_format.hpp"

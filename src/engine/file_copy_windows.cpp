@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/file_copy.hpp"
 
 #include "core/fs_error.hpp"

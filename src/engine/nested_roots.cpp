@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/nested_roots.hpp"
 
 #include "core/folder.hpp"

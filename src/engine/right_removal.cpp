@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/right_removal.hpp"
 
 #include "core/fs_error.hpp"

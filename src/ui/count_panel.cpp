@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/count_panel.hpp"
 
 #include "ui/interface.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/merged_listing.hpp"
 
 #include "core/row_text.hpp"

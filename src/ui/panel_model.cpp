@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/panel_model.hpp"
 
 void PanelModel::update(const Change& change)

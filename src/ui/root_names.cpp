@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/root_names.hpp"
 
 #include "core/tree_walk.hpp"

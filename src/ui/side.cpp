@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/side.hpp"
 
 #include "core/path_text.hpp"

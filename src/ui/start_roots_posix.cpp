@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/start_roots.hpp"
 
 #include "core/tree_walk.hpp"

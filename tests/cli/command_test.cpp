@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli_fixture.hpp"
 #include "unreadable_file.hpp"
 
@@ -52,14 +53,15 @@ const Case cases[] = {
     {"check_left_missing", {"check", "{missing}", "{same}"}, 2, "", "zembrill-cli: LEFT not found: {missing}\n"},
     {"check_file_items", {"check", "{left}/a.txt", "{same}/a.txt"}, 0, "same\n", ""},
     {"options_before_the_command", {"--json", "check", "{left}", "{same}"}, 0, "\"identical\":true", ""},
-    // count: the window's three lines; a missing LEFT is counted, not an error.
+    // count: three lines, folders counted as entries, sizes as the window
+    // writes them; a missing LEFT is counted, not an error.
     {"count_drifted", {"count", "{left}", "{drifted}"}, 0,
-     "2 fichiers présents et à jour (--.-)\n1 fichiers présents et non à jour (2.9Ko)\n"
-     "2 fichiers non présents (12.0o)\n",
+     "2 entries present and up to date (--.-)\n1 entry present but out of date (2.9Ko)\n"
+     "2 entries on one side only (12.0o)\n",
      ""},
     {"count_left_missing", {"count", "{missing}", "{drifted}"}, 0,
-     "0 fichiers présents et à jour (--.-)\n0 fichiers présents et non à jour (--.-)\n"
-     "4 fichiers non présents (17.0o)\n",
+     "0 entries present and up to date (--.-)\n0 entries present but out of date (--.-)\n"
+     "4 entries on one side only (17.0o)\n",
      ""},
     // mirror
     {"mirror_up_to_date", {"mirror", "{left}", "{same}"}, 0, "files up to date: 2\n", ""},

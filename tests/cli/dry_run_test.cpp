@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mirror's plan seen from the command line: a dry run writes nothing
 // and lists what the real run then does; nested roots are refused. These
 // need the engine's dry run, action listener and refusals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built program itself: its entry point, what goes to which stream, and
 // the exit status a script or a scheduled task sees.
 #include "cli_fixture.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/line_stream.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/progress_panel.hpp"
@@ -171,6 +172,17 @@ TEST_F(PanelTest, DrawsNothingOffATerminal)
     EXPECT_EQ(out.str(), "line\n");
     // The mirror reads the file bar's maximum back into its statistics.
     EXPECT_EQ(panel.bar_maximum(FileSync::ProgressBar::files), 7);
+}
+
+TEST_F(PanelTest, EndOfARunKeepsTheLineInEnglish)
+{
+    Cli::ProgressPanel panel = make(true);
+    panel.set_status("Transferring files...");
+    now_ += 0.5;
+    panel.set_status(FileSync::at_rest_status);
+    panel.set_action("Not mirrored: a and b are the same folder");
+    EXPECT_EQ(panel.snapshot().phase, "Transferring files...");
+    EXPECT_EQ(screen_.str(), "\rTransferring files...\rTransferring files...  Not mirrored: a and b are the same folder");
 }
 
 TEST_F(PanelTest, CountShowsItsEntries)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "unreadable_file.hpp"
 
 #include <sys/stat.h>

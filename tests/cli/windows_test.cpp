@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What only a Windows build can show: names outside the ANSI code page on
 // the command line, read as UTF-16 and carried through as UTF-8.
 #include "cli_fixture.hpp"
@@ -46,7 +47,7 @@ TEST_F(UnicodeArguments, MirrorCountAndCheckFindTheNamedFolders)
 
     const ProgramRun counted = start({"count", left, right});
     EXPECT_EQ(counted.status, 0) << counted.err;
-    EXPECT_EQ(counted.out.rfind("4 fichiers pr\xC3\xA9sents et \xC3\xA0 jour (13.0o)\n", 0), 0U) << counted.out;
+    EXPECT_EQ(counted.out.rfind("4 entries present and up to date (13.0o)\n", 0), 0U) << counted.out;
 
     const ProgramRun checked = start({"check", left, right});
     EXPECT_EQ(checked.status, 0) << checked.err;

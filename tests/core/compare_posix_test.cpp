@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tree check against folders another user cannot list: what cannot be
 // seen is never taken for the same.
 #include "core/compare.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/file_copy.hpp"
 #include "engine/storage_release.hpp"
 #include "support/folder_ops.hpp"

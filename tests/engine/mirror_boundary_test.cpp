@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mirror against faults made at the file-system boundary: a source drive
 // unmounted mid-run, a file system mounted inside the copy, entries another
 // user cannot read, trees deeper than the path limit, sparse and setuid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Identity, not paths: bind mounts and links are other paths to the same
 // folder, a mount is judged by mount (so a bind mount of the same file system
 // counts), and the copy folder must still be the one the run started on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the mirror behaves when the trees do not hold still or do not let it
 // write: what it refuses to delete, what a failure leaves, and how it stops.
 #include "engine/mirror_fixture.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/mirror_fixture.hpp"
 #include "support/stored_permissions.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/storage_release.hpp"
 
 #include "core/folder.hpp"
@@ -70,25 +71,34 @@ std::size_t open_descriptors()
     return count;
 }
 
+// "f7", "to/f7": appended, not "f" + std::to_string(i), which GCC 12 warns
+// about (a false -Wrestrict) in optimised builds.
+std::string numbered(const char* stem, int i)
+{
+    std::string name = stem;
+    name += std::to_string(i);
+    return name;
+}
+
 TEST_F(StorageReleaseTest, EveryHandleHeldIsClosed)
 {
     if (!fs::exists("/proc/self/fd")) {
         GTEST_SKIP() << "no descriptor table to read here";
     }
     for (int i = 0; i < 40; ++i) {
-        build("to", {{"f" + std::to_string(i), 64}});
+        build("to", {{numbered("f", i), 64}});
     }
     const std::size_t before = open_descriptors();
     {
         FileSync::StorageRelease release;
         for (int i = 0; i < 20; ++i) {
-            zembrill_test::remove_at(path("to/f" + std::to_string(i)), &release);
+            zembrill_test::remove_at(path(numbered("to/f", i)), &release);
         }
         release.drain();
         EXPECT_EQ(open_descriptors(), before);
         // The rest are left for the release's end to give back.
         for (int i = 20; i < 40; ++i) {
-            zembrill_test::remove_at(path("to/f" + std::to_string(i)), &release);
+            zembrill_test::remove_at(path(numbered("to/f", i)), &release);
         }
     }
     EXPECT_EQ(open_descriptors(), before);

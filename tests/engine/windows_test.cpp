@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What only a Windows build can show: backslash joins on real folders, names
 // the file system matches without case, UTF-16 names, and the system's own
 // copy and time calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "settings/config_location.hpp"
 
 #include "core/path_text.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "settings/saved_pair.hpp"
 
 #include "core/fs_error.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings file as a Windows build finds and writes it: under the
 // profile folder that USERPROFILE names, read from the wide environment, in
 // folders whose names leave the narrow code page.

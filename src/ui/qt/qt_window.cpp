@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/qt/qt_window.hpp"
 
 #include "ui/bar_scale.hpp"

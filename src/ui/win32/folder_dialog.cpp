@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/win32/folder_dialog.hpp"
 
 #include "core/wide_text.hpp"

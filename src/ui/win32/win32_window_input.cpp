@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the person does in the Win32 window, forwarded to the window logic.
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_controls.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the window logic tells the Win32 view to draw.
 #include "ui/bar_scale.hpp"
 #include "core/wide_text.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ui/win32/window_layout.hpp"
 
 #include <algorithm>
