@@ -8,8 +8,7 @@
 
 namespace {
 
-bool same_on_both_sides(const std::string& item, const std::string& left, const std::string& right,
-                        const std::stop_token& stop)
+bool same_on_both_sides(const std::string& left, const std::string& right, const std::stop_token& stop)
 {
     try {
         return FileUtils::items_match(left, right, stop);
@@ -30,7 +29,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::sto
         const bool on_left = input.left_names.count(item) != 0;
         const bool on_right = input.right_names.count(item) != 0;
         if (on_left && on_right) {
-            const bool same = same_on_both_sides(item, FileUtils::join_path(input.left_root, item),
+            const bool same = same_on_both_sides(FileUtils::join_path(input.left_root, item),
                                                  FileUtils::join_path(input.right_root, item), stop);
             queue.push({input.generation, Kind::both, item, same});
         } else if (on_left) {
