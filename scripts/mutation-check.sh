@@ -178,8 +178,8 @@ to:   name_set(pair.left_listing.folders, true) != name_set(pair.right_listing.f
 name: tree-check-right-link-copy
 what: the tree check takes a right-hand link for a copy
 file: src/core/compare.cpp
-from: if (cancel_.stop_requested() || pair.right == nullptr || has_link(pair.right_listing.folders) || has_link(pair.right_listing.files)) {
-to:   if (cancel_.stop_requested() || pair.right == nullptr) {
+from: if (!entries_match(theirs, right->stat(name, false))) {
+to:   if (!entries_match(theirs, right->stat(name, true))) {
 
 name: tree-check-unlisted-same
 what: the tree check answers "same" when a left folder could not be listed

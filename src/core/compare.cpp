@@ -34,11 +34,6 @@ std::vector<std::string_view> name_set(const std::vector<ListedEntry>& entries, 
     return names;
 }
 
-bool has_link(const std::vector<ListedEntry>& entries)
-{
-    return std::any_of(entries.begin(), entries.end(), [](const ListedEntry& entry) { return entry.link; });
-}
-
 // One folder's files, pair by pair, in listing order: the first pair that
 // does not match decides. A job holds the two open folders and the names,
 // not two full paths per file: jobs wait in the pool's queue while the walk
@@ -95,10 +90,10 @@ public:
 private:
     bool same_folder(const PairFolder& pair)
     {
-        // What cannot be listed proves nothing the same; a link on the right
-        // is no copy, whatever it leads to.
-        if (cancel_.stop_requested() || pair.right == nullptr || has_link(pair.right_listing.folders) ||
-            has_link(pair.right_listing.files)) {
+        // What cannot be listed proves nothing the same. (A link on the right
+        // is no copy, whatever it leads to: the walk never opens one, and
+        // the files' rule asks about it as itself.)
+        if (cancel_.stop_requested() || pair.right == nullptr) {
             return false;
         }
         if (name_set(pair.left_listing.folders, false) != name_set(pair.right_listing.folders, false) ||

@@ -225,6 +225,10 @@ TEST_F(Compare, TreeCheckFollowsLeftLinksOnly)
     }
     EXPECT_TRUE(are_directories_identical(path("left"), path("right")));
     EXPECT_FALSE(are_directories_identical(path("left"), path("linked")));
+    // A right-hand link to a file of the very size is no copy either.
+    build("file_linked", {{"notes.txt", 5}, {"Photos/a.jpg", 10}, {"Photos/deep/"}});
+    ASSERT_TRUE(make_file_link("file_linked/Photos/deep/b.jpg", path("outside/deep/b.jpg")));
+    EXPECT_FALSE(are_directories_identical(path("left"), path("file_linked")));
     EXPECT_FALSE(are_directories_identical(path("left/Photos"), path("linked/Photos")));
 
     ASSERT_TRUE(make_folder_link("outside/deep/again", path("outside")));
