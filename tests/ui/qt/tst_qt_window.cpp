@@ -133,6 +133,28 @@ private slots:
         QCOMPARE(window.logic().selection()->side, SideId::right);
     }
 
+    // The highlighted row is the selection: a click on the empty space below
+    // the rows, or Ctrl+click on the selected row, leaves both as they were.
+    void the_highlight_stays_the_selection()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("a.txt"), 1);
+        fixture.make(fixture.left("b.txt"), 1);
+        QtWindow& window = fixture.open();
+        QListWidget* left = window.side(SideId::left).listbox;
+        Fixture::click_row(left, 1);
+        QVERIFY(left->item(1)->isSelected());
+        const QPoint below_rows(left->viewport()->width() / 2, left->viewport()->height() - 4);
+        QVERIFY(left->itemAt(below_rows) == nullptr);
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, below_rows);
+        QVERIFY(left->item(1)->isSelected());
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          left->visualItemRect(left->item(1)).center());
+        QVERIFY(left->item(1)->isSelected());
+        QCOMPARE(left->selectedItems().size(), 1);
+        QCOMPARE(window.logic().selection()->item, std::string("b.txt"));
+    }
+
     void one_wheel_notch_moves_both_lists_one_row()
     {
         Fixture fixture;
