@@ -59,7 +59,7 @@ void report_ending(const MirrorOutcome& outcome, const Environment& environment)
 {
     const FileSync::MirrorResult& result = outcome.result;
     if (result.refused) {
-        say_error(environment, "refused: " + result.failure);
+        say_error(environment, "refused: " + refusal_reason(result.failure));
     } else if (!result.completed) {
         say_error(environment,
                   result.failure.empty() || outcome.stopped ? std::string(stopped_text) + " after the file in hand"

@@ -46,6 +46,10 @@ std::string planned_totals_text(const PlannedTotals& planned);
 // A real run's figures, one "name: value" line each.
 std::string mirror_text(const FileSync::MirrorResult& result);
 
+// Why a run was refused, without the window's "Not mirrored: ": the command
+// line says "refused: " itself.
+std::string refusal_reason(const std::string& failure);
+
 // One JSON object on one line, with the run's seconds and the process's
 // peak resident memory.
 std::string mirror_json(const MirrorOutcome& outcome, double seconds);
