@@ -1,9 +1,12 @@
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
 #include "ui/qt/elided_label.hpp"
+#include "ui/qt/qt_translation.hpp"
 #include "ui/qt/qt_window.hpp"
 #include "ui/qt/side_panel.hpp"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -212,6 +215,27 @@ private slots:
         QVERIFY(window.stats_action_label->text().endsWith(QStringLiteral("\nNo more disk space to copy (x)")));
         QCOMPARE(window.stats_first_path_label->toolTip().toStdString(), fixture.left(name));
         QVERIFY(window.stats_first_path_label->text().size() < window.stats_first_path_label->full_text().size());
+    }
+
+    // The folder dialog speaks the window's language: Qt's own French texts.
+    void the_folder_dialog_speaks_french()
+    {
+        QVERIFY(install_french_qt_texts(*QCoreApplication::instance()));
+        QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.show();
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        QStringList texts;
+        for (const QAbstractButton* button : buttons->buttons()) {
+            texts.append(button->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("&Choisir")), qPrintable(texts.join(", ")));
+        QVERIFY2(texts.contains(QStringLiteral("Annuler")) || texts.contains(QStringLiteral("&Annuler")),
+                 qPrintable(texts.join(", ")));
+        dialog.close();
     }
 
     // The buttons: a folder choice draws the new root and rows, Synchroniser
