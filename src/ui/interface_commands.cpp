@@ -127,6 +127,7 @@ void Interface::sync_directories()
         } running{*this, item};
         FileSync::MirrorOptions options;
         options.stop = stop;
+        options.stop_now = stop; // closing the window does not wait for a long file
         FileSync::sync_directories(source, target, *this, options);
     });
 }
