@@ -42,6 +42,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     FileSync::MirrorOptions options;
     options.log = &skipped;
     options.stop = environment.stop;
+    options.stop_now = environment.stop_now;
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
     options.on_action = [&](const FileSync::PlannedAction& action) {
@@ -51,7 +52,8 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
         }
     };
     outcome.result = FileSync::sync_directories(call.left, call.right, panel, options);
-    outcome.stopped = !outcome.result.completed && environment.stop.stop_requested();
+    outcome.stopped = !outcome.result.completed &&
+                      (environment.stop.stop_requested() || environment.stop_now.stop_requested());
     return outcome;
 }
 
@@ -61,9 +63,11 @@ void report_ending(const MirrorOutcome& outcome, const Environment& environment)
     if (result.refused) {
         say_error(environment, "refused: " + refusal_reason(result.failure));
     } else if (!result.completed) {
-        say_error(environment,
-                  result.failure.empty() || outcome.stopped ? std::string(stopped_text) + " after the file in hand"
-                                                            : "ended early: " + result.failure);
+        const char* where = environment.stop_now.stop_requested()
+                                ? " at once (a file in hand not copied, its earlier copy kept)"
+                                : " after the file in hand";
+        say_error(environment, result.failure.empty() || outcome.stopped ? std::string(stopped_text) + where
+                                                                         : "ended early: " + result.failure);
     }
 }
 

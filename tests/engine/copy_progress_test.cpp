@@ -89,7 +89,7 @@ TEST_F(CopyProgressTest, AStopNowEndsTheCopyInHand)
     EXPECT_EQ(result.files_skipped, 0); // stopped, not skipped
     EXPECT_EQ(log_.str(), "");
     EXPECT_EQ(names_in("right/Films"), std::vector<std::string>{"video.mkv"});
-    EXPECT_EQ(read_file("right/Films/video.mkv"), std::string(1000, 'x'));
+    EXPECT_TRUE(read_file("right/Films/video.mkv") == std::string(1000, 'x')) << "the earlier copy is not whole";
 }
 
 } // namespace
