@@ -2,7 +2,8 @@
 # The .deb: what `cmake --install` puts under /usr, with the programs
 # stripped. dpkg-shlibdeps works out the libraries' packages (Qt 6, the C++
 # runtime); Qt's platform plugins are only recommended by Qt, yet the window
-# cannot open without them.
+# cannot open without them. Qt's French translation gives the folder dialog
+# the window's language.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zembrill)
 set(CPACK_PACKAGE_VENDOR "Zembrill developers")
@@ -26,7 +27,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -22,7 +22,8 @@ set -euo pipefail
 
 usage="usage: install-deps.sh [run|test|bench|screenshot|icons|package]..."
 # The window's build also finds Qt's OpenGL headers: qt6-base-dev brings them.
-packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev fonts-dejavu-core)
+# Qt's own French texts (the folder dialog's buttons) are in qt6-translations-l10n.
+packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 for set in "$@"; do
   case "$set" in
     run) ;;

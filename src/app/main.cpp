@@ -2,6 +2,7 @@
 #include "core/worker_pool.hpp"
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
+#include "ui/qt/qt_translation.hpp"
 #include "ui/qt/qt_window.hpp"
 #include "ui/start_roots.hpp"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     std::cout << "Max workers called: " << FileUtils::MAX_WORKERS << std::endl;
 
     QApplication application(argc, argv);
+    install_french_qt_texts(application); // without it, the folder dialog speaks English
     QMainWindow root;
     QtWindow window(&root, start_roots(FileUtils::load_directories()));
     return QApplication::exec();

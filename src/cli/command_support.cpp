@@ -25,7 +25,10 @@ ProgressPanel::Settings panel_settings(const Environment& environment, bool show
     settings.draw_to = show && environment.err_is_terminal ? &environment.err : nullptr;
     settings.width = environment.width;
     settings.stop = environment.stop;
+    settings.clock = environment.clock;
     settings.mode = mode;
+    settings.notices_to = &environment.err;
+    settings.ticking = true;
     return settings;
 }
 

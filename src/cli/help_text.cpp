@@ -25,7 +25,8 @@ Files count as the same when their sizes are equal; nothing else is compared.
 
 Results go to standard output; "Skipped: PATH" lines, errors and the
 progress line (on a terminal only) to standard error. Ctrl+C stops after
-the file in hand.
+the file in hand; a second Ctrl+C stops at once, the earlier copy of the
+file in hand kept whole.
 
 Exit status:
   0   done (check: the trees are the same)

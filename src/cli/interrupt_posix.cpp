@@ -31,14 +31,16 @@ constexpr int watched[] = {SIGINT, SIGTERM};
 
 struct InterruptWatch::State {
     std::stop_source source;
+    std::stop_source now;
     int pipe_ends[2] = {-1, -1};
     struct sigaction previous[std::size(watched)] = {};
     std::thread thread;
 };
 
-InterruptWatch::InterruptWatch(std::stop_source source) : state_(std::make_unique<State>())
+InterruptWatch::InterruptWatch(std::stop_source source, std::stop_source now) : state_(std::make_unique<State>())
 {
     state_->source = std::move(source);
+    state_->now = std::move(now);
     if (::pipe2(state_->pipe_ends, O_CLOEXEC) != 0) {
         return; // Ctrl+C then ends the process as usual
     }
@@ -53,7 +55,10 @@ InterruptWatch::InterruptWatch(std::stop_source source) : state_(std::make_uniqu
             if (got != 1 || byte == closing) {
                 return;
             }
-            state->source.request_stop();
+            // The first asks for a stop after the file in hand, any later one for a stop now.
+            if (!state->source.request_stop()) {
+                state->now.request_stop();
+            }
         }
     });
     struct sigaction action = {};

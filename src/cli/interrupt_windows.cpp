@@ -8,7 +8,12 @@
 namespace Cli {
 namespace {
 
-std::atomic<std::stop_source*> target{nullptr};
+struct Targets {
+    std::stop_source source;
+    std::stop_source now;
+};
+
+std::atomic<Targets*> target{nullptr};
 
 // The system calls this on a thread of its own.
 BOOL WINAPI on_control(DWORD kind)
@@ -16,24 +21,27 @@ BOOL WINAPI on_control(DWORD kind)
     if (kind != CTRL_C_EVENT && kind != CTRL_BREAK_EVENT) {
         return FALSE; // closing the console or logging off: the usual ending
     }
-    std::stop_source* source = target.load();
-    if (source == nullptr) {
+    Targets* targets = target.load();
+    if (targets == nullptr) {
         return FALSE;
     }
-    source->request_stop();
+    // The first asks for a stop after the file in hand, any later one for a stop now.
+    if (!targets->source.request_stop()) {
+        targets->now.request_stop();
+    }
     return TRUE;
 }
 
 } // namespace
 
 struct InterruptWatch::State {
-    std::stop_source source;
+    Targets targets;
 };
 
-InterruptWatch::InterruptWatch(std::stop_source source) : state_(std::make_unique<State>())
+InterruptWatch::InterruptWatch(std::stop_source source, std::stop_source now) : state_(std::make_unique<State>())
 {
-    state_->source = std::move(source);
-    target = &state_->source;
+    state_->targets = {std::move(source), std::move(now)};
+    target = &state_->targets;
     ::SetConsoleCtrlHandler(on_control, TRUE);
 }
 

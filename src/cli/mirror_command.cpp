@@ -44,6 +44,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
         panel.print(environment.err, "Skipped: " + path + " (" + why + ")\n");
     };
     options.stop = environment.stop;
+    options.stop_now = environment.stop_now;
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
     options.on_action = [&](const FileSync::PlannedAction& action) {
@@ -56,7 +57,8 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     if (outcome.result.created_copy_folder && !call.dry_run && !call.quiet) {
         panel.print(environment.err, "Created the copy folder " + call.right + "\n");
     }
-    outcome.stopped = !outcome.result.completed && environment.stop.stop_requested();
+    outcome.stopped = !outcome.result.completed &&
+                      (environment.stop.stop_requested() || environment.stop_now.stop_requested());
     return outcome;
 }
 
@@ -64,11 +66,13 @@ void report_ending(const MirrorOutcome& outcome, const Environment& environment)
 {
     const FileSync::MirrorResult& result = outcome.result;
     if (result.refused) {
-        say_error(environment, "refused: " + result.failure);
+        say_error(environment, "refused: " + refusal_reason(result.failure));
     } else if (!result.completed) {
-        say_error(environment,
-                  result.failure.empty() || outcome.stopped ? std::string(stopped_text) + " after the file in hand"
-                                                            : "ended early: " + result.failure);
+        const char* where = environment.stop_now.stop_requested()
+                                ? " at once (a file in hand not copied, its earlier copy kept)"
+                                : " after the file in hand";
+        say_error(environment, result.failure.empty() || outcome.stopped ? std::string(stopped_text) + where
+                                                                         : "ended early: " + result.failure);
     }
 }
 

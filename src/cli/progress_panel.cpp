@@ -23,8 +23,69 @@ ProgressPanel::ProgressPanel(Settings settings)
       width_(settings.width),
       stop_(std::move(settings.stop)),
       clock_(settings.clock ? std::move(settings.clock) : steady_seconds),
-      mode_(settings.mode)
+      mode_(settings.mode),
+      notices_to_(settings.mode == Mode::mirror ? settings.notices_to : nullptr)
 {
+    if (notices_to_ != nullptr) {
+        // Called on the thread that asks for the stop (the interrupt
+        // watch's): the notice waits for no drawing and no file.
+        on_stop_.emplace(stop_, [this] {
+            notice_due_.store(true);
+            wake_ticker();
+        });
+    }
+    if (settings.ticking && (draw_to_ != nullptr || notices_to_ != nullptr)) {
+        ticker_ = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                {
+                    std::unique_lock lock(tick_mutex_);
+                    tick_wake_.wait_for(lock, stop, std::chrono::milliseconds(100), [this] { return woken_; });
+                    woken_ = false;
+                }
+                tick();
+            }
+        });
+    }
+}
+
+ProgressPanel::~ProgressPanel()
+{
+    ticker_ = {}; // stopped and joined before the callback and the state go
+    on_stop_.reset();
+}
+
+void ProgressPanel::wake_ticker()
+{
+    {
+        const std::lock_guard lock(tick_mutex_);
+        woken_ = true;
+    }
+    tick_wake_.notify_one();
+}
+
+void ProgressPanel::tick()
+{
+    const std::lock_guard lock(mutex_);
+    if (notice_due_.load()) {
+        notice_locked();
+    }
+    if (!pending_ || draw_to_ == nullptr || finished_) {
+        return;
+    }
+    if (const double now = clock_(); !drawn_ever_ || now - last_draw_ >= redraw_interval) {
+        draw_locked(now);
+    }
+}
+
+void ProgressPanel::notice_locked()
+{
+    if (notice_told_ || notices_to_ == nullptr) {
+        return;
+    }
+    notice_told_ = true;
+    clear_locked();
+    *notices_to_ << stop_notice << "\n" << std::flush;
+    pending_ = true; // the line comes back, saying it is stopping
 }
 
 void ProgressPanel::set_status(const std::string& text)
@@ -88,11 +149,16 @@ void ProgressPanel::print(std::ostream& stream, std::string_view text)
     clear_locked();
     stream << text;
     stream.flush();
+    pending_ = true; // the line comes back at the next change or tick
 }
 
 void ProgressPanel::finish()
 {
+    ticker_ = {};
     const std::lock_guard lock(mutex_);
+    if (notice_due_.load()) {
+        notice_locked(); // a stop asked for just before the end is told too
+    }
     clear_locked();
     finished_ = true;
 }
@@ -131,8 +197,15 @@ void ProgressPanel::changed_locked()
     }
     const double now = clock_();
     if (drawn_ever_ && now - last_draw_ < redraw_interval) {
+        pending_ = true; // drawn at the next tick, unless a change comes first
         return;
     }
+    draw_locked(now);
+}
+
+void ProgressPanel::draw_locked(double now)
+{
+    pending_ = false;
     now_ = now;
     last_draw_ = now;
     drawn_ever_ = true;

@@ -4,9 +4,13 @@
 #include "cli/progress_line.hpp"
 #include "engine/status_panel.hpp"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <iosfwd>
 #include <mutex>
 #include <stop_token>
@@ -17,8 +21,10 @@ namespace Cli {
 
 // The status panel of the command line: it keeps what the engine reports
 // and, on a terminal, redraws one line in place on standard error, at most
-// ten times a second. A stop request (Ctrl+C) is what it answers to
-// stop_requested(), and it makes a running count count as superseded.
+// ten times a second; a change that came sooner is drawn at the next tick,
+// so the line always ends showing the latest state. A stop request (Ctrl+C)
+// is what it answers to stop_requested(), it makes a running count count as
+// superseded, and in a mirror it is told at once (stop_notice).
 class ProgressPanel final : public FileSync::StatusPanel {
 public:
     enum class Mode { mirror, count };
@@ -29,9 +35,15 @@ public:
         std::stop_token stop = {};
         std::function<double()> clock = {}; // seconds; a steady clock when empty
         Mode mode = Mode::mirror;
+        // Where the stop notice goes (standard error, terminal or not); none
+        // when null.
+        std::ostream* notices_to = nullptr;
+        // A thread of the panel calls tick() every 100 ms; tests call it.
+        bool ticking = false;
     };
 
     explicit ProgressPanel(Settings settings);
+    ~ProgressPanel() override;
     ProgressPanel(const ProgressPanel&) = delete;
     ProgressPanel& operator=(const ProgressPanel&) = delete;
 
@@ -53,6 +65,9 @@ public:
     void print(std::ostream& stream, std::string_view text);
     // Takes the line off for good: nothing is drawn after.
     void finish();
+    // Draws what came too soon after the last drawing, once its 100 ms are
+    // over, and the stop notice once a stop was asked for.
+    void tick();
 
     // Whether the line is drawn at all (standard error is a terminal).
     bool draws() const { return draw_to_ != nullptr; }
@@ -61,7 +76,10 @@ public:
 private:
     Progress snapshot_locked() const;
     void changed_locked();
+    void draw_locked(double now);
     void clear_locked();
+    void notice_locked();
+    void wake_ticker();
 
     std::mutex mutex_;
     std::ostream* draw_to_;
@@ -84,6 +102,23 @@ private:
     double last_draw_ = 0;
     std::size_t drawn_columns_ = 0;
     bool finished_ = false;
+    bool pending_ = false; // a change not drawn yet
+
+    std::ostream* notices_to_;
+    bool notice_told_ = false;
+    std::atomic<bool> notice_due_{false};
+
+    // The ticker sleeps on its own lock: a stop request wakes it without
+    // waiting for a drawing in progress.
+    std::mutex tick_mutex_;
+    std::condition_variable_any tick_wake_;
+    bool woken_ = false; // under tick_mutex_
+    std::optional<std::stop_callback<std::function<void()>>> on_stop_;
+    std::jthread ticker_; // last: stopped and joined first
 };
+
+// What the first Ctrl+C prints at once during a mirror.
+inline constexpr const char* stop_notice =
+    "zembrill-cli: stopping after the file in hand; a second Ctrl+C stops now";
 
 } // namespace Cli

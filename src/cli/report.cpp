@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <string_view>
 
 namespace Cli {
 namespace {
@@ -118,20 +119,29 @@ std::string count_text(const FileSync::CountResult& count)
            line(count.non_match, count.non_match_size, "on one side only");
 }
 
+std::string refusal_reason(const std::string& failure)
+{
+    constexpr std::string_view window_prefix = "Not mirrored: ";
+    return failure.starts_with(window_prefix) ? failure.substr(window_prefix.size()) : failure;
+}
+
 std::string mirror_json(const MirrorOutcome& outcome, double seconds)
 {
     const FileSync::MirrorResult& result = outcome.result;
+    // A dry run did none of the work it counted: its done counters are 0 and
+    // the work it found is under "planned".
+    const auto done = [&](auto count) { return outcome.dry_run ? decltype(count){0} : count; };
     json object = common_fields("mirror", seconds);
-    object["files_copied"] = result.files_copied;
+    object["files_copied"] = done(result.files_copied);
     object["files_up_to_date"] = result.files_up_to_date;
     object["files_skipped"] = result.files_skipped;
-    object["entries_deleted"] = result.entries_deleted;
+    object["entries_deleted"] = done(result.entries_deleted);
     object["folders_skipped"] = result.folders_skipped;
     object["deletions_failed"] = result.deletions_failed;
-    object["folders_created"] = result.folders_created;
-    object["bytes_copied"] = result.bytes_copied;
+    object["folders_created"] = done(result.folders_created);
+    object["bytes_copied"] = done(result.bytes_copied);
     object["completed"] = result.completed;
-    object["refused"] = result.refused ? text_or_null(result.failure) : json(nullptr);
+    object["refused"] = result.refused ? text_or_null(refusal_reason(result.failure)) : json(nullptr);
     object["failure"] = result.refused || result.completed ? json(nullptr)
                         : outcome.stopped && result.failure.empty() ? json("stopped on request")
                                                                     : text_or_null(result.failure);

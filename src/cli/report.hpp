@@ -51,6 +51,10 @@ std::string mirror_text(const FileSync::MirrorResult& result);
 // with the size of its files as the window writes sizes.
 std::string count_text(const FileSync::CountResult& count);
 
+// Why a run was refused, without the window's "Not mirrored: ": the command
+// line says "refused: " itself.
+std::string refusal_reason(const std::string& failure);
+
 // One JSON object on one line, with the run's seconds and the process's
 // peak resident memory.
 std::string mirror_json(const MirrorOutcome& outcome, double seconds);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <stop_token>
 #include <string>
@@ -16,6 +17,8 @@ struct Environment {
     bool err_is_terminal = false;  // the progress line is drawn only then
     std::size_t width = 80;        // the terminal's columns
     std::stop_token stop = {};     // Ctrl+C: the run ends after the file in hand
+    std::stop_token stop_now = {}; // a second Ctrl+C: the copy in hand stops too
+    std::function<double()> clock = {}; // the progress line's seconds; a steady clock when empty
 };
 
 // Runs one command line (the arguments after the program's name) and

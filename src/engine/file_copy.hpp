@@ -4,9 +4,31 @@
 #include "core/folder.hpp"
 #include "engine/storage_release.hpp"
 
+#include <cstdint>
+#include <functional>
+#include <stop_token>
 #include <string>
+#include <system_error>
 
 namespace FileSync {
+
+// What a copy tells while it runs, and what stops it part way. With a watch
+// the contents go in stretches of at most `copy_stretch` bytes (a stretch
+// takes well under 250 ms even on a slow USB drive), told after each one.
+struct CopyWatch {
+    // The file's bytes done so far (its position, for a file with holes).
+    std::function<void(std::uint64_t done)> progress = {};
+    // Asked for: the copy ends at the next stretch, its temporary file
+    // removed and the destination as it was; it throws copy_stopped().
+    std::stop_token stop = {};
+};
+inline constexpr std::uint64_t copy_stretch = std::uint64_t{4} << 20;
+
+// The error of a copy that a CopyWatch's stop ended.
+inline std::error_code copy_stopped()
+{
+    return std::make_error_code(std::errc::operation_canceled);
+}
 
 // Copies the entry `name` of an open source folder (a link there is
 // followed) onto `target` in an open destination folder: contents, then the
@@ -22,7 +44,7 @@ namespace FileSync {
 // the background. Throws FileUtils::FsError.
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease* release = nullptr);
+                    StorageRelease* release = nullptr, const CopyWatch* watch = nullptr);
 
 // Whether a copy failed for want of space (a full disk or a used-up quota).
 bool out_of_space(const std::error_code& error);

@@ -40,6 +40,35 @@ private:
     int fd_;
 };
 
+// The watch of one copy: how much to ask of each call, and after each
+// stretch, whether to go on.
+class Stretches {
+public:
+    explicit Stretches(const CopyWatch* watch) : watch_(watch) {}
+
+    std::size_t size(std::size_t whole) const
+    {
+        return watch_ != nullptr ? static_cast<std::size_t>(std::min<std::uint64_t>(whole, copy_stretch)) : whole;
+    }
+    // 0 to go on, or ECANCELED once a stop was asked for.
+    int done(std::uint64_t bytes) const
+    {
+        if (watch_ == nullptr) {
+            return 0;
+        }
+        if (watch_->stop.stop_requested()) {
+            return ECANCELED;
+        }
+        if (watch_->progress) {
+            watch_->progress(bytes);
+        }
+        return 0;
+    }
+
+private:
+    const CopyWatch* watch_;
+};
+
 // Each returns 0 or the errno of the failure.
 
 int write_all(int out, const char* data, std::size_t size)
@@ -58,7 +87,7 @@ int write_all(int out, const char* data, std::size_t size)
     return 0;
 }
 
-int copy_through_buffer(int in, int out)
+int copy_through_buffer(int in, int out, const Stretches& stretches, std::uint64_t done)
 {
     std::vector<char> buffer(std::size_t{1} << 20);
     for (;;) {
@@ -75,6 +104,10 @@ int copy_through_buffer(int in, int out)
         if (const int error = write_all(out, buffer.data(), static_cast<std::size_t>(got))) {
             return error;
         }
+        done += static_cast<std::uint64_t>(got);
+        if (const int error = stretches.done(done)) {
+            return error;
+        }
     }
 }
 
@@ -86,16 +119,18 @@ bool not_supported_here(int error)
 // Through the kernel where it can: copy_file_range (which also clones on file
 // systems that share extents), else sendfile, else a large buffer. A call the
 // file systems do not support falls through only before any byte is written.
-int copy_contents(int in, int out)
+int copy_contents(int in, int out, const Stretches& stretches)
 {
-    using Call = ssize_t (*)(int in, int out);
+    using Call = ssize_t (*)(int in, int out, std::size_t size);
     const Call calls[] = {
-        [](int from, int to) { return ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0); },
-        [](int from, int to) { return ::sendfile(to, from, nullptr, std::size_t{1} << 30); },
+        [](int from, int to, std::size_t size) { return ::copy_file_range(from, nullptr, to, nullptr, size, 0); },
+        [](int from, int to, std::size_t size) { return ::sendfile(to, from, nullptr, size); },
     };
+    const std::size_t size = stretches.size(std::size_t{1} << 30);
+    std::uint64_t done = 0;
     for (const Call call : calls) {
         for (bool first = true;; first = false) {
-            const ssize_t copied = call(in, out);
+            const ssize_t copied = call(in, out, size);
             if (copied == 0) {
                 return 0;
             }
@@ -105,24 +140,33 @@ int copy_contents(int in, int out)
                 }
                 return errno;
             }
+            if (copied > 0) {
+                done += static_cast<std::uint64_t>(copied);
+                if (const int error = stretches.done(done)) {
+                    return error;
+                }
+            }
         }
     }
-    return copy_through_buffer(in, out);
+    return copy_through_buffer(in, out, stretches, done);
 }
 
 // One stretch of the source at the same offset of the copy, through the
 // kernel where it can, else through a buffer.
-int copy_range(int in, int out, off_t offset, off_t end)
+int copy_range(int in, int out, off_t offset, off_t end, const Stretches& stretches)
 {
     off_t in_offset = offset;
     off_t out_offset = offset;
     bool kernel = true;
     std::vector<char> buffer;
     while (in_offset < end) {
-        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
+        const std::size_t want = stretches.size(static_cast<std::size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30)));
         if (kernel) {
             const ssize_t copied = ::copy_file_range(in, &in_offset, out, &out_offset, want, 0);
             if (copied > 0) {
+                if (const int error = stretches.done(static_cast<std::uint64_t>(in_offset))) {
+                    return error;
+                }
                 continue;
             }
             if (copied == 0) {
@@ -160,13 +204,16 @@ int copy_range(int in, int out, off_t offset, off_t end)
         }
         in_offset += got;
         out_offset += got;
+        if (const int error = stretches.done(static_cast<std::uint64_t>(in_offset))) {
+            return error;
+        }
     }
     return 0;
 }
 
 // A file with holes: only its data is copied, so the holes stay holes and a
 // 1 GiB file of nothing takes no room on the copy.
-int copy_sparse(int in, int out, off_t size)
+int copy_sparse(int in, int out, off_t size, const Stretches& stretches)
 {
     off_t data = 0;
     while (data < size) {
@@ -182,7 +229,7 @@ int copy_sparse(int in, int out, off_t size)
             return errno;
         }
         hole = std::min(hole, size);
-        if (const int error = copy_range(in, out, data, hole)) {
+        if (const int error = copy_range(in, out, data, hole, stretches)) {
             return error;
         }
         data = hole;
@@ -197,7 +244,7 @@ int copy_sparse(int in, int out, off_t size)
 
 void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                const std::string& target, const std::string& source, const std::string& destination,
-               StorageRelease* release)
+               StorageRelease* release, const CopyWatch* watch)
 {
     // Non-blocking open: a named pipe in the tree must not hang the mirror.
     FileDescriptor in(::openat(from.native(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -227,7 +274,9 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
         fail(errno, source, destination);
     }
     const bool sparse = static_cast<off_t>(st.st_blocks) * 512 < st.st_size;
-    if (const int error = sparse ? copy_sparse(in.get(), out.get(), st.st_size) : copy_contents(in.get(), out.get())) {
+    const Stretches stretches(watch);
+    if (const int error = sparse ? copy_sparse(in.get(), out.get(), st.st_size, stretches)
+                                 : copy_contents(in.get(), out.get(), stretches)) {
         ::unlinkat(to.native(), temporary.c_str(), 0);
         fail(error, source, destination);
     }
@@ -264,20 +313,20 @@ bool out_of_space(const std::error_code& error)
 
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease* release)
+                    StorageRelease* release, const CopyWatch* watch)
 {
     // Without the background release the space of the files replaced so far
     // would be free already: a copy that runs short waits for it and tries
     // once more, so a full drive fails the same files as before.
     const bool space_owed = release != nullptr && release->pending();
     try {
-        copy_once(from, name, to, target, source, destination, release);
+        copy_once(from, name, to, target, source, destination, release, watch);
     } catch (const FileUtils::FsError& error) {
         if (!space_owed || !out_of_space(error.code())) {
             throw;
         }
         release->drain();
-        copy_once(from, name, to, target, source, destination, release);
+        copy_once(from, name, to, target, source, destination, release, watch);
     }
 }
 

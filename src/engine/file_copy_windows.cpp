@@ -62,6 +62,22 @@ bool replace_with(const std::wstring& temporary, const std::wstring& to)
     return false;
 }
 
+// The system's copy calls this after each chunk it writes: it tells the
+// watch, and cancels the copy (the system then deletes what it wrote) once
+// a stop was asked for.
+DWORD CALLBACK copy_progress(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                             HANDLE, HANDLE, LPVOID data)
+{
+    const auto* watch = static_cast<const CopyWatch*>(data);
+    if (watch->stop.stop_requested()) {
+        return PROGRESS_CANCEL;
+    }
+    if (watch->progress) {
+        watch->progress(static_cast<std::uint64_t>(transferred.QuadPart));
+    }
+    return PROGRESS_CONTINUE;
+}
+
 } // namespace
 
 bool out_of_space(const std::error_code& error)
@@ -74,7 +90,7 @@ bool out_of_space(const std::error_code& error)
 // not wait for the device.
 void copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease*)
+                    StorageRelease*, const CopyWatch* watch)
 {
     const auto inside = [](const FileUtils::Folder& folder, const std::string& entry) {
         return folder.native() + L"\\" + FileUtils::to_path(entry).wstring();
@@ -90,7 +106,9 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
         temporary = inside(to_folder, temporary_copy_name());
-        copied = ::CopyFileW(from.c_str(), temporary.c_str(), TRUE);
+        copied = watch != nullptr ? ::CopyFileExW(from.c_str(), temporary.c_str(), copy_progress,
+                                                  const_cast<CopyWatch*>(watch), nullptr, COPY_FILE_FAIL_IF_EXISTS)
+                                  : ::CopyFileW(from.c_str(), temporary.c_str(), TRUE);
         error = copied ? ERROR_SUCCESS : ::GetLastError();
         if (!copied && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             break;
@@ -99,6 +117,9 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
     if (!copied) {
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             ::DeleteFileW(temporary.c_str());
+        }
+        if (error == ERROR_REQUEST_ABORTED && watch != nullptr && watch->stop.stop_requested()) {
+            throw FileUtils::FsError(copy_stopped(), source, destination);
         }
         fail(error, source, destination);
     }

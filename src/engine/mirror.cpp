@@ -128,7 +128,8 @@ private:
     // Once asked for, a stop holds: every pass returns at its next check.
     bool stop_requested()
     {
-        stopped_ = stopped_ || options_.stop.stop_requested() || panel_.stop_requested();
+        stopped_ = stopped_ || options_.stop.stop_requested() || options_.stop_now.stop_requested() ||
+                   panel_.stop_requested();
         return stopped_;
     }
 
@@ -640,9 +641,23 @@ private:
         }
         panel_.set_action(copy_line("Copying", source, file.size, destination), TextColour::red);
         panel_.flush();
+        // A long file moves the figures and bars while it is copied; its end
+        // is shown below, once the copy is in place.
+        std::uint64_t next_shown = 0;
+        const CopyWatch watch{[&](std::uint64_t done) {
+                                  if (done >= next_shown && done < file.size) {
+                                      next_shown = done + (std::uint64_t{1} << 20);
+                                      show_statistics(done, clock_() - start);
+                                  }
+                              },
+                              options_.stop_now};
         try {
-            copy_file_into(left, file.name, *right, target_name, source, destination, &release_);
+            copy_file_into(left, file.name, *right, target_name, source, destination, &release_, &watch);
         } catch (const FileUtils::FsError& error) {
+            if (error.code() == copy_stopped()) {
+                stopped_ = true; // not a skipped file: the run ends here
+                return;
+            }
             report(source, copy_failure(error.code(), error.what()));
             ++result_.files_skipped;
             return;
@@ -654,7 +669,9 @@ private:
         show_statistics();
     }
 
-    void show_statistics()
+    // `in_hand` bytes of the file being copied, for `in_hand_time` seconds so
+    // far, count in the figures and bars but not in the result.
+    void show_statistics(std::uint64_t in_hand = 0, double in_hand_time = 0)
     {
         result_.files_copied = total_write_files_;
         result_.files_up_to_date = total_read_files_;
@@ -667,7 +684,7 @@ private:
         std::string text;
         text.reserve(160);
         text.append("Taille totale: ")
-            .append(size_text(transferred_size_))
+            .append(size_text(transferred_size_ + in_hand))
             .append("/")
             .append(size_text(dir_size_))
             .append("\nFichiers totaux: ")
@@ -675,13 +692,14 @@ private:
             .append("/")
             .append(std::to_string(file_total_))
             .append(" fichiers\n\nVitesse d'écriture: ")
-            .append(FileUtils::size_format(static_cast<double>(total_write_size_) / total_write_time_))
+            .append(FileUtils::size_format(static_cast<double>(total_write_size_ + in_hand) /
+                                           (total_write_time_ + in_hand_time)))
             .append("/s\nVitesse de lecture: ")
             .append(two_decimals(static_cast<double>(total_read_files_) / total_read_time_))
             .append(" fichiers/s");
         panel_.set_statistics(text);
         panel_.set_bar_value(ProgressBar::files, done);
-        panel_.set_bar_value(ProgressBar::size, static_cast<std::int64_t>(transferred_size_));
+        panel_.set_bar_value(ProgressBar::size, static_cast<std::int64_t>(transferred_size_ + in_hand));
         panel_.flush();
     }
 

@@ -32,6 +32,9 @@ struct MirrorOptions {
     std::function<void(const std::string& path, const std::string& why)> on_skip = {};
     std::function<double()> clock = {};   // wall-clock seconds; a steady clock when empty
     std::stop_token stop = {};            // a stop request ends the run after the file in hand
+    // A stop request ends the run at once: the copy in hand stops part way,
+    // its temporary file removed and the old copy whole.
+    std::stop_token stop_now = {};
     bool dry_run = false;                 // decide everything, write nothing
     // Told of every write as it is decided, in the order of the run.
     std::function<void(const PlannedAction&)> on_action = {};

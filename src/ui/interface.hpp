@@ -122,8 +122,14 @@ private:
     void start_marking(MarkingInput input);
     void apply_marking(const UpdateMessage& message);
     void show_path_colours(std::uint64_t id, bool first_exists, bool second_exists);
-    // Selects the selected item's row again after the rows were rebuilt.
+    // Selects the selected item's row again after the rows were rebuilt, or
+    // drops the selection and its details when its item has no row there.
     void reselect();
+    // After a root change: the selection counted again against the new
+    // roots, or, with nothing selected, no details of the old roots left.
+    void recount_selection();
+    // Empties the path lines and the summary, and supersedes their count.
+    void clear_details();
     void mirror_ended(const std::string& item);
 
     WindowView& view_;

@@ -50,6 +50,28 @@ void Interface::update_stats(const std::string& item)
     });
 }
 
+void Interface::recount_selection()
+{
+    // At once, not when the new rows arrive: "Synchroniser" already works on
+    // the new roots, and the panel says so. Should the item be missing from
+    // its side there, the new rows drop the selection (reselect).
+    if (selected_) {
+        update_stats(selected_->item);
+    } else {
+        clear_details();
+    }
+}
+
+void Interface::clear_details()
+{
+    panel_.locked([&] {
+        count_stop_.request_stop();
+        ++compare_id; // late path colours of the older count are dropped too
+    });
+    view_.show_paths("", "");
+    set_summary(PanelState{}.summary);
+}
+
 void Interface::show_path_colours(std::uint64_t id, bool first_exists, bool second_exists)
 {
     if (id == compare_id.load()) { // a newer selection has its own paths
@@ -70,6 +92,7 @@ void Interface::ask_directory(SideId side_id)
     }
     chosen_side.set_path(*chosen);
     view_.show_root(side_id, path_label_text(*chosen));
+    recount_selection();
     start_refresh();
     try {
         FileUtils::save_directories(left_side.path(), right_side.path());
@@ -105,6 +128,7 @@ void Interface::sync_directories()
         } running{*this, item};
         FileSync::MirrorOptions options;
         options.stop = stop;
+        options.stop_now = stop; // closing the window does not wait for a long file
         FileSync::sync_directories(source, target, *this, options);
     });
 }

@@ -30,7 +30,9 @@ void Interface::start_refresh()
 void Interface::update_listboxes()
 {
     const std::uint64_t refresh = ++refreshes_started_;
-    set_status("Mise à jour des listes...");
+    // A root changed during a mirror: the status line stays the mirror's.
+    panel_.update_if([this] { return !mirror_owns_panel_.load(); },
+                     [](PanelState& state) { state.status = "Mise à jour des listes..."; });
     flush();
     auto input = std::make_shared<MarkingInput>();
     input->left_root = left_side.path();
@@ -127,7 +129,10 @@ void Interface::reselect()
     if (const std::optional<std::size_t> row = side(selected_->side).row_of(selected_->item)) {
         view_.show_selection(selected_->side, *row);
     } else {
+        // Gone from its side (a root changed, or the item vanished): nothing
+        // is selected, and nothing in the panel speaks of it any more.
         selected_.reset();
+        clear_details();
     }
 }
 

@@ -110,6 +110,10 @@ TEST_F(DryRun, JsonCountsThePlanThatTheRunCarriesOut)
     EXPECT_EQ(plan.at("dry_run"), true);
     EXPECT_EQ(plan.at("planned"), (nlohmann::json{{"copy", 2}, {"replace", 1}, {"create", 2}, {"remove", 2},
                                                   {"bytes", 5 + 2048 + 3000}}));
+    // Nothing was done: the done counters say so.
+    for (const char* done_counter : {"files_copied", "entries_deleted", "folders_created", "bytes_copied"}) {
+        EXPECT_EQ(plan.at(done_counter), 0) << done_counter;
+    }
 
     const nlohmann::json done = nlohmann::json::parse(run({"mirror", "{left}", "{drifted}", "--json"}).out);
     EXPECT_EQ(done.at("dry_run"), false);
@@ -128,6 +132,10 @@ TEST_F(CliTest, NestedRootsAreRefused)
         const CliRun result = run({"mirror", left, right});
         EXPECT_EQ(result.status, 2) << left << " " << right;
         EXPECT_EQ(result.err.rfind("zembrill-cli: refused: ", 0), 0U) << result.err;
+        EXPECT_EQ(result.err.find("Not mirrored"), std::string::npos) << "one prefix: " << result.err;
+        const CliRun json_run = run({"mirror", left, right, "--json"});
+        EXPECT_NE(nlohmann::json::parse(json_run.out).at("refused").get<std::string>().find(" lies inside "),
+                  std::string::npos);
     }
     EXPECT_EQ(snapshot(path("left")), left_before);
 }

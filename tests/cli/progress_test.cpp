@@ -6,6 +6,9 @@
 #include "cli_fixture.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <streambuf>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -142,6 +145,61 @@ TEST_F(PanelTest, RedrawsInPlaceAtMostTenTimesASecond)
     EXPECT_EQ(screen_.str(), "\rCalculating directory size...\r" + second + "\r" + third +
                                  std::string(second.size() - third.size(), ' '));
     EXPECT_EQ(screen_.str().find('\n'), std::string::npos);
+}
+
+// A change dropped by the ten-a-second limit is drawn at the next tick:
+// the line never stays on a file the run has left.
+TEST_F(PanelTest, ADroppedChangeIsDrawnAtTheNextTick)
+{
+    Cli::ProgressPanel panel = make(true);
+    panel.set_status("Transferring files...");
+    now_ += 0.5;
+    panel.set_action("Copying /a/part 3.mkv (200.0Mo)");
+    panel.set_action("Copying /a/film.mkv (1.5Go)"); // too soon: dropped
+    const std::string first = "\rTransferring files...\rTransferring files...  Copying /a/part 3.mkv (200.0Mo)";
+    EXPECT_EQ(screen_.str(), first);
+    panel.tick(); // still too soon
+    EXPECT_EQ(screen_.str(), first);
+    now_ += 0.25;
+    panel.tick();
+    const std::string second = "\rTransferring files...  Copying /a/film.mkv (1.5Go)    ";
+    EXPECT_EQ(screen_.str(), first + second);
+    now_ += 1;
+    panel.tick(); // nothing new: nothing drawn
+    EXPECT_EQ(screen_.str(), first + second);
+}
+
+// The first Ctrl+C of a mirror is told at once, while the file in hand is
+// still being copied (no change reaches the panel meanwhile).
+TEST_F(PanelTest, AStopIsToldAtOnce)
+{
+    struct Told : std::streambuf {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string text;
+        int overflow(int c) override
+        {
+            {
+                const std::lock_guard lock(mutex);
+                text.push_back(static_cast<char>(c));
+            }
+            changed.notify_all();
+            return c;
+        }
+    } told;
+    std::ostream notices(&told);
+    std::stop_source stop;
+    Cli::ProgressPanel::Settings settings;
+    settings.stop = stop.get_token();
+    settings.notices_to = &notices;
+    settings.ticking = true;
+    Cli::ProgressPanel panel(settings);
+    panel.set_action("Copying /a/film.mkv (1.5Go)");
+    stop.request_stop();
+    std::unique_lock lock(told.mutex);
+    EXPECT_TRUE(told.changed.wait_for(lock, std::chrono::seconds(10), [&] {
+        return told.text == std::string(Cli::stop_notice) + "\n";
+    })) << told.text;
 }
 
 TEST_F(PanelTest, OtherOutputTakesTheLineOffFirst)

@@ -172,8 +172,9 @@ TEST_F(SelectionTest, DiskWorkRunsBesideTheWindow)
     EXPECT_EQ(dialog_start, right()); // the root, as the refresh found it
     ASSERT_TRUE(wait_until_marked(generation));
     const std::lock_guard lock(mutex);
-    // Both roots listed and looked at, both paths, both roots again.
-    EXPECT_EQ(asked_on.size(), 10U);
+    // Both roots listed and looked at, both paths, the paths again against
+    // the new root, both roots again.
+    EXPECT_EQ(asked_on.size(), 12U);
     for (const std::thread::id thread : asked_on) {
         EXPECT_NE(thread, std::this_thread::get_id());
     }

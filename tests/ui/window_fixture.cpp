@@ -58,6 +58,9 @@ void RecordingView::show_path_colours(bool first, bool second)
 void RecordingView::show_panel(const PanelState& state)
 {
     called();
+    if (state.status != panel.status) {
+        statuses.push_back(state.status);
+    }
     panel = state;
 }
 

@@ -43,6 +43,8 @@ public:
     std::optional<bool> first_exists;
     std::optional<bool> second_exists;
     PanelState panel;
+    // Each new status line shown, in order (tests clear it when they like).
+    std::vector<std::string> statuses;
     int scrolled = 0;
     // Answers the folder dialog; none (cancelled) when empty.
     std::function<std::optional<std::string>(const std::string& start)> folder_dialog;

@@ -112,6 +112,7 @@ QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, DiskAccess disk) 
             [this, which] { logic_->ask_directory(which); },
             [this, which](std::size_t row) { logic_->on_select(which, row); },
             [this](int delta) { logic_->sync_scroll(delta); },
+            [this] { restore_selection(); },
         };
         (which == SideId::left ? left_side_ : right_side_) =
             std::make_unique<SidePanel>(search_grid, which == SideId::left ? 0 : 1, std::move(actions));
@@ -174,6 +175,9 @@ void QtWindow::show_rows(SideId which, const std::vector<std::string>& rows)
         texts.append(QString::fromStdString(row));
     }
     listbox->addItems(texts);
+    if (selected_side_ == which) {
+        selected_side_.reset();
+    }
 }
 
 void QtWindow::show_row(SideId which, std::size_t index, const std::string& text)
@@ -185,6 +189,8 @@ void QtWindow::show_row(SideId which, std::size_t index, const std::string& text
 
 void QtWindow::show_selection(std::optional<SideId> selected, std::size_t index)
 {
+    selected_side_ = selected;
+    selected_row_ = index;
     for (const SideId which : {SideId::left, SideId::right}) {
         QListWidget* listbox = side(which).listbox;
         const QSignalBlocker blocker(listbox);
@@ -199,6 +205,11 @@ void QtWindow::show_selection(std::optional<SideId> selected, std::size_t index)
         }
         listbox->viewport()->update();
     }
+}
+
+void QtWindow::restore_selection()
+{
+    show_selection(selected_side_, selected_row_);
 }
 
 void QtWindow::show_root(SideId which, const std::string& text)

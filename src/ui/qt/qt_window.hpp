@@ -63,9 +63,15 @@ public:
 private:
     void build_stats_frame();
     void process_queue();
+    // Draws the selection the logic last gave again: the highlighted row is
+    // always the one "Synchroniser" works on.
+    void restore_selection();
 
     QWidget* stats_frame_ = nullptr;
     std::unique_ptr<SidePanel> left_side_;
     std::unique_ptr<SidePanel> right_side_;
     std::unique_ptr<Interface> logic_;
+    // The selection as the logic last showed it.
+    std::optional<SideId> selected_side_;
+    std::size_t selected_row_ = 0;
 };

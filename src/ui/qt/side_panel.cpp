@@ -45,6 +45,8 @@ void SidePanel::selection_changed()
     const QList<QListWidgetItem*> selected = listbox->selectedItems();
     if (!selected.isEmpty()) {
         actions_.on_select(static_cast<std::size_t>(listbox->row(selected.first())));
+    } else {
+        actions_.selection_emptied();
     }
 }
 

@@ -22,6 +22,9 @@ public:
         std::function<void()> ask_directory;
         std::function<void(std::size_t row)> on_select;
         std::function<void(int delta)> sync_scroll;
+        // The list lost its highlight by itself (a click on the empty space
+        // below the rows, Ctrl+click, Ctrl+Space): the view draws it again.
+        std::function<void()> selection_emptied;
     };
 
     SidePanel(QGridLayout* grid, int column, Actions actions);

@@ -2,9 +2,12 @@
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
 #include "ui/qt/elided_label.hpp"
+#include "ui/qt/qt_translation.hpp"
 #include "ui/qt/qt_window.hpp"
 #include "ui/qt/side_panel.hpp"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -134,6 +137,28 @@ private slots:
         QCOMPARE(window.logic().selection()->side, SideId::right);
     }
 
+    // The highlighted row is the selection: a click on the empty space below
+    // the rows, or Ctrl+click on the selected row, leaves both as they were.
+    void the_highlight_stays_the_selection()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("a.txt"), 1);
+        fixture.make(fixture.left("b.txt"), 1);
+        QtWindow& window = fixture.open();
+        QListWidget* left = window.side(SideId::left).listbox;
+        Fixture::click_row(left, 1);
+        QVERIFY(left->item(1)->isSelected());
+        const QPoint below_rows(left->viewport()->width() / 2, left->viewport()->height() - 4);
+        QVERIFY(left->itemAt(below_rows) == nullptr);
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, below_rows);
+        QVERIFY(left->item(1)->isSelected());
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          left->visualItemRect(left->item(1)).center());
+        QVERIFY(left->item(1)->isSelected());
+        QCOMPARE(left->selectedItems().size(), 1);
+        QCOMPARE(window.logic().selection()->item, std::string("b.txt"));
+    }
+
     void one_wheel_notch_moves_both_lists_one_row()
     {
         Fixture fixture;
@@ -191,6 +216,27 @@ private slots:
         QVERIFY(window.stats_action_label->text().endsWith(QStringLiteral("\nNo more disk space to copy (x)")));
         QCOMPARE(window.stats_first_path_label->toolTip().toStdString(), fixture.left(name));
         QVERIFY(window.stats_first_path_label->text().size() < window.stats_first_path_label->full_text().size());
+    }
+
+    // The folder dialog speaks the window's language: Qt's own French texts.
+    void the_folder_dialog_speaks_french()
+    {
+        QVERIFY(install_french_qt_texts(*QCoreApplication::instance()));
+        QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.show();
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        QStringList texts;
+        for (const QAbstractButton* button : buttons->buttons()) {
+            texts.append(button->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("&Choisir")), qPrintable(texts.join(", ")));
+        QVERIFY2(texts.contains(QStringLiteral("Annuler")) || texts.contains(QStringLiteral("&Annuler")),
+                 qPrintable(texts.join(", ")));
+        dialog.close();
     }
 
     // The buttons: a folder choice draws the new root and rows, Synchroniser

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "window_fixture.hpp"
+
+#include "core/path_text.hpp"
+#include "core/size_format.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zembrill_test::WindowTest;
+
+// "Factures" selected in the left list, then one root or both changed
+// through the folder dialog.
+class RootChangeTest : public WindowTest {
+protected:
+    // The window on left/ and right/, both holding Factures with three files,
+    // Factures selected and counted.
+    Interface& open_with_factures()
+    {
+        for (const char* file : {"a.pdf", "b.pdf", "c.pdf"}) {
+            make(std::string("left/Factures/") + file, 5);
+            make(std::string("right/Factures/") + file, 5);
+        }
+        Interface& logic = open();
+        logic.on_select(SideId::left, 0);
+        EXPECT_TRUE(wait_until([&] { return view.panel.summary == summary(4, 15, 0, 0, 0, 0) && view.second_exists == true; }));
+        return logic;
+    }
+
+    // Chooses `folder` (below the temporary folder) as the root of `side`.
+    void change_root(SideId side, const std::string& folder)
+    {
+        view.folder_dialog = [this, folder](const std::string&) { return path(folder); };
+        window->ask_directory(side);
+    }
+
+    // The count's three lines: entries and bytes of each.
+    static std::string summary(int same, double same_bytes, int different, double different_bytes, int missing,
+                               double missing_bytes)
+    {
+        return std::to_string(same) + " fichiers présents et à jour (" + FileUtils::size_format(same_bytes) + ")\n" +
+               std::to_string(different) + " fichiers présents et non à jour (" +
+               FileUtils::size_format(different_bytes) + ")\n" + std::to_string(missing) + " fichiers non présents (" +
+               FileUtils::size_format(missing_bytes) + ")";
+    }
+};
+
+TEST_F(RootChangeTest, ANewRightRootCountsTheSelectionAgain)
+{
+    Interface& logic = open_with_factures();
+    make("usb/");
+    const std::uint64_t generation = logic.list_generation();
+    change_root(SideId::right, "usb");
+    // The paths are the new roots' at once, then their colours and count.
+    EXPECT_EQ(view.first_path, FileUtils::display_path(left(), "Factures/"));
+    EXPECT_EQ(view.second_path, FileUtils::display_path(path("usb"), "Factures/"));
+    ASSERT_TRUE(wait_until_marked(generation));
+    EXPECT_TRUE(wait_until([&] { return view.panel.summary == summary(0, 0, 0, 0, 4, 15) && view.second_exists == false; }));
+    EXPECT_EQ(view.first_exists, true);
+    EXPECT_EQ(view.selected(SideId::left), 0U);
+    // "Synchroniser" writes where the panel says.
+    const std::uint64_t before_mirror = logic.list_generation();
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until_marked(before_mirror));
+    EXPECT_EQ(names_in("usb/Factures"), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
+TEST_F(RootChangeTest, TwoNewRootsCountTheSelectionAgain)
+{
+    open_with_factures();
+    make("home/Factures/a.pdf", 5);
+    make("usb/Factures/a.pdf", 3);
+    change_root(SideId::left, "home");
+    change_root(SideId::right, "usb");
+    EXPECT_EQ(view.first_path, FileUtils::display_path(path("home"), "Factures/"));
+    EXPECT_EQ(view.second_path, FileUtils::display_path(path("usb"), "Factures/"));
+    EXPECT_TRUE(wait_until([&] {
+        return view.panel.summary == summary(1, 0, 1, 5, 0, 0) && view.panel.status == "A l'arrêt" &&
+               view.second_exists == true && view.selected(SideId::left) == 0U;
+    }));
+}
+
+// A root without the selected item: nothing is selected, the panel no
+// longer speaks of it, and "Synchroniser" does nothing.
+TEST_F(RootChangeTest, ANewRootWithoutTheItemClearsTheSelection)
+{
+    Interface& logic = open_with_factures();
+    make("home/Other/x", 1);
+    const std::uint64_t generation = logic.list_generation();
+    change_root(SideId::left, "home");
+    ASSERT_TRUE(wait_until_marked(generation));
+    EXPECT_FALSE(logic.selection());
+    EXPECT_FALSE(view.selected_side);
+    EXPECT_EQ(view.first_path, "");
+    EXPECT_EQ(view.second_path, "");
+    EXPECT_EQ(view.panel.summary, "\n\n");
+    logic.sync_directories();
+    EXPECT_EQ(logic.mirrors_started(), 0);
+}
+
+// While a mirror runs, its status line, action line, statistics and bars
+// are its own: a root change redraws the lists and the selection's details
+// only.
+TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
+{
+    for (int i = 0; i < 3000; ++i) {
+        make("left/Big/f" + std::to_string(i), 1);
+    }
+    make("elsewhere/Other/");
+    Interface& logic = open();
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "Transferring files..."; }));
+    view.statuses.clear();
+    const std::uint64_t generation = logic.list_generation();
+    change_root(SideId::right, "elsewhere");
+    // The new rows shown and marked: the right list holds Other/ alone.
+    ASSERT_TRUE(wait_until([&] {
+        if (logic.list_generation() <= generation) {
+            return false;
+        }
+        const std::vector<std::string>& right_rows = view.list(SideId::right);
+        return std::find(right_rows.begin(), right_rows.end(), "○ Other/") != right_rows.end() &&
+               view.panel.summary.ends_with("\n3001 fichiers non présents (2.9Ko)");
+    }));
+    logic.apply_panel();
+    if (!logic.mirror_running()) {
+        GTEST_SKIP() << "the mirror ended before the new rows";
+    }
+    EXPECT_EQ(view.second_path, FileUtils::display_path(path("elsewhere"), "Big/"));
+    EXPECT_EQ(view.statuses, std::vector<std::string>{});
+    EXPECT_EQ(view.panel.status, "Transferring files...");
+    EXPECT_EQ(view.panel.files_maximum, 3000);
+    EXPECT_TRUE(view.panel.action.starts_with("Copying") || view.panel.action.starts_with("Checking"))
+        << view.panel.action;
+    EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+}
+
+} // namespace
