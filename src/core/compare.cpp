@@ -69,6 +69,16 @@ struct FolderComparison {
 class TreeCheck {
 public:
     explicit TreeCheck(std::stop_token cancel) : cancel_(std::move(cancel)) {}
+    TreeCheck(const TreeCheck&) = delete;
+    TreeCheck& operator=(const TreeCheck&) = delete;
+
+    // An early answer still waits for every job this check handed out.
+    ~TreeCheck()
+    {
+        for (std::future<bool>& job : pending_) {
+            job.wait();
+        }
+    }
 
     bool run(const Folder& left, const Folder& right)
     {
@@ -77,7 +87,7 @@ public:
         walk_pair(left, &right, [&](const PairFolder& pair) { return same = same_folder(pair); },
                   PairOptions{&complete, {}});
         if (!same || !complete) {
-            return false; // the pool still finishes every job it was given
+            return false; // every job handed out still runs: the destructor waits for them
         }
         while (!pending_.empty()) {
             if (!take_oldest() || cancel_.stop_requested()) {
@@ -115,7 +125,7 @@ private:
             }
             job.left = std::make_shared<const Folder>(std::move(left));
             job.right = std::make_shared<const Folder>(std::move(right));
-            pending_.push_back(pool_.submit(std::move(job)));
+            pending_.push_back(shared_pool().submit(std::move(job)));
         }
         return pending_.size() <= 4 * MAX_WORKERS || take_oldest();
     }
@@ -129,7 +139,6 @@ private:
 
     std::stop_token cancel_;
     std::deque<std::future<bool>> pending_;
-    WorkerPool pool_;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/worker_pool.hpp"
 
+#include <system_error>
+
 namespace FileUtils {
 
 const std::size_t MAX_WORKERS = [] {
@@ -8,12 +10,11 @@ const std::size_t MAX_WORKERS = [] {
     return processors == 0 ? std::size_t{4} : std::size_t{processors};
 }();
 
-WorkerPool::WorkerPool(std::size_t threads)
+WorkerPool::WorkerPool(std::size_t most, ThreadStarter starter)
+    : most_(most == 0 ? 1 : most),
+      starter_(starter ? std::move(starter) : [](std::function<void()> body) { return std::thread(std::move(body)); })
 {
-    threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { run(); });
-    }
+    threads_.reserve(most_); // a thread once started always finds its place
 }
 
 WorkerPool::~WorkerPool()
@@ -28,13 +29,30 @@ WorkerPool::~WorkerPool()
     }
 }
 
-void WorkerPool::enqueue(std::function<void()> job)
+std::size_t WorkerPool::threads() const
+{
+    std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+bool WorkerPool::enqueue(std::function<void()> job)
 {
     {
         std::lock_guard lock(mutex_);
+        if (idle_ == 0 && threads_.size() < most_ && !cannot_grow_) {
+            try {
+                threads_.push_back(starter_([this] { run(); }));
+            } catch (const std::system_error&) {
+                cannot_grow_ = true; // fewer workers from now on
+            }
+        }
+        if (threads_.empty()) {
+            return false;
+        }
         jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
+    return true;
 }
 
 void WorkerPool::run()
@@ -43,7 +61,9 @@ void WorkerPool::run()
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
+            ++idle_;
             wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+            --idle_;
             if (jobs_.empty()) {
                 return; // closing, and every job has run
             }
@@ -52,6 +72,12 @@ void WorkerPool::run()
         }
         job();
     }
+}
+
+WorkerPool& shared_pool()
+{
+    static WorkerPool pool;
+    return pool;
 }
 
 } // namespace FileUtils

@@ -5,14 +5,16 @@
 #include "ui/root_names.hpp"
 
 #include <exception>
+#include <system_error>
 
 DiskAccess real_disk()
 {
     return {FileUtils::exists, root_names};
 }
 
-Interface::Interface(WindowView& view, const RootPair& roots, DiskAccess disk)
-    : view_(view), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right)
+Interface::Interface(WindowView& view, const RootPair& roots, DiskAccess disk, WorkerSet::Starter start_thread)
+    : view_(view), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
+      workers_(std::move(start_thread))
 {
 }
 
@@ -49,8 +51,8 @@ void Interface::post(std::function<void()> task)
     }
 }
 
-std::stop_source Interface::start_worker(std::function<void(std::stop_token)> task)
-{
+std::optional<std::stop_source> Interface::start_worker(std::function<void(std::stop_token)> task)
+try {
     return workers_.start([this, task = std::move(task)](std::stop_token stop) {
         try {
             task(std::move(stop));
@@ -60,4 +62,10 @@ std::stop_source Interface::start_worker(std::function<void(std::stop_token)> ta
             set_status(FileSync::at_rest_status);
         }
     });
+} catch (const std::system_error& error) {
+    // Too many threads already, or the system is short of memory: the work
+    // does not start, and the person hears why.
+    set_action(std::string("Impossible de lancer le travail: ") + error.what());
+    set_status(FileSync::at_rest_status);
+    return std::nullopt;
 }

@@ -43,7 +43,8 @@ public:
         std::string item; // the exact name
     };
 
-    Interface(WindowView& view, const RootPair& roots, DiskAccess disk = real_disk());
+    Interface(WindowView& view, const RootPair& roots, DiskAccess disk = real_disk(),
+              WorkerSet::Starter start_thread = {});
     ~Interface() override;
     Interface(const Interface&) = delete;
     Interface& operator=(const Interface&) = delete;
@@ -117,7 +118,9 @@ private:
     // unless the window is closing.
     void post(std::function<void()> task);
     void show_panel_changes();
-    std::stop_source start_worker(std::function<void(std::stop_token)> task);
+    // The worker's stop source; none when no thread could be started, which
+    // the action line then says (nothing is left half started).
+    std::optional<std::stop_source> start_worker(std::function<void(std::stop_token)> task);
     void show_rows(const MergedListing& listing, const MarkingInput& input);
     void start_marking(MarkingInput input);
     void apply_marking(const UpdateMessage& message);

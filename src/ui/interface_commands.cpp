@@ -34,7 +34,7 @@ void Interface::update_stats(const std::string& item)
         count_stop_.request_stop();
         id = ++compare_id;
     });
-    std::stop_source started = start_worker([this, first, second, id, exists = disk_.exists](std::stop_token stop) {
+    std::optional<std::stop_source> started = start_worker([this, first, second, id, exists = disk_.exists](std::stop_token stop) {
         // A sleeping drive answers slowly: the existence tests run here, and
         // their colours reach the view while the count starts.
         const bool first_exists = exists(first);
@@ -43,9 +43,12 @@ void Interface::update_stats(const std::string& item)
         CountPanel panel(*this, id, stop);
         FileSync::count_directory_comparison(first, second, panel, id);
     });
+    if (!started) {
+        return; // said in the action line
+    }
     panel_.locked([&] {
         if (id == compare_id.load()) {
-            count_stop_ = std::move(started);
+            count_stop_ = std::move(*started);
         }
     });
 }
@@ -115,7 +118,7 @@ void Interface::sync_directories()
     ++mirrors_started_;
     const std::string source = FileUtils::join_path(left_side.path(), item);
     const std::string target = FileUtils::join_path(right_side.path(), item);
-    start_worker([this, source, target, item](std::stop_token stop) {
+    const bool started = start_worker([this, source, target, item](std::stop_token stop) {
         struct Running {
             Interface& window;
             const std::string& item;
@@ -130,7 +133,13 @@ void Interface::sync_directories()
         options.stop = stop;
         options.stop_now = stop; // closing the window does not wait for a long file
         FileSync::sync_directories(source, target, *this, options);
-    });
+    }).has_value();
+    if (!started) {
+        // No mirror runs: "Synchroniser" works again, and the panel is the window's.
+        --mirrors_started_;
+        mirror_owns_panel_.store(false);
+        mirror_running_.store(false);
+    }
 }
 
 void Interface::mirror_ended(const std::string& item)

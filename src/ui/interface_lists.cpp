@@ -24,7 +24,9 @@ std::vector<std::optional<std::string>> row_items(const MergedListing& listing, 
 
 void Interface::start_refresh()
 {
-    start_worker([this](std::stop_token) { update_listboxes(); });
+    if (!start_worker([this](std::stop_token) { update_listboxes(); })) {
+        update_listboxes(); // no thread to spare: the lists are made here
+    }
 }
 
 void Interface::update_listboxes()
@@ -82,8 +84,9 @@ void Interface::start_marking(MarkingInput input)
     // item, and whatever it posted meanwhile is never applied.
     marking_stop_.request_stop();
     input.generation = ++list_generation_;
-    marking_stop_ = start_worker(
-        [this, input = std::move(input)](std::stop_token stop) { compare_directories(input, update_queue_, stop); });
+    marking_stop_ = start_worker([this, input = std::move(input)](std::stop_token stop) {
+                        compare_directories(input, update_queue_, stop);
+                    }).value_or(std::stop_source(std::nostopstate));
 }
 
 void Interface::process_queue()

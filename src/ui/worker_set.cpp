@@ -4,6 +4,11 @@
 #include <atomic>
 #include <memory>
 
+WorkerSet::WorkerSet(Starter starter)
+    : starter_(starter ? std::move(starter) : [](Task task) { return std::jthread(std::move(task)); })
+{
+}
+
 WorkerSet::~WorkerSet()
 {
     stop_all();
@@ -19,12 +24,11 @@ std::stop_source WorkerSet::start(Task task)
         return stopped;
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    Worker& worker = workers_.emplace_back(Worker{
-        std::jthread([task = std::move(task), finished](std::stop_token stop) {
-            task(std::move(stop));
-            finished->store(true);
-        }),
-        finished});
+    std::jthread thread = starter_([task = std::move(task), finished](std::stop_token stop) {
+        task(std::move(stop));
+        finished->store(true);
+    });
+    Worker& worker = workers_.emplace_back(Worker{std::move(thread), finished});
     return worker.thread.get_stop_source();
 }
 

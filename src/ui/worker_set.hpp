@@ -15,14 +15,18 @@
 class WorkerSet {
 public:
     using Task = std::function<void(std::stop_token)>;
+    // Starts a thread running the task; throws std::system_error when the
+    // system refuses, as std::jthread does (tests hand in one that refuses).
+    using Starter = std::function<std::jthread(Task task)>;
 
-    WorkerSet() = default;
+    explicit WorkerSet(Starter starter = {});
     ~WorkerSet();
     WorkerSet(const WorkerSet&) = delete;
     WorkerSet& operator=(const WorkerSet&) = delete;
 
     // The stop source of the started worker: asking it to stop is how an
-    // operation is superseded. Once stop_all has run nothing starts.
+    // operation is superseded. Once stop_all has run nothing starts. Throws
+    // std::system_error when no thread could be started: nothing then runs.
     std::stop_source start(Task task);
     void stop_all();
 
@@ -32,6 +36,7 @@ private:
         std::shared_ptr<std::atomic<bool>> finished;
     };
 
+    Starter starter_;
     std::mutex mutex_;
     std::list<Worker> workers_;
     bool stopped_ = false;

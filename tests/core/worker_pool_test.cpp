@@ -8,6 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,60 @@ TEST(WorkerPool, RunsJobsSideBySide)
     auto second = pool.submit(meet);
     EXPECT_TRUE(first.get());
     EXPECT_TRUE(second.get());
+}
+
+// A starter that lets `allowed` threads start, then refuses as a system
+// out of threads does.
+FileUtils::ThreadStarter refusing_after(int allowed)
+{
+    auto started = std::make_shared<std::atomic<int>>(0);
+    return [started, allowed](std::function<void()> body) {
+        if (started->fetch_add(1) >= allowed) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        return std::thread(std::move(body));
+    };
+}
+
+// A thread the system refuses is fewer workers, never the end of the
+// program: with none at all the jobs run on the caller's thread.
+TEST(WorkerPool, AThreadThatCannotStartMeansFewerWorkers)
+{
+    for (const int allowed : {0, 1, 3}) {
+        std::atomic<int> elsewhere{0};
+        const std::thread::id here = std::this_thread::get_id();
+        {
+            WorkerPool pool(8, refusing_after(allowed));
+            std::vector<std::future<int>> results;
+            for (int i = 0; i < 50; ++i) {
+                results.push_back(pool.submit([i, here, &elsewhere] {
+                    if (std::this_thread::get_id() != here) {
+                        elsewhere.fetch_add(1);
+                    }
+                    return i + 1;
+                }));
+            }
+            for (int i = 0; i < 50; ++i) {
+                EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), i + 1) << allowed;
+            }
+            EXPECT_LE(pool.threads(), static_cast<std::size_t>(allowed));
+        }
+        if (allowed == 0) {
+            EXPECT_EQ(elsewhere.load(), 0);
+        } else {
+            EXPECT_EQ(elsewhere.load(), 50);
+        }
+    }
+}
+
+// Threads start only as jobs wait for one: a pool never used holds none.
+TEST(WorkerPool, GrowsOnlyAsJobsArrive)
+{
+    WorkerPool pool(4);
+    EXPECT_EQ(pool.threads(), 0u);
+    pool.submit([] { return 0; }).get();
+    EXPECT_GE(pool.threads(), 1u);
+    EXPECT_LE(pool.threads(), 4u);
 }
 
 } // namespace

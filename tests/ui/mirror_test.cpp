@@ -84,6 +84,34 @@ TEST_F(WindowMirrorTest, AMissingCopyRootIsExplainedAndNeverCreated)
     EXPECT_EQ(view.panel.action, "");
 }
 
+// A thread the system refuses to start: the person hears why, and once
+// threads can be had again "Synchroniser" works (it is not stuck at "one
+// mirror is running").
+TEST_F(WindowMirrorTest, AThreadThatCannotStartLeavesTheWindowWorking)
+{
+    make("left/Photos/a.jpg", 4);
+    Interface& logic = open();
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt" && !view.panel.summary.empty(); }));
+
+    refuse_threads = true;
+    logic.sync_directories();
+    logic.apply_panel();
+    EXPECT_EQ(view.panel.action.rfind("Impossible de lancer le travail: ", 0), 0u) << view.panel.action;
+    EXPECT_EQ(view.panel.status, "A l'arrêt");
+    EXPECT_FALSE(logic.mirror_running());
+    EXPECT_FALSE(std::filesystem::exists(right("Photos/a.jpg")));
+    logic.on_select(SideId::left, 0); // a count that cannot start either
+    logic.apply_panel();
+    EXPECT_EQ(view.panel.action.rfind("Impossible de lancer le travail: ", 0), 0u);
+
+    refuse_threads = false;
+    const std::uint64_t generation = logic.list_generation();
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until_marked(generation));
+    EXPECT_EQ(read_file("right/Photos/a.jpg").size(), 4U);
+}
+
 TEST_F(WindowMirrorTest, ClosingDuringAMirrorLeavesNothingHalfWritten)
 {
     for (int i = 0; i < 200; ++i) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "window_fixture.hpp"
 
+#include <system_error>
+
 #include "settings/config_location.hpp"
 #include "settings/saved_pair.hpp"
 
@@ -107,7 +109,14 @@ void WindowTest::make(const std::string& relative, std::uint64_t size) const
 
 Interface& WindowTest::open(DiskAccess disk)
 {
-    window = std::make_unique<Interface>(view, RootPair{left(), right()}, std::move(disk));
+    window = std::make_unique<Interface>(view, RootPair{left(), right()}, std::move(disk),
+                                         [this](WorkerSet::Task task) {
+                                             if (refuse_threads.load()) {
+                                                 throw std::system_error(std::make_error_code(
+                                                     std::errc::resource_unavailable_try_again));
+                                             }
+                                             return std::jthread(std::move(task));
+                                         });
     window->start();
     EXPECT_TRUE(wait_until_marked());
     return *window;

@@ -6,6 +6,7 @@
 #include "ui/window_view.hpp"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,9 @@ protected:
 
     RecordingView view;
     std::unique_ptr<Interface> window;
+    // While set, every worker thread the window asks for is refused, as a
+    // system out of threads refuses it.
+    std::atomic<bool> refuse_threads{false};
 };
 
 } // namespace zembrill_test
