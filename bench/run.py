@@ -163,9 +163,15 @@ def prepare_tree(out, name, kind, seed, scale):
     say(f"building the {name} trees")
     common = ["--seed", str(seed), "--scale", str(scale)]
     generator = [sys.executable, str(BENCH / "make_trees.py"), kind]
-    run_checked(generator + [str(home / "left")] + common, stdout=subprocess.DEVNULL)
-    run_checked(generator + [str(home / "drifted"), "--drifted"] + common, stdout=subprocess.DEVNULL)
-    run_checked(["cp", "-a", str(home / "left"), str(home / "same")])
+    took = []
+    for command in (generator + [str(home / "left")] + common,
+                    generator + [str(home / "drifted"), "--drifted"] + common,
+                    ["cp", "-a", str(home / "left"), str(home / "same")]):
+        start = time.perf_counter()
+        run_checked(command, stdout=subprocess.DEVNULL)
+        took.append(time.perf_counter() - start)
+    say(f"built the {name} trees: left in {took[0]:.1f} s, drifted in {took[1]:.1f} s, "
+        f"the same copy (cp -a) in {took[2]:.1f} s")
     stamp_file.write_text(json.dumps(stamp))
     return home
 
