@@ -9,12 +9,15 @@ KIND is one of:
   large  20 files of 50 MiB
   mixed  100,000 files, mostly small with a few large ones, in about 5,000
          folders (about 1.6 GB)
+  million  1,000,000 empty files in 10,000 folders (100 top folders of 99
+         subfolders each, 100 files in every folder)
 
 --drifted builds the tree as a right-hand copy that has drifted from the
 left one: 5 % of the files resized, 5 % deleted, 5 % more files and a few
-extra folders. --scale shrinks (or grows) the tree for a quick run: it scales
-the file and folder counts, and for "large" the file size. DEST must not
-exist yet. Python 3 standard library only.
+extra folders (for "million": resized files hold one byte, new files are
+empty). --scale shrinks (or grows) the tree for a quick run: it scales the
+file and folder counts, and for "large" the file size. DEST must not exist
+yet. Python 3 standard library only.
 """
 
 import argparse
@@ -172,23 +175,128 @@ def write_tree(plan, dest, rng):
                 start = 0
 
 
+class EmptyTree:
+    """The million tree: empty files, 100 to a folder, never held as one
+    Python object per file. File number i lives in folder i % folders, so
+    its name and home follow from i alone; a drifted copy holds the numbers
+    it resized (to one byte) or deleted and the extras it added."""
+
+    EXTENSIONS = [".txt", ".jpg", ".dat", ".json", ".cpp", ".pdf", ""]
+
+    def __init__(self, scale):
+        self.folder_count = scaled(10_000, scale)
+        self.file_count = scaled(1_000_000, scale)
+        # Two levels: about sqrt(folders) top folders, the rest spread over them.
+        tops = max(1, round(self.folder_count ** 0.5))
+        self.folders = [f"d{index:05d}" for index in range(min(tops, self.folder_count))]
+        for index in range(len(self.folders), self.folder_count):
+            self.folders.append(f"{self.folders[index % tops]}/d{index:05d}")
+        self.resized = set()
+        self.deleted = set()
+        self.extras = {}  # folder index (-1 for the root) -> names of new empty files
+        self.extra_folders = []  # (path, names of empty files in it), parents first
+
+    def file_name(self, number):
+        # Names of up to 12 bytes like real ones; a few hidden or accented.
+        if number % 100 == 37:
+            return f".hidden{number}"
+        if number % 100 == 73:
+            return f"résumé {number}.txt"
+        return f"f{number:07d}{self.EXTENSIONS[number % len(self.EXTENSIONS)]}"
+
+    def drift(self, rng):
+        share = max(1, round(self.file_count * 0.05))
+        picked = rng.sample(range(self.file_count), min(self.file_count, 2 * share))
+        self.resized = set(picked[:share])
+        self.deleted = set(picked[share:])
+        for number in range(share):
+            self.extras.setdefault(rng.randrange(-1, self.folder_count), []).append(f"extra{number:06d}.dat")
+        for number in range(max(3, self.folder_count // 500)):
+            home = rng.randrange(-1, self.folder_count)
+            extra = f"{self.folders[home]}/extra folder {number}" if home >= 0 else f"extra folder {number}"
+            inner = [f"x{index}.dat" for index in range(rng.randint(0, 8))]
+            self.extra_folders += [(extra, []), (f"{extra}/inner", inner)]
+
+    def counts(self):
+        """Files, folders and bytes of the tree as written."""
+        files = self.file_count - len(self.deleted) + sum(map(len, self.extras.values())) + \
+            sum(len(names) for _, names in self.extra_folders)
+        return files, self.folder_count + len(self.extra_folders), len(self.resized)
+
+    def write(self, dest):
+        # One open and one close per file, relative to the open folder: the
+        # generator costs what the file system's creates cost, about 10 s
+        # for the million files here.
+        flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC
+        folder_flags = os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC
+        os.makedirs(dest)
+        root = os.open(dest, folder_flags)
+        try:
+            for folder in self.folders:
+                os.mkdir(folder, dir_fd=root)
+            resized, deleted, name = self.resized, self.deleted, self.file_name
+            for index, folder in enumerate(self.folders):
+                handle = os.open(folder, folder_flags, dir_fd=root)
+                try:
+                    for number in range(index, self.file_count, self.folder_count):
+                        if number in deleted:
+                            continue
+                        descriptor = os.open(name(number), flags, 0o644, dir_fd=handle)
+                        if number in resized:
+                            os.write(descriptor, b"x")
+                        os.close(descriptor)
+                    for extra in self.extras.get(index, []):
+                        os.close(os.open(extra, flags, 0o644, dir_fd=handle))
+                finally:
+                    os.close(handle)
+            for extra in self.extras.get(-1, []):
+                os.close(os.open(extra, flags, 0o644, dir_fd=root))
+            for folder, names in self.extra_folders:
+                os.mkdir(folder, dir_fd=root)
+                for extra in names:
+                    os.close(os.open(f"{folder}/{extra}", flags, 0o644, dir_fd=root))
+        finally:
+            os.close(root)
+
+
+class PlannedTree:
+    """A tree whose every entry is planned first: small, large and mixed."""
+
+    def __init__(self, plan, seed):
+        self.plan = plan
+        self.seed = seed
+
+    def counts(self):
+        return len(self.plan.files), len(self.plan.folders), sum(size for _, size in self.plan.files)
+
+    def write(self, dest):
+        write_tree(self.plan, dest, random.Random(f"pool-{self.seed}"))
+
+
 PLANS = {"small": small_plan, "large": large_plan, "mixed": mixed_plan}
+KINDS = sorted(PLANS) + ["million"]
 
 
-def make_plan(kind, seed, scale, drifted):
+def make_tree(kind, seed, scale, drifted):
+    if kind == "million":
+        tree = EmptyTree(scale)
+        if drifted:
+            tree.drift(random.Random(f"{kind}-{seed}-drift"))
+        return tree
     plan = PLANS[kind](random.Random(f"{kind}-{seed}"), scale)
     if drifted:
         plan = drift(plan, random.Random(f"{kind}-{seed}-drift"))
-    return plan
+    return PlannedTree(plan, seed)
 
 
-def plan_bytes(kind, seed, scale):
-    return sum(size for _, size in make_plan(kind, seed, scale, False).files)
+def tree_counts(kind, seed, scale):
+    """Files, folders and bytes of the left tree of a kind, nothing written."""
+    return make_tree(kind, seed, scale, False).counts()
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("kind", choices=sorted(PLANS))
+    parser.add_argument("kind", choices=KINDS)
     parser.add_argument("dest")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--scale", type=float, default=1.0)
@@ -197,10 +305,10 @@ def main(argv):
     if os.path.lexists(args.dest):
         print(f"make_trees.py: {args.dest} already exists", file=sys.stderr)
         return 1
-    plan = make_plan(args.kind, args.seed, args.scale, args.drifted)
-    write_tree(plan, args.dest, random.Random(f"pool-{args.seed}"))
-    total = sum(size for _, size in plan.files)
-    print(f"{args.dest}: {len(plan.files)} files, {len(plan.folders)} folders, {total} bytes")
+    tree = make_tree(args.kind, args.seed, args.scale, args.drifted)
+    tree.write(args.dest)
+    files, folders, total = tree.counts()
+    print(f"{args.dest}: {files} files, {folders} folders, {total} bytes")
     return 0
 
 

@@ -17,16 +17,24 @@ OPERATION_LABELS = {
 }
 PEER_LABELS = {"rsync": "rsync", "rclone": "rclone", "cp": "cp -a", "find": "find"}
 PEER_ORDER = ["rsync", "rclone", "cp", "find"]
+MIRRORS = ("fresh", "noop", "drifted")
 
-# (tree, operation, peer, the most ours may take as a share of the peer's time)
+# (operation, peer, the most ours may take as a share of the peer's time),
+# held on every tree that was run. A mirror's peer is timed with the sync
+# that puts its copy on the disk, as ours is.
 TARGETS = [
-    ("mixed", "noop", "find", 1.0),
-    ("mixed", "drifted", "rsync", 0.6),
-    ("mixed", "fresh", "cp", 1.0),
-    ("large", "fresh", "cp", 1.0),
-    ("mixed", "check", "find", 1.0),
-    ("mixed", "count", "find", 1.0),
+    ("noop", "find", 0.7),
+    ("noop", "rsync", 0.5),
+    ("count", "find", 0.7),
+    ("check", "find", 0.6),
+    ("fresh", "cp", 0.4),
+    ("drifted", "rsync", 0.5),
 ]
+# The million tree: every operation's peak below this many bytes, and its
+# time at most this many times its tenth's (the same tree at a tenth of the
+# scale, 100,000 files at full scale).
+MILLION_MEMORY = 100e6
+MILLION_GROWTH = 11.0
 
 BEGIN = "<!-- results: begin (written by bench/run.py --update-docs) -->"
 END = "<!-- results: end -->"
@@ -42,6 +50,15 @@ def cases(document):
         if (r["tree"], r["operation"]) not in seen:
             seen.append((r["tree"], r["operation"]))
     return seen
+
+
+def kind_of(result):
+    return result.get("kind", result["tree"])
+
+
+def peer_text(operation, peer):
+    """The peer as timed: a mirror's with its closing sync."""
+    return f"({PEER_LABELS[peer]}; sync)" if operation in MIRRORS else PEER_LABELS[peer]
 
 
 def ratio(document, tree, operation, peer):
@@ -92,22 +109,70 @@ def memory_table(document):
     return table(header, rows)
 
 
-def targets_table(document):
+def trees(document):
+    seen = []
+    for tree, _ in cases(document):
+        if tree not in seen:
+            seen.append(tree)
+    return seen
+
+
+def tenth_of(document, tree):
+    """The tree run at a tenth of this one's scale, of the same kind, if any."""
+    ours = [r for r in document["results"] if r["tree"] == tree]
+    for r in document["results"]:
+        if r["tree"] != tree and kind_of(r) == kind_of(ours[0]) and "scale" in r and \
+                abs(r["scale"] * 10 - ours[0]["scale"]) < 1e-9 * ours[0]["scale"]:
+            return r["tree"]
+    return None
+
+
+def growth_row(document, tree, tenth, operation):
     runs = index(document)
+    growth = {}
+    for tool in ["ours"] + PEER_ORDER:
+        big, small = runs.get((tree, operation, tool)), runs.get((tenth, operation, tool))
+        if big and small and small["seconds"] > 0:
+            growth[tool] = big["seconds"] / small["seconds"]
+    if "ours" not in growth:
+        return None
+    peers = ", ".join(f"{PEER_LABELS[p]} {growth[p]:.1f}" for p in PEER_ORDER if p in growth)
+    return [f"{OPERATION_LABELS[operation]}, {tree}", f"time ≤ {MILLION_GROWTH:g} × {tenth}'s",
+            f"{growth['ours']:.1f}" + (f" (peers: {peers})" if peers else ""),
+            "yes" if growth["ours"] <= MILLION_GROWTH else "no"]
+
+
+def tree_targets(document, tree):
+    """The rows of one tree: the time ratios, then its memory, then (for the
+    million tree) its growth from its tenth."""
+    runs = index(document)
+    operations = [operation for name, operation in cases(document) if name == tree]
     rows = []
-    for tree, operation, peer, limit in TARGETS:
+    for operation, peer, limit in TARGETS:
         value = ratio(document, tree, operation, peer)
-        if value is None:
-            continue
-        met = "yes" if value <= limit else "no"
-        rows.append([f"{OPERATION_LABELS[operation]}, {tree}", f"ours / {PEER_LABELS[peer]} ≤ {limit:.1f}",
-                     f"{value:.2f}", met])
-    for tree, operation in cases(document):
-        ours, rsync = runs.get((tree, operation, "ours")), runs.get((tree, operation, "rsync"))
-        if ours and rsync:
-            met = "yes" if ours["rss_kib"] <= rsync["rss_kib"] else "no"
-            rows.append([f"{OPERATION_LABELS[operation]}, {tree}", "peak memory ≤ rsync's",
-                         f"{ours['rss_kib'] / 1024:.1f} / {rsync['rss_kib'] / 1024:.1f} MiB", met])
+        if value is not None:
+            rows.append([f"{OPERATION_LABELS[operation]}, {tree}", f"ours / {peer_text(operation, peer)} ≤ {limit:.1f}",
+                         f"{value:.2f}", "yes" if value <= limit else "no"])
+    million = kind_of(runs[(tree, operations[0], "ours")]) == "million"
+    for operation in operations:
+        ours, rsync = runs[(tree, operation, "ours")], runs.get((tree, operation, "rsync"))
+        if million:
+            rows.append([f"{OPERATION_LABELS[operation]}, {tree}", f"peak memory < {MILLION_MEMORY / 1e6:.0f} MB",
+                         f"{ours['rss_kib'] * 1024 / 1e6:.1f} MB", "yes" if ours["rss_kib"] * 1024 < MILLION_MEMORY else "no"])
+        elif operation in MIRRORS and rsync:
+            rows.append([f"{OPERATION_LABELS[operation]}, {tree}", "peak memory ≤ rsync's largest process",
+                         f"{ours['rss_kib'] / 1024:.1f} / {rsync['rss_kib'] / 1024:.1f} MiB",
+                         "yes" if ours["rss_kib"] <= rsync["rss_kib"] else "no"])
+    tenth = tenth_of(document, tree) if million else None
+    for operation in operations if tenth else []:
+        row = growth_row(document, tree, tenth, operation)
+        if row:
+            rows.append(row)
+    return rows
+
+
+def targets_table(document):
+    rows = [row for tree in trees(document) for row in tree_targets(document, tree)]
     return table(["Case", "Target", "Reached", "Met"], rows) if rows else ""
 
 
@@ -125,8 +190,11 @@ def markdown(document):
     machine = document["machine"]
     parts = [
         f"Median of {machine['rounds']} rounds, warm cache; {machine['cores']} cores, {machine['system']}"
-        + (f"; trees scaled by {machine['scale']}" if machine["scale"] != 1.0 else "") + ".",
-        "Times (seconds, median) and ratios ours / peer (below 1 means we are faster):",
+        + (f"; trees scaled by {machine['scale']}" if machine["scale"] != 1.0 else "")
+        + ("; million-tenth is the million tree at a tenth of that scale"
+           if any(r["tree"] == "million-tenth" for r in document["results"]) else "") + ".",
+        "Times (seconds, median) and ratios ours / peer (below 1 means we are faster); every mirror's "
+        "time, ours and the peers', includes a `sync -f` of the copy's file system right after it:",
         times_table(document),
         "Peak resident memory (MiB, the largest process of a run):",
         memory_table(document),

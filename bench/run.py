@@ -4,11 +4,18 @@
 
 Builds the driver (release), builds the trees, then runs every tool on every
 chosen tree and operation for a number of rounds, the tools taking turns in
-each round, and prints the median times with the ratios ours/peer.
+each round, and prints the median times with the ratios ours/peer, the peak
+memory, and the targets each tree is held to. A mirror's time, ours and every
+peer's, includes a `sync -f` of the copy's file system right after it, since
+our mirror ends with its copy on the disk.
 
-    bench/run.py [--out DIR] [--trees small,large,mixed]
+    bench/run.py [--out DIR] [--trees small,large,mixed,million]
                  [--ops fresh,noop,drifted,check,count] [--rounds 5]
                  [--scale 1.0] [--update-docs] [--syscalls]
+
+The million tree (1,000,000 empty files) is run only when asked for; with it
+goes the same tree at a tenth of the scale ("million-tenth"), against which
+its growth is judged.
 
 With --syscalls, each operation runs once under `strace -f -c` instead of
 being timed, and the table gives folder listings (getdents64) per folder and
@@ -19,6 +26,8 @@ The trees go to --out, or $ZEMBRILL_BENCH_OUT, or bench/out/ (git-ignored).
 """
 
 import argparse
+import contextlib
+import fcntl
 import json
 import os
 import platform
@@ -36,7 +45,12 @@ import report
 
 BENCH = Path(__file__).resolve().parent
 ROOT = BENCH.parent
-TREES = ["small", "large", "mixed"]
+TREES = ["small", "large", "mixed", "million"]
+# The million tree costs about 4 million inodes and, on a disk like this
+# one, minutes per fresh copy removed: asked for by name only.
+DEFAULT_TREES = ["small", "large", "mixed"]
+# The tree each million-file time is compared with, at this share of its scale.
+TENTH = ("million-tenth", 0.1)
 OPERATIONS = ["fresh", "noop", "drifted", "check", "count"]
 PEERS = {
     "fresh": ["rsync", "rclone", "cp"],
@@ -64,11 +78,31 @@ def run_checked(command, **options):
 
 # ---------------------------------------------------------------- the driver
 
+def build_lock_path():
+    return os.environ.get("ZEMBRILL_BUILD_LOCK", os.path.join(tempfile.gettempdir(), "zembrill-build.lock"))
+
+
+@contextlib.contextmanager
+def holding_build_lock():
+    """The machine's build lock, held while the trees are made and the tools
+    timed: one build, test or benchmark at a time, and quieter figures. The
+    build takes the same lock, so run.py is not to be wrapped in flock."""
+    handle = os.open(build_lock_path(), os.O_RDONLY | os.O_CREAT | os.O_CLOEXEC, 0o666)
+    try:
+        try:
+            fcntl.flock(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            say(f"run.py: waiting for {build_lock_path()} (a build, a test or a benchmark is running)")
+            fcntl.flock(handle, fcntl.LOCK_EX)
+        yield
+    finally:
+        os.close(handle)
+
+
 def build_driver():
     """The release build of zembrill-cli (and of zembrill-bench, whose
     sibling drives the window's own panel), through the shared build lock."""
-    lock = os.environ.get("ZEMBRILL_BUILD_LOCK", os.path.join(tempfile.gettempdir(), "zembrill-build.lock"))
-    locked = ["flock", lock]
+    locked = ["flock", build_lock_path()]
     build_dir = ROOT / "build" / "release"
     configure = subprocess.run(locked + ["cmake", "--preset", "release"], cwd=ROOT,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -80,7 +114,7 @@ def build_driver():
         run_checked(locked + ["cmake", "--preset", "release", "-B", str(build_dir),
                               "-DZEMBRILL_BUILD_UI=OFF", "-DZEMBRILL_BUILD_TESTS=OFF"],
                     cwd=ROOT, stdout=subprocess.DEVNULL)
-    run_checked(locked + ["cmake", "--build", str(build_dir), "--target", "zembrill-cli", "zembrill-bench"],
+    run_checked(locked + ["cmake", "--build", str(build_dir), "-j2", "--target", "zembrill-cli", "zembrill-bench"],
                 cwd=ROOT, stdout=subprocess.DEVNULL)
     return build_dir / "src" / "app" / "zembrill-cli"
 
@@ -95,27 +129,49 @@ def hash_bytes(data):
     return hashlib.sha256(data).hexdigest()[:16]
 
 
-def prepare_tree(out, kind, seed, scale):
-    """out/KIND/{left, drifted, same}, rebuilt only when the generator or its settings changed."""
-    home = out / kind
+def check_room(home, name, kind, seed, scale):
+    """Stops the run before it writes when the file system lacks the bytes or
+    the inodes for the tree's four copies: left, drifted, same and the work
+    copy a fresh or drifted mirror writes (with a little to spare)."""
+    files, folders, size = make_trees.tree_counts(kind, seed, scale)
+    copies = 4.2
+    needed_bytes = (size + folders * 4096) * copies + 256 * 2**20
+    needed_inodes = (files + folders) * copies + 10_000
+    room = os.statvfs(home)
+    free_bytes = room.f_bavail * room.f_frsize
+    if free_bytes < needed_bytes:
+        raise SystemExit(f"run.py: {name} needs about {needed_bytes / 1e9:.1f} GB under {home.parent}, "
+                         f"{free_bytes / 1e9:.1f} GB free")
+    # A file system without a fixed number of inodes reports none at all.
+    if room.f_files and room.f_favail < needed_inodes:
+        raise SystemExit(f"run.py: {name} needs about {needed_inodes / 1e6:.1f} million inodes under "
+                         f"{home.parent}, {room.f_favail / 1e6:.1f} million free")
+
+
+def prepare_tree(out, name, kind, seed, scale):
+    """out/NAME/{left, drifted, same}, rebuilt only when the generator or its settings changed."""
+    home = out / name
     stamp_file = home / "stamp.json"
     stamp = generator_stamp(kind, seed, scale)
     if stamp_file.exists() and json.loads(stamp_file.read_text()) == stamp:
         return home
     if home.exists():
-        shutil.rmtree(home)
+        say(f"removing the old {name} trees")
+        remove(home)
     home.mkdir(parents=True)
-    needed = make_trees.plan_bytes(kind, seed, scale) * 4.2 + 256 * 2**20
-    free = shutil.disk_usage(home).free
-    if free < needed:
-        raise SystemExit(f"run.py: {kind} needs about {needed / 1e9:.1f} GB under {out}, "
-                         f"{free / 1e9:.1f} GB free")
-    say(f"building the {kind} trees")
+    check_room(home, name, kind, seed, scale)
+    say(f"building the {name} trees")
     common = ["--seed", str(seed), "--scale", str(scale)]
     generator = [sys.executable, str(BENCH / "make_trees.py"), kind]
-    run_checked(generator + [str(home / "left")] + common, stdout=subprocess.DEVNULL)
-    run_checked(generator + [str(home / "drifted"), "--drifted"] + common, stdout=subprocess.DEVNULL)
-    run_checked(["cp", "-a", str(home / "left"), str(home / "same")])
+    took = []
+    for command in (generator + [str(home / "left")] + common,
+                    generator + [str(home / "drifted"), "--drifted"] + common,
+                    ["cp", "-a", str(home / "left"), str(home / "same")]):
+        start = time.perf_counter()
+        run_checked(command, stdout=subprocess.DEVNULL)
+        took.append(time.perf_counter() - start)
+    say(f"built the {name} trees: left in {took[0]:.1f} s, drifted in {took[1]:.1f} s, "
+        f"the same copy (cp -a) in {took[2]:.1f} s")
     stamp_file.write_text(json.dumps(stamp))
     return home
 
@@ -177,24 +233,35 @@ def command_for(tool, operation, left, right, driver, panel):
     raise ValueError(tool)
 
 
-def timed(command):
-    """Wall-clock seconds, peak resident KiB (the largest process of the run) and standard output.
+def timed(command, then_sync=None):
+    """Wall-clock seconds, of which the closing sync's, peak resident KiB (the
+    largest process of the run) and standard output.
+
+    With then_sync, `sync -f` of that path's file system (syncfs, what our
+    mirror ends with) runs right after the command, inside the time: the
+    copy is then on the disk, whoever made it. It runs beside the command
+    rather than in one `sh -c` with it, so that GNU time measures the tool
+    alone and the time holds no shell.
 
     GNU time reports the peak: measured from here it would include this
     interpreter's own memory, which a child keeps as its high-water mark
-    across exec."""
+    across exec. Its %M is the tool's largest process, children included
+    (wait4 folds a reaped child's peak into its parent's)."""
     with open(os.devnull, "wb") as null, tempfile.TemporaryFile() as out, \
             tempfile.TemporaryFile() as err, tempfile.NamedTemporaryFile("r") as peak:
         capture = out if command[0].endswith(("zembrill-cli", "zembrill-bench")) else null
         start = time.perf_counter()
         result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + command, stdout=capture, stderr=err)
+        ran = time.perf_counter()
+        if result.returncode == 0 and then_sync is not None:
+            result = subprocess.run(["sync", "-f", str(then_sync)], stderr=err)
         seconds = time.perf_counter() - start
         if result.returncode != 0:
             err.seek(0)
             raise SystemExit(f"run.py: {' '.join(command)} failed ({result.returncode}):\n"
                              f"{err.read().decode(errors='replace')[-2000:]}")
         out.seek(0)
-        return seconds, int(peak.read().split()[-1]), out.read().decode()
+        return seconds, seconds - (ran - start), int(peak.read().split()[-1]), out.read().decode()
 
 
 def prepare_right(operation, home):
@@ -220,13 +287,17 @@ def one_run(tool, operation, home, driver, panel, verify):
     # Nothing still being written back, and every folder's metadata in memory.
     subprocess.run(["sync"], check=True)
     warm_metadata(left, right)
-    seconds, rss, output = timed(command_for(tool, operation, left, right, driver, panel))
+    # A mirror ends with its copy on the disk: the copy's file system is
+    # synced inside every tool's time (the folder above the right side, which
+    # a fresh mirror has yet to make).
+    then_sync = right.parent if operation in WRITES else None
+    seconds, sync_seconds, rss, output = timed(command_for(tool, operation, left, right, driver, panel), then_sync)
     figures = json.loads(output) if output.strip() else {}
     problems = []
     if verify and operation in WRITES:
         problems = same_names_and_sizes(left, right)
-    return {"seconds": seconds, "rss_kib": rss, "figures": figures, "differences": len(problems),
-            "first_difference": problems[0] if problems else None}
+    return {"seconds": seconds, "sync_seconds": sync_seconds, "rss_kib": rss, "figures": figures,
+            "differences": len(problems), "first_difference": problems[0] if problems else None}
 
 
 # ---------------------------------------------------------------- system calls
@@ -263,7 +334,7 @@ def traced_calls(command):
 def syscall_rows(trees, operations, out, args, driver, peers):
     rows = []
     for tree in trees:
-        home = prepare_tree(out, tree, args.seed, args.scale)
+        home = prepare_tree(out, tree, tree, args.seed, args.scale)
         for operation in operations:
             tools = ["ours"] + [peer for peer in ("find", "rsync") if peer in peers and
                                 (peer in PEERS[operation] or peer == "find")]
@@ -321,7 +392,8 @@ def update_syscall_docs(table, page):
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", default=os.environ.get("ZEMBRILL_BENCH_OUT", str(BENCH / "out")))
-    parser.add_argument("--trees", default=",".join(TREES))
+    parser.add_argument("--trees", default=",".join(DEFAULT_TREES),
+                        help=f"from {', '.join(TREES)} (default {','.join(DEFAULT_TREES)})")
     parser.add_argument("--ops", default=",".join(OPERATIONS))
     parser.add_argument("--peers", default="rsync,rclone,cp,find", help="the peers to run, where they apply")
     parser.add_argument("--rounds", type=int, default=5)
@@ -342,6 +414,17 @@ def parse_arguments(argv):
     return args
 
 
+def tree_runs(trees, scale):
+    """(name, kind, scale) of every tree to run: the million tree comes after
+    its tenth, the 100,000-file tree of the same shape its time is held to."""
+    runs = []
+    for tree in trees:
+        if tree == "million":
+            runs.append((TENTH[0], tree, scale * TENTH[1]))
+        runs.append((tree, tree, scale))
+    return runs
+
+
 def main(argv):
     args = parse_arguments(argv)
     trees = [tree for tree in TREES if tree in args.trees.split(",")]
@@ -353,6 +436,11 @@ def main(argv):
         else:
             say(f"run.py: {peer} is not installed, left out (bash scripts/install-deps.sh --bench)")
     driver = Path(args.driver) if args.driver else build_driver()
+    with holding_build_lock():
+        return measure(args, trees, operations, peers, driver)
+
+
+def measure(args, trees, operations, peers, driver):
     out = Path(args.out).resolve()
     if args.syscalls:
         if not shutil.which("strace"):
@@ -364,9 +452,10 @@ def main(argv):
         return 0
 
     results = []
-    for tree in trees:
-        home = prepare_tree(out, tree, args.seed, args.scale)
-        read_contents(home / "left")
+    for tree, kind, scale in tree_runs(trees, args.scale):
+        home = prepare_tree(out, tree, kind, args.seed, scale)
+        if make_trees.tree_counts(kind, args.seed, scale)[2]:
+            read_contents(home / "left")
         for operation in operations:
             tools = ["ours"] + [peer for peer in PEERS[operation] if peer in peers]
             runs = {tool: [] for tool in tools}
@@ -378,9 +467,10 @@ def main(argv):
             remove(home / "work")
             for tool, tool_runs in runs.items():
                 results.append({
-                    "tree": tree, "operation": operation, "tool": tool,
+                    "tree": tree, "kind": kind, "scale": scale, "operation": operation, "tool": tool,
                     "seconds": statistics.median(run["seconds"] for run in tool_runs),
                     "all_seconds": [round(run["seconds"], 4) for run in tool_runs],
+                    "sync_seconds": statistics.median(run["sync_seconds"] for run in tool_runs),
                     "rss_kib": statistics.median(run["rss_kib"] for run in tool_runs),
                     "figures": tool_runs[0]["figures"],
                     "differences": tool_runs[0]["differences"],
