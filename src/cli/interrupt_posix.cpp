@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -44,8 +45,8 @@ InterruptWatch::InterruptWatch(std::stop_source source, std::stop_source now) : 
     if (::pipe2(state_->pipe_ends, O_CLOEXEC) != 0) {
         return; // Ctrl+C then ends the process as usual
     }
-    signal_pipe_end = state_->pipe_ends[1];
-    state_->thread = std::thread([state = state_.get()] {
+    try {
+        state_->thread = std::thread([state = state_.get()] {
         char byte = closing;
         while (true) {
             const ssize_t got = ::read(state->pipe_ends[0], &byte, 1);
@@ -60,7 +61,14 @@ InterruptWatch::InterruptWatch(std::stop_source source, std::stop_source now) : 
                 state->now.request_stop();
             }
         }
-    });
+        });
+    } catch (const std::system_error&) {
+        // No thread to hear the signals: Ctrl+C ends the process as usual.
+        ::close(state_->pipe_ends[0]);
+        ::close(state_->pipe_ends[1]);
+        return;
+    }
+    signal_pipe_end = state_->pipe_ends[1];
     struct sigaction action = {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
