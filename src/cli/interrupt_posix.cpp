@@ -47,20 +47,20 @@ InterruptWatch::InterruptWatch(std::stop_source source, std::stop_source now) : 
     }
     try {
         state_->thread = std::thread([state = state_.get()] {
-        char byte = closing;
-        while (true) {
-            const ssize_t got = ::read(state->pipe_ends[0], &byte, 1);
-            if (got < 0 && errno == EINTR) {
-                continue;
+            char byte = closing;
+            while (true) {
+                const ssize_t got = ::read(state->pipe_ends[0], &byte, 1);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got != 1 || byte == closing) {
+                    return;
+                }
+                // The first asks for a stop after the file in hand, any later one for a stop now.
+                if (!state->source.request_stop()) {
+                    state->now.request_stop();
+                }
             }
-            if (got != 1 || byte == closing) {
-                return;
-            }
-            // The first asks for a stop after the file in hand, any later one for a stop now.
-            if (!state->source.request_stop()) {
-                state->now.request_stop();
-            }
-        }
         });
     } catch (const std::system_error&) {
         // No thread to hear the signals: Ctrl+C ends the process as usual.
