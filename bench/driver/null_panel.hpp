@@ -21,8 +21,6 @@ public:
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
     void flush() override {}
     void refresh_lists() override {}
-    std::uint64_t current_compare_id() override { return 0; }
-    bool stop_requested() override { return false; }
 
 private:
     std::int64_t files_maximum_ = 100;

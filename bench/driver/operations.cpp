@@ -78,7 +78,7 @@ Figures run_operation(Operation operation, const std::string& left, const std::s
         break;
     }
     case Operation::count: {
-        const FileSync::CountResult count = FileSync::count_directory_comparison(left, right, panel, 0);
+        const FileSync::CountResult count = FileSync::count_directory_comparison(left, right, panel, {});
         figures.fields = {{"match_correct", number(count.match_correct)},
                           {"match_incorrect", number(count.match_incorrect)},
                           {"non_match", number(count.non_match)},

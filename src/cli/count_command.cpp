@@ -17,8 +17,7 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
     CountOutcome outcome;
     try {
-        // Generation 0: the panel moves on from it when a stop is asked for.
-        outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, 0);
+        outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop);
         if (outcome.result.superseded) {
             outcome.error = stopped_text;
         }

@@ -23,8 +23,7 @@ namespace Cli {
 // and, on a terminal, redraws one line in place on standard error, at most
 // ten times a second; a change that came sooner is drawn at the next tick,
 // so the line always ends showing the latest state. A stop request (Ctrl+C)
-// is what it answers to stop_requested(), it makes a running count count as
-// superseded, and in a mirror it is told at once (stop_notice).
+// is told at once in a mirror (stop_notice).
 class ProgressPanel final : public FileSync::StatusPanel {
 public:
     enum class Mode { mirror, count };
@@ -57,8 +56,6 @@ public:
     std::int64_t bar_maximum(FileSync::ProgressBar bar);
     void flush() override;
     void refresh_lists() override {}
-    std::uint64_t current_compare_id() override { return stop_.stop_requested() ? 1 : 0; }
-    bool stop_requested() override { return stop_.stop_requested(); }
 
     // Writes `text` to `stream` with the progress line out of its way; the
     // line comes back at the next change.

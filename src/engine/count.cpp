@@ -23,13 +23,13 @@ constexpr std::int64_t update_interval = 123;
 // The running count with its display threshold.
 class Counter {
 public:
-    Counter(StatusPanel& panel, std::uint64_t assigned_id) : panel_(panel), assigned_id_(assigned_id) {}
+    Counter(StatusPanel& panel, std::stop_token stop) : panel_(panel), stop_(std::move(stop)) {}
 
     CountResult result;
 
     bool superseded()
     {
-        if (!result.superseded && (panel_.current_compare_id() != assigned_id_ || panel_.stop_requested())) {
+        if (!result.superseded && stop_.stop_requested()) {
             result.superseded = true;
         }
         return result.superseded;
@@ -85,7 +85,7 @@ public:
 
 private:
     StatusPanel& panel_;
-    std::uint64_t assigned_id_;
+    std::stop_token stop_;
     std::int64_t next_update_ = 0;
 };
 
@@ -236,9 +236,9 @@ std::string count_summary(const CountResult& count)
 }
 
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
-                                       std::uint64_t assigned_id)
+                                       std::stop_token stop)
 {
-    Counter counter(panel, assigned_id);
+    Counter counter(panel, std::move(stop));
     panel.set_status("Comparaison en cours...");
     panel.flush();
 

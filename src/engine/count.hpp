@@ -4,6 +4,7 @@
 #include "engine/status_panel.hpp"
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 namespace FileSync {
@@ -25,9 +26,10 @@ std::string count_summary(const CountResult& count);
 
 // Counts the entries below the item on both sides, refreshing the summary and
 // the file bar's maximum every 123 entries. Stops without another change as
-// soon as `assigned_id` is no longer the panel's current compare id. Read-only:
-// an entry that vanishes or cannot be measured counts as not present.
+// soon as a stop is asked for (a newer count supersedes this one so).
+// Read-only: an entry that vanishes or cannot be measured counts as not
+// present.
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
-                                       std::uint64_t assigned_id);
+                                       std::stop_token stop);
 
 } // namespace FileSync

@@ -15,14 +15,14 @@ using FileUtils::Identity;
 
 class LeftLister {
 public:
-    LeftLister(LeftTotals& totals, LeftBounds& bounds, const std::function<bool()>& stop)
+    LeftLister(LeftTotals& totals, LeftBounds& bounds, const std::stop_token& stop)
         : totals_(totals), bounds_(bounds), stop_(stop)
     {
     }
 
     bool list(const Folder& folder, LeftFolder& node)
     {
-        if (stop_()) {
+        if (stop_.stop_requested()) {
             return false;
         }
         std::vector<FileUtils::NamedEntry> names;
@@ -110,7 +110,7 @@ private:
 
     LeftTotals& totals_;
     LeftBounds& bounds_;
-    const std::function<bool()>& stop_;
+    const std::stop_token& stop_;
     std::vector<Identity> path_; // the folders above the one being listed
 };
 
@@ -123,7 +123,7 @@ std::error_code copy_folder_error()
 }
 
 bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
-                    const std::function<bool()>& stop)
+                    const std::stop_token& stop)
 {
     return LeftLister(totals, bounds, stop).list(item, tree);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <stop_token>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -84,6 +85,6 @@ std::error_code copy_folder_error();
 // cannot be listed is kept unlisted with its error; the walk goes on.
 // Returns false when `stop` said so.
 bool list_left_tree(const FileUtils::Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
-                    const std::function<bool()>& stop);
+                    const std::stop_token& stop);
 
 } // namespace FileSync

@@ -128,8 +128,7 @@ private:
     // Once asked for, a stop holds: every pass returns at its next check.
     bool stop_requested()
     {
-        stopped_ = stopped_ || options_.stop.stop_requested() || options_.stop_now.stop_requested() ||
-                   panel_.stop_requested();
+        stopped_ = stopped_ || options_.stop.stop_requested() || options_.stop_now.stop_requested();
         return stopped_;
     }
 
@@ -209,7 +208,8 @@ private:
         LeftFolder tree;
         LeftTotals totals;
         bounds_.copy = copy_identities();
-        if (!list_left_tree(left_item, tree, totals, bounds_, [this] { return stop_requested(); })) {
+        if (!list_left_tree(left_item, tree, totals, bounds_, options_.stop)) {
+            stop_requested(); // the stop holds for the rest of the run
             return;
         }
         dir_size_ = totals.bytes;

@@ -31,11 +31,6 @@ public:
     virtual void flush() = 0;
     // Rebuilds both lists from the roots and starts a new marking pass.
     virtual void refresh_lists() = 0;
-
-    // The generation of the newest comparison count (compare_id).
-    virtual std::uint64_t current_compare_id() = 0;
-    // True once the window is closing: long operations stop at the next file.
-    virtual bool stop_requested() = 0;
 };
 
 } // namespace FileSync

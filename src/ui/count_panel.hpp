@@ -31,9 +31,6 @@ public:
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
     void flush() override {}
     void refresh_lists() override {}
-    // The count's own generation: only the stop request supersedes it.
-    std::uint64_t current_compare_id() override { return id_; }
-    bool stop_requested() override { return stop_.stop_requested(); }
 
 private:
     // The change, unless a mirror holds the panel (`mirror_part`) or this

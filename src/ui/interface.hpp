@@ -90,9 +90,6 @@ public:
     void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
     void flush() override;
     void refresh_lists() override;
-    std::uint64_t current_compare_id() override { return compare_id.load(); }
-    // The mirror stops through its own stop token.
-    bool stop_requested() override { return false; }
 
     // A count's change, dropped once the count was asked to stop.
     bool update_for_count(const std::stop_token& stop, const PanelModel::Change& change);

@@ -41,7 +41,7 @@ void Interface::update_stats(const std::string& item)
         const bool second_exists = exists(second);
         post([this, id, first_exists, second_exists] { show_path_colours(id, first_exists, second_exists); });
         CountPanel panel(*this, id, stop);
-        FileSync::count_directory_comparison(first, second, panel, id);
+        FileSync::count_directory_comparison(first, second, panel, stop);
     });
     if (!started) {
         return; // said in the action line

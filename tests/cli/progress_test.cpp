@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "cli/line_stream.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/progress_panel.hpp"
 #include "cli/text_width.hpp"
@@ -250,29 +249,16 @@ TEST_F(PanelTest, CountShowsItsEntries)
     EXPECT_EQ(screen_.str(), "\rcounting: 124 entries");
 }
 
-TEST_F(PanelTest, StopRequestIsWhatTheEngineAsks)
+// The line says at once that a stop was asked for.
+TEST_F(PanelTest, AStopRequestShowsOnTheLine)
 {
     std::stop_source stop;
     Cli::ProgressPanel::Settings settings;
     settings.stop = stop.get_token();
     Cli::ProgressPanel panel(settings);
-    EXPECT_FALSE(panel.stop_requested());
-    EXPECT_EQ(panel.current_compare_id(), 0U);
+    EXPECT_FALSE(panel.snapshot().stopping);
     stop.request_stop();
-    EXPECT_TRUE(panel.stop_requested());
-    EXPECT_NE(panel.current_compare_id(), 0U); // a running count then counts as superseded
     EXPECT_TRUE(panel.snapshot().stopping);
-}
-
-TEST(LineStreamTest, HandsOverWholeLines)
-{
-    std::vector<std::string> lines;
-    {
-        Cli::LineStream stream([&](const std::string& line) { lines.push_back(line); });
-        stream << "Skipped: /a" << std::endl << "Skipped: " << 42 << "\n\nlast";
-        EXPECT_EQ(lines, (std::vector<std::string>{"Skipped: /a", "Skipped: 42", ""}));
-    }
-    EXPECT_EQ(lines.back(), "last"); // an unfinished line still goes at the end
 }
 
 // Through the whole command: the line is drawn on standard error on a

@@ -40,9 +40,9 @@ protected:
     std::string left(const std::string& item) const { return FileUtils::join_path(path("left"), item); }
     std::string right(const std::string& item) const { return FileUtils::join_path(path("right"), item); }
 
-    FileSync::CountResult count(const std::string& item, std::uint64_t assigned_id = 0)
+    FileSync::CountResult count(const std::string& item, std::stop_token stop = {})
     {
-        return FileSync::count_directory_comparison(left(item), right(item), panel_, assigned_id);
+        return FileSync::count_directory_comparison(left(item), right(item), panel_, std::move(stop));
     }
 
     // Every entry under the folder with its size and time: the count must not
@@ -189,17 +189,17 @@ TEST_P(SupersededCount, MakesNoChangeAfterItsCheck)
     const SupersededCase& c = GetParam();
     build("left", c.left);
     build("right", c.right);
-    panel_.compare_id = 4;
+    std::stop_source newer_count;
     int flushes = 0;
     std::size_t changes_at_bump = 0;
     panel_.hook = [&](const std::string& element, const std::string&) {
         if (element == "flush" && ++flushes == c.bump_at_flush) {
-            ++panel_.compare_id;
+            newer_count.request_stop();
             changes_at_bump = panel_.changes().size();
         }
     };
 
-    const FileSync::CountResult result = count(c.item, 4);
+    const FileSync::CountResult result = count(c.item, newer_count.get_token());
 
     EXPECT_TRUE(result.superseded);
     ASSERT_NE(changes_at_bump, 0u);
@@ -231,16 +231,17 @@ TEST_F(CountTest, OlderCountGivesWayWhileTheNewerOneFinishes)
 {
     build("left", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
     build("right", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
-    panel_.compare_id = 1;
+    std::stop_source older;
     panel_.hook = [&](const std::string& element, const std::string&) {
-        if (element == "summary" && panel_.compare_id == 1) {
-            panel_.compare_id = 2;
+        if (element == "summary") {
+            older.request_stop(); // the newer count starts
         }
     };
-    EXPECT_TRUE(count("Photos/", 1).superseded);
+    EXPECT_TRUE(count("Photos/", older.get_token()).superseded);
     const auto stale_changes = panel_.changes().size();
+    panel_.hook = {};
 
-    const FileSync::CountResult newer = count("Photos/", 2);
+    const FileSync::CountResult newer = count("Photos/");
 
     EXPECT_FALSE(newer.superseded);
     EXPECT_GT(panel_.changes().size(), stale_changes);

@@ -47,6 +47,7 @@ protected:
     {
         FileSync::MirrorOptions options;
         options.log = &log_;
+        options.stop = panel_.stop.get_token();
         options.clock = [this] {
             if (times_.empty()) {
                 return 0.0;

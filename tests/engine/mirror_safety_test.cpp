@@ -383,7 +383,7 @@ TEST_F(MirrorSafetyTest, StopsAfterTheFileInHand)
     build("right", {{"Photos/extra.txt", 1}});
     panel_.hook = [&](const std::string& element, const std::string& text) {
         if (element == "action" && starts_with(text, "Copying")) {
-            panel_.stop = true;
+            panel_.stop.request_stop();
         }
     };
 

@@ -167,7 +167,7 @@ TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
                   accented);
 
     const FileSync::CountResult count =
-        FileSync::count_directory_comparison(left_root() + "Item/", right_root() + "Item/", panel_, 0);
+        FileSync::count_directory_comparison(left_root() + "Item/", right_root() + "Item/", panel_, {});
     EXPECT_EQ(count.match_correct, 4); // the item, the folder and both files
     EXPECT_EQ(count.match_incorrect + count.non_match, 0);
 }

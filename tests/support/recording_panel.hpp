@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,6 @@ public:
     std::int64_t bar_maximum(FileSync::ProgressBar bar);
     void flush() override;
     void refresh_lists() override;
-    std::uint64_t current_compare_id() override { return compare_id.load(); }
-    bool stop_requested() override { return stop.load(); }
 
     std::vector<Change> changes() const;
     // The texts one element was given, in order.
@@ -41,8 +40,8 @@ public:
     std::string last(const std::string& element) const;
     int count(const std::string& element) const;
 
-    std::atomic<std::uint64_t> compare_id{0};
-    std::atomic<bool> stop{false};
+    // What a test asks the operation to stop with (its `stop` option).
+    std::stop_source stop;
 
 private:
     void record(std::string element, std::string text, std::optional<FileSync::TextColour> colour = {});

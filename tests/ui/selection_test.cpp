@@ -78,7 +78,6 @@ TEST_F(SelectionTest, ASupersededCountChangesNothing)
     panel.set_summary("older");
     EXPECT_EQ(logic.panel_state().summary, "older");
     older.request_stop();
-    EXPECT_TRUE(panel.stop_requested());
     panel.set_summary("late");
     panel.set_status("Comparaison en cours...");
     panel.set_bar_maximum(FileSync::ProgressBar::files, 5);
