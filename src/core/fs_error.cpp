@@ -2,8 +2,6 @@
 #include "core/fs_error.hpp"
 
 namespace FileUtils {
-namespace {
-
 std::string describe(const std::error_code& code, const std::string& path, const std::string& other_path)
 {
     std::string text = "[Errno " + std::to_string(code.value()) + "] " + code.message();
@@ -15,8 +13,6 @@ std::string describe(const std::error_code& code, const std::string& path, const
     }
     return text;
 }
-
-} // namespace
 
 FsError::FsError(std::error_code code, std::string path, std::string other_path)
     : std::system_error(code), text_(describe(code, path, other_path)), path_(std::move(path))

@@ -6,6 +6,10 @@
 
 namespace FileUtils {
 
+// The one sentence for a failure: the system's error number and text and the
+// path (or paths) it concerns, as "[Errno 13] Permission denied: 'path'".
+std::string describe(const std::error_code& code, const std::string& path, const std::string& other_path = {});
+
 // The one error type the file operations throw: the operating system's own
 // text together with the path (or paths) it concerns, so the window can show
 // the user exactly what failed and where. It is a system_error: code()

@@ -49,6 +49,12 @@ std::string two_decimals(double value)
     return std::string(buffer.data(), result.ptr);
 }
 
+// The action line of a failure: where, then why.
+std::string error_with(const std::string& path, const std::string& why)
+{
+    return "Error with " + path + "\n" + why;
+}
+
 std::string size_text(std::uint64_t bytes)
 {
     return FileUtils::size_format(static_cast<double>(bytes));
@@ -90,7 +96,7 @@ public:
             std::error_code error;
             Folder left_item = Folder::open(dir1_, true, error);
             if (!left_item && error != std::errc::not_a_directory) {
-                refuse("Error with " + dir1_ + "\n" + FileUtils::FsError(error, dir1_).what());
+                refuse(error_with(dir1_, FileUtils::describe(error, dir1_)));
                 return result_;
             }
             // A file LEFT is judged by identity too: a file inside the copy
@@ -151,7 +157,7 @@ private:
     // Something the run leaves out: said in the action line and on the log.
     void report(const std::string& path, const std::string& why)
     {
-        last_error_ = "Error with " + path + "\n" + why;
+        last_error_ = error_with(path, why);
         panel_.set_action(last_error_);
         if (options_.on_skip) {
             options_.on_skip(path, why);
@@ -174,7 +180,7 @@ private:
         std::error_code error;
         const Folder left = Folder::open(left_at.parent, true, error);
         if (!left) {
-            throw RunFailure{"Error with " + dir1_ + "\n" + FileUtils::FsError(error, dir1_).what()};
+            throw RunFailure{error_with(dir1_, FileUtils::describe(error, dir1_))};
         }
         const Folder right = open_copy_root(right_at.parent, options_.follow_right_item ? dir2_ : right_at.parent);
         const EntryStat answer = left.stat(left_at.name, true);
@@ -256,14 +262,14 @@ private:
             Folder item = Folder::open(dir2_, true, error);
             if (item || error != std::errc::no_such_file_or_directory || at.name.empty()) {
                 if (!item) {
-                    throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what(), true};
+                    throw RunFailure{error_with(dir2_, FileUtils::describe(error, dir2_)), true};
                 }
                 return item;
             }
             // RIGHT is missing: made only inside a folder that is there.
             const Folder parent = open_copy_root(at.parent, dir2_);
             if (parent.stat(at.name, false).kind == EntryKind::link) {
-                throw RunFailure{"Error with " + dir2_ + "\nIt is a link to a folder that is not there", true};
+                throw RunFailure{error_with(dir2_, "It is a link to a folder that is not there"), true};
             }
             existed = false;
             if (!make_folder(&parent, at.name, dir2_)) {
@@ -275,14 +281,14 @@ private:
             }
             item = parent.open_child(at.name, false, dir2_, error);
             if (!item) {
-                throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+                throw RunFailure{error_with(dir2_, FileUtils::describe(error, dir2_))};
             }
             return item;
         }
         const Folder root = open_copy_root(at.parent, at.parent);
         const EntryStat there = root.stat(at.name, false);
         if (there.kind == EntryKind::missing && there.error) {
-            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(there.error, dir2_).what()};
+            throw RunFailure{error_with(dir2_, FileUtils::describe(there.error, dir2_))};
         }
         if (there.kind == EntryKind::folder && bounds_.listed.contains(there.id)) {
             throw RunFailure{nesting_text(Nesting::same, dir1_, dir2_), true};
@@ -301,7 +307,7 @@ private:
         }
         Folder item = root.open_child(at.name, false, dir2_, error);
         if (!item) {
-            throw RunFailure{"Error with " + dir2_ + "\n" + FileUtils::FsError(error, dir2_).what()};
+            throw RunFailure{error_with(dir2_, FileUtils::describe(error, dir2_))};
         }
         return item;
     }
@@ -316,7 +322,7 @@ private:
             throw RunFailure{missing_copy_text(shown), true};
         }
         if (!root) {
-            throw RunFailure{"Error with " + shown + "\n" + FileUtils::FsError(error, path).what(), true};
+            throw RunFailure{error_with(shown, FileUtils::describe(error, path)), true};
         }
         return root;
     }
@@ -344,7 +350,7 @@ private:
     void check_copy_unchanged() const
     {
         if (copy_id_.known && FileUtils::identity_of(copy_path_) != copy_id_) {
-            throw RunFailure{"Error with " + copy_path_ + "\n" + copy_changed_text};
+            throw RunFailure{error_with(copy_path_, copy_changed_text)};
         }
     }
 
@@ -353,7 +359,7 @@ private:
         announce(PlannedKind::create, path);
         if (!options_.dry_run) {
             if (const std::error_code error = parent->make_folder(name)) {
-                report(path, FileUtils::FsError(error, path).what());
+                report(path, FileUtils::describe(error, path));
                 ++result_.folders_skipped;
                 return false;
             }
@@ -425,7 +431,7 @@ private:
         if (pair.right != nullptr && pair.right_existed) {
             if (const std::error_code error = pair.right->list(right_listing)) {
                 // Nothing known of what is there: nothing is written or deleted in it.
-                report(pair.right_path, FileUtils::FsError(error, pair.right_path).what());
+                report(pair.right_path, FileUtils::describe(error, pair.right_path));
                 ++result_.folders_skipped;
                 return;
             }
@@ -451,7 +457,7 @@ private:
                 continue;
             }
             if (there.kind == EntryKind::missing && there.error) {
-                report(path, FileUtils::FsError(there.error, path).what());
+                report(path, FileUtils::describe(there.error, path));
                 ++result_.folders_skipped;
                 continue;
             }
@@ -487,7 +493,7 @@ private:
                 continue;
             }
             if (!child.listed) {
-                report(left_path, FileUtils::FsError(child.error, left_path).what());
+                report(left_path, FileUtils::describe(child.error, left_path));
                 ++result_.folders_skipped;
                 continue;
             }
@@ -508,7 +514,7 @@ private:
         std::error_code error;
         const Folder left = pair.left.open_child(name, true, left_path, error);
         if (!left) {
-            report(left_path, FileUtils::FsError(error, left_path).what());
+            report(left_path, FileUtils::describe(error, left_path));
             ++result_.folders_skipped;
             return;
         }
@@ -517,7 +523,7 @@ private:
         if (pair.right != nullptr && !(options_.dry_run && !right_existed)) {
             right = pair.right->open_child(name, false, right_path, error);
             if (!right) {
-                report(right_path, FileUtils::FsError(error, right_path).what());
+                report(right_path, FileUtils::describe(error, right_path));
                 ++result_.folders_skipped;
                 return;
             }
@@ -604,12 +610,12 @@ private:
         if (file.kind != EntryKind::file) {
             const std::error_code why = why_unreadable ? why_unreadable
                                                        : std::make_error_code(std::errc::invalid_argument); // a pipe
-            report(source, FileUtils::FsError(why, source).what());
+            report(source, FileUtils::describe(why, source));
             ++result_.files_skipped;
             return;
         }
         if (there.kind == EntryKind::missing && there.error) {
-            report(source, FileUtils::FsError(there.error, destination).what());
+            report(source, FileUtils::describe(there.error, destination));
             ++result_.files_skipped;
             return;
         }

@@ -21,7 +21,7 @@ bool remove_file(const Folder& parent, const std::string& name, const std::strin
     const int held = release != nullptr ? release->hold(parent, name) : -1;
     if (const std::error_code error = parent.remove_file(name)) {
         StorageRelease::keep(held);
-        report(display, FileUtils::FsError(error, display).what());
+        report(display, FileUtils::describe(error, display));
         return false;
     }
     if (release != nullptr) {
@@ -43,7 +43,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
         if (now.absent()) {
             return true;
         }
-        report(display, FileUtils::FsError(error, display).what());
+        report(display, FileUtils::describe(error, display));
         return false;
     }
     if (folder.mounted_below(parent)) {
@@ -55,7 +55,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
     }
     std::vector<FileUtils::NamedEntry> entries;
     if (const std::error_code listing = folder.list(entries)) {
-        report(display, FileUtils::FsError(listing, display).what());
+        report(display, FileUtils::describe(listing, display));
         return false;
     }
     bool emptied = true;
@@ -73,7 +73,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
         return false; // what stays was reported; the folder cannot go
     }
     if (const std::error_code removal = parent.remove_folder(name)) {
-        report(display, FileUtils::FsError(removal, display).what());
+        report(display, FileUtils::describe(removal, display));
         return false;
     }
     return true;
