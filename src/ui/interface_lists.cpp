@@ -91,6 +91,12 @@ void Interface::start_marking(MarkingInput input)
 
 void Interface::process_queue()
 {
+    {
+        std::lock_guard lock(posted_mutex_);
+        if (closing_) {
+            return; // the view may be going: it hears nothing more
+        }
+    }
     while (const std::optional<UpdateMessage> message = update_queue_.try_pop()) {
         if (message->generation != list_generation_) {
             continue;

@@ -68,6 +68,9 @@ void Interface::apply_panel()
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard lock(posted_mutex_);
+        if (closing_) {
+            return; // the view may be going: it hears nothing more
+        }
         tasks.swap(posted_);
     }
     for (const std::function<void()>& task : tasks) {

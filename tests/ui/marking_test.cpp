@@ -115,7 +115,7 @@ TEST_F(MarkingTest, AnOvertakenRefreshShowsNothing)
     }
     changed.notify_all();
     const std::uint64_t chosen = logic.list_generation();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(wait_for_workers()); // the overtaken refresh has handed back whatever it would
     ASSERT_TRUE(wait_until([&] { return logic.list_generation() == chosen; }));
     EXPECT_EQ(view.list(SideId::right), Rows({"○ new.txt", ""}));
     EXPECT_EQ(view.list(SideId::left), Rows({"", "○ old.txt"}));

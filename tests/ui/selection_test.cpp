@@ -64,7 +64,7 @@ TEST_F(SelectionTest, TheLastOfQuickClicksKeepsThePanel)
     const std::string third = "2 fichiers présents et à jour (9.0o)\n0 fichiers présents et non à jour (--.-)\n0 "
                               "fichiers non présents (--.-)";
     ASSERT_TRUE(wait_until([&] { return view.panel.summary == third && view.panel.status == "A l'arrêt"; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(wait_for_workers()); // the older counts too have ended
     logic.apply_panel();
     EXPECT_EQ(view.panel.summary, third);
 }

@@ -115,7 +115,16 @@ Interface& WindowTest::open(DiskAccess disk)
                                                  throw std::system_error(std::make_error_code(
                                                      std::errc::resource_unavailable_try_again));
                                              }
-                                             return std::jthread(std::move(task));
+                                             {
+                                                 const std::lock_guard lock(workers_mutex_);
+                                                 ++workers_running_;
+                                             }
+                                             return std::jthread([this, task = std::move(task)](std::stop_token stop) {
+                                                 task(std::move(stop));
+                                                 const std::lock_guard lock(workers_mutex_);
+                                                 --workers_running_;
+                                                 workers_changed_.notify_all();
+                                             });
                                          });
     window->start();
     EXPECT_TRUE(wait_until_marked());
@@ -124,8 +133,22 @@ Interface& WindowTest::open(DiskAccess disk)
 
 void WindowTest::close()
 {
-    window.reset();
+    // As the view's destructor does: every worker stopped and joined. Then
+    // the timers may still fire once before the view goes: nothing reaches it.
+    if (!window) {
+        return;
+    }
+    window->close();
     view.closed = true;
+    window->apply_panel();
+    window->process_queue();
+    window.reset();
+}
+
+bool WindowTest::wait_for_workers()
+{
+    std::unique_lock lock(workers_mutex_);
+    return workers_changed_.wait_for(lock, std::chrono::seconds(20), [this] { return workers_running_ == 0; });
 }
 
 bool WindowTest::wait_until(const std::function<bool()>& condition)

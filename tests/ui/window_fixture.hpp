@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +78,9 @@ protected:
     Interface& open(DiskAccess disk = real_disk());
     // Closes the window as the person does, workers still running.
     void close();
+    // Until every worker the window started has ended (false after 20 s):
+    // whatever they handed back is then waiting for the timers.
+    bool wait_for_workers();
 
     // Runs the view's timers until `condition` holds (false after 20 s).
     bool wait_until(const std::function<bool()>& condition);
@@ -88,6 +93,11 @@ protected:
     // While set, every worker thread the window asks for is refused, as a
     // system out of threads refuses it.
     std::atomic<bool> refuse_threads{false};
+
+private:
+    std::mutex workers_mutex_;
+    std::condition_variable workers_changed_;
+    int workers_running_ = 0;
 };
 
 } // namespace zembrill_test

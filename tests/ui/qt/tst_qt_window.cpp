@@ -56,7 +56,10 @@ public:
                        window_->logic().panel_state().status == "A l'arrêt";
             },
             10000);
-        Q_ASSERT(marked);
+        // Checked in release builds too (Q_ASSERT is compiled out there).
+        if (!marked) {
+            QTest::qFail("the window's first marking pass did not end", __FILE__, __LINE__);
+        }
         return *window_;
     }
 
