@@ -97,6 +97,9 @@ public:
     std::error_code remove_folder(const std::string& name) const;
     // Within this folder; replaces a file `to`, never a folder.
     std::error_code rename(const std::string& from, const std::string& to) const;
+    // Puts everything written to this folder's file system on the device
+    // (POSIX: syncfs); the error says when some of it could not be written.
+    std::error_code sync_file_system() const;
 
 private:
     void close() noexcept;

@@ -240,6 +240,11 @@ std::error_code Folder::rename(const std::string& from, const std::string& to) c
     return ::renameat(native_, from.c_str(), native_, to.c_str()) == 0 ? std::error_code() : last_error();
 }
 
+std::error_code Folder::sync_file_system() const
+{
+    return ::syncfs(native_) == 0 ? std::error_code() : last_error();
+}
+
 Identity identity_of(const std::string& path)
 {
     struct stat st {};

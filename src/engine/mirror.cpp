@@ -202,6 +202,9 @@ private:
         copy_path_ = right_at.parent;
         single_file_ = true;
         file_step(entry, why, left, &right, target, dir1_, dir2_, right_at.name);
+        if (!stopped_) {
+            put_on_device(right);
+        }
     }
 
     // ---- the folder item -----------------------------------------------
@@ -246,6 +249,9 @@ private:
             return;
         }
         release_.drain(); // the run ends with the right drive's space given back
+        if (right_item) {
+            put_on_device(right_item);
+        }
         reset_panel();
     }
 
@@ -343,6 +349,18 @@ private:
             }
         }
         return ids;
+    }
+
+    // "Done" means the copy drive can be pulled: what the run wrote is put
+    // on the device before the run says so, once for the whole run.
+    void put_on_device(const Folder& copy)
+    {
+        if (options_.dry_run) {
+            return;
+        }
+        if (const std::error_code error = copy.sync_file_system()) {
+            throw RunFailure{error_with(copy.path(), FileUtils::describe(error, copy.path()))};
+        }
     }
 
     // The copy folder is still the one the run wrote to: a drive pulled or
