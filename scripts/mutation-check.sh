@@ -240,6 +240,18 @@ what: the one rule for the same compares sizes without kinds (a folder or a pipe
 file: src/core/compare.cpp
 from: return right.kind == EntryKind::file && right.size == left.size;
 to:   return right.kind != EntryKind::missing && right.size == left.size;
+
+name: replacement-before-device
+what: a new copy takes the old one's place before it is on the device
+file: src/engine/file_copy_posix.cpp
+from: if (placed && batch != nullptr &&
+to:   if (placed && false &&
+
+name: waiting-copies-dropped-on-stop
+what: a stop leaves the complete copies waiting beside the old ones instead of putting them in place
+file: src/engine/mirror.cpp
+from: commit_replacements(); if (right_item && !stopped_) {
+to:   if (right_item && !stopped_) { commit_replacements();
 TABLE
 
 # ---- the command line ---------------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "engine/replacement_batch.hpp"
 #include "engine/storage_release.hpp"
 
 #include <cstdint>
@@ -41,10 +42,13 @@ inline std::error_code copy_stopped()
 // promises. Holes of a sparse source stay holes; setuid and setgid bits are
 // never carried over. `source` and `destination` are the paths the error
 // names. With `release`, the storage of the file it replaces is given back in
-// the background. Throws FileUtils::FsError.
+// the background. With `batch`, a copy that replaces a file waits complete
+// beside it, and the batch puts it on the device before it takes its place
+// (POSIX; on Windows it takes its place at once). Throws FileUtils::FsError.
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease* release = nullptr, const CopyWatch* watch = nullptr);
+                    StorageRelease* release = nullptr, const CopyWatch* watch = nullptr,
+                    ReplacementBatch* batch = nullptr);
 
 // Whether a copy failed for want of space (a full disk or a used-up quota).
 bool out_of_space(const std::error_code& error);

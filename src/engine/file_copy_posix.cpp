@@ -244,7 +244,7 @@ int copy_sparse(int in, int out, off_t size, const Stretches& stretches)
 
 void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                const std::string& target, const std::string& source, const std::string& destination,
-               StorageRelease* release, const CopyWatch* watch)
+               StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch)
 {
     // Non-blocking open: a named pipe in the tree must not hang the mirror.
     FileDescriptor in(::openat(from.native(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -288,6 +288,16 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
     (void)::futimens(out.get(), times);
     int held = -1;
     bool placed = out.close() == 0;
+    struct stat old {};
+    if (placed && batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode)) {
+        // An older copy is there: it stays until the new one is on the device.
+        if (const std::error_code error =
+                batch->add(to, temporary, target, source, destination, static_cast<std::uint64_t>(st.st_size))) {
+            fail(error.value(), source, destination);
+        }
+        return;
+    }
     if (placed) {
         held = release != nullptr ? release->hold(to, target) : -1;
         placed = ::renameat(to.native(), temporary.c_str(), to.native(), target.c_str()) == 0;
@@ -313,20 +323,20 @@ bool out_of_space(const std::error_code& error)
 
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease* release, const CopyWatch* watch)
+                    StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch)
 {
     // Without the background release the space of the files replaced so far
     // would be free already: a copy that runs short waits for it and tries
     // once more, so a full drive fails the same files as before.
     const bool space_owed = release != nullptr && release->pending();
     try {
-        copy_once(from, name, to, target, source, destination, release, watch);
+        copy_once(from, name, to, target, source, destination, release, watch, batch);
     } catch (const FileUtils::FsError& error) {
         if (!space_owed || !out_of_space(error.code())) {
             throw;
         }
         release->drain();
-        copy_once(from, name, to, target, source, destination, release, watch);
+        copy_once(from, name, to, target, source, destination, release, watch, batch);
     }
 }
 

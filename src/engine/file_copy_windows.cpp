@@ -90,7 +90,7 @@ bool out_of_space(const std::error_code& error)
 // not wait for the device.
 void copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease*, const CopyWatch* watch)
+                    StorageRelease*, const CopyWatch* watch, ReplacementBatch*)
 {
     const auto inside = [](const FileUtils::Folder& folder, const std::string& entry) {
         return folder.native() + L"\\" + FileUtils::to_path(entry).wstring();

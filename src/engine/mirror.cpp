@@ -10,6 +10,7 @@
 #include "engine/file_copy.hpp"
 #include "engine/left_tree.hpp"
 #include "engine/nested_roots.hpp"
+#include "engine/replacement_batch.hpp"
 #include "engine/right_removal.hpp"
 #include "engine/storage_release.hpp"
 
@@ -117,6 +118,7 @@ public:
             check_copy_unchanged();
             result_.completed = true;
         } catch (const RunFailure& failure) {
+            commit_replacements();
             if (failure.refused) {
                 refuse(failure.text);
                 return result_;
@@ -202,6 +204,7 @@ private:
         copy_path_ = right_at.parent;
         single_file_ = true;
         file_step(entry, why, left, &right, target, dir1_, dir2_, right_at.name);
+        commit_replacements();
         if (!stopped_) {
             put_on_device(right);
         }
@@ -241,6 +244,7 @@ private:
             }
         }
         copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, dir1_, right_top, dir2_, existed});
+        commit_replacements();
         if (right_item && !stopped_) {
             check_copy_unchanged();
             delete_pass(tree, right_item);
@@ -349,6 +353,21 @@ private:
             }
         }
         return ids;
+    }
+
+    // The replacements waiting beside their old copies go in place, once on
+    // the device; one that cannot is reported, its old copy kept.
+    void commit_replacements()
+    {
+        batch_.commit([this](const std::string& source, const std::string& destination, const std::error_code& error,
+                             std::uint64_t size) {
+            report(source, FileUtils::describe(error, destination));
+            ++result_.files_skipped;
+            --total_write_files_;
+            total_write_size_ -= size;
+            result_.files_copied = total_write_files_;
+            result_.bytes_copied = total_write_size_;
+        });
     }
 
     // "Done" means the copy drive can be pulled: what the run wrote is put
@@ -676,7 +695,7 @@ private:
                               },
                               options_.stop_now};
         try {
-            copy_file_into(left, file.name, *right, target_name, source, destination, &release_, &watch);
+            copy_file_into(left, file.name, *right, target_name, source, destination, &release_, &watch, &batch_);
         } catch (const FileUtils::FsError& error) {
             if (error.code() == copy_stopped()) {
                 stopped_ = true; // not a skipped file: the run ends here
@@ -689,6 +708,9 @@ private:
         total_write_time_ += clock_() - start;
         total_write_size_ += file.size;
         ++total_write_files_;
+        if (batch_.full()) {
+            commit_replacements();
+        }
         transferred_size_ += file.size;
         show_statistics();
     }
@@ -818,6 +840,7 @@ private:
     MirrorResult result_;
     std::string last_error_;
     StorageRelease release_;
+    ReplacementBatch batch_{&release_}; // after release_: it hands replaced files to it
     FileUtils::Identity left_identity_; // the left item as the run listed it
     LeftBounds bounds_;                 // the copy's folders; every left folder listed
     FileUtils::Identity copy_id_;       // the copy folder as the run found it

@@ -377,6 +377,53 @@ TEST_F(MirrorSafetyTest, AnotherCaseIsAnExtraWhereTheFolderAlsoHoldsTheLeftName)
 }
 #endif
 
+#ifndef _WIN32
+// A copy that replaces an older one waits, complete, beside it until it is
+// on the device: mid-run the old copies are still whole, and at the end each
+// has been traded for its new copy, with no temporary file left. A stop
+// after the file in hand still puts the complete copies in place.
+TEST_F(MirrorSafetyTest, ReplacedCopiesWaitBesideTheOldOnesUntilOnTheDevice)
+{
+    for (const bool stop : {false, true}) {
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            write_file(std::string("left/Photos/") + name, 5, 'n');
+            write_file(std::string("right/Photos/") + name, 2, 'o');
+        }
+        std::vector<std::string> seen_mid_run;
+        int copying = 0;
+        const int last = stop ? 2 : 3; // a stop asked while the second file is in hand
+        panel_.hook = [&](const std::string& element, const std::string& text) {
+            if (element == "action" && starts_with(text, "Copying") && ++copying == last) {
+                seen_mid_run = names_in("right/Photos");
+                for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+                    EXPECT_EQ(read_file(std::string("right/Photos/") + name), "oo") << name;
+                }
+                if (stop) {
+                    panel_.stop.request_stop();
+                }
+            }
+        };
+
+        const FileSync::MirrorResult result = mirror("Photos/");
+
+        // The old copies, and the new ones done so far waiting beside them.
+        EXPECT_EQ(seen_mid_run.size(), 3u + static_cast<std::size_t>(last - 1)) << stop;
+        EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"})) << stop;
+        int replaced = 0;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            const std::string now = read_file(std::string("right/Photos/") + name);
+            EXPECT_TRUE(now == "nnnnn" || now == "oo") << name;
+            replaced += now == "nnnnn" ? 1 : 0;
+        }
+        EXPECT_EQ(replaced, last) << "the file in hand is finished and put in place";
+        EXPECT_EQ(result.completed, !stop);
+        panel_.hook = {};
+        fs::remove_all(FileUtils::to_path(path("right")));
+        fs::remove_all(FileUtils::to_path(path("left")));
+    }
+}
+#endif
+
 TEST_F(MirrorSafetyTest, StopsAfterTheFileInHand)
 {
     build("left", {{"Photos/a.txt", 3}, {"Photos/b.txt", 3}, {"Photos/c.txt", 3}});

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "core/folder.hpp"
+#include "engine/storage_release.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace FileSync {
+
+// New copies that are to replace older ones, complete, each waiting in its
+// temporary file beside its target. The old copy is traded for the new one
+// only once the new one is on the device: the batch puts the copy's file
+// system on the device once (one syncfs for many files, where one flush per
+// file would cost more than the copying), then renames each over its
+// target. At every moment one of the two copies is whole on the disk.
+class ReplacementBatch {
+public:
+    // Told of each replacement that could not be made: the old copy stays,
+    // the temporary file is removed.
+    using Failed = std::function<void(const std::string& source, const std::string& destination,
+                                      const std::error_code& error, std::uint64_t size)>;
+
+    explicit ReplacementBatch(StorageRelease* release = nullptr) : release_(release) {}
+    ~ReplacementBatch();
+    ReplacementBatch(const ReplacementBatch&) = delete;
+    ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+
+    // A complete copy in `temporary` of the folder `to`, for `target`. When
+    // no handle on the folder can be had it goes in place at once, on the
+    // device first; the error then says why it could not (the temporary file
+    // removed, the old copy kept).
+    std::error_code add(const FileUtils::Folder& to, std::string temporary, std::string target, std::string source,
+             std::string destination, std::uint64_t size);
+    // Enough waits that the next file should not add to it.
+    bool full() const;
+    bool empty() const { return waiting_.empty(); }
+    // On the device, then in place; failures told to `failed`.
+    void commit(const Failed& failed = {});
+
+private:
+    struct Waiting {
+        std::shared_ptr<const FileUtils::Folder> folder;
+        std::string temporary;
+        std::string target;
+        std::string source;
+        std::string destination;
+        std::uint64_t size = 0;
+    };
+
+    StorageRelease* release_;
+    std::vector<Waiting> waiting_;
+    std::vector<std::shared_ptr<const FileUtils::Folder>> folders_;
+    std::uint64_t bytes_ = 0;
+};
+
+} // namespace FileSync
