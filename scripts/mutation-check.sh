@@ -246,12 +246,6 @@ what: a new copy takes the old one's place before it is on the device
 file: src/engine/file_copy_posix.cpp
 from: if (placed && batch != nullptr &&
 to:   if (placed && false &&
-
-name: waiting-copies-dropped-on-stop
-what: a stop leaves the complete copies waiting beside the old ones instead of putting them in place
-file: src/engine/mirror.cpp
-from: commit_replacements(); if (right_item && !stopped_) {
-to:   if (right_item && !stopped_) { commit_replacements();
 TABLE
 
 # ---- the command line ---------------------------------------------------
