@@ -237,6 +237,9 @@ TEST_F(Win32WindowTest, KeysAndDragsScrollBothLists)
     for (const Keys& c : {Keys{0, {VK_END}}, Keys{1, {VK_HOME}}, Keys{1, {VK_NEXT, VK_NEXT}}, Keys{0, {VK_PRIOR}},
                           Keys{0, std::vector<WPARAM>(60, VK_DOWN)}}) {
         const HWND pressed = lists[c.side];
+        // A list with nothing selected takes its first key to select its
+        // focused row: a row is selected first, as a person would have.
+        click_row(pressed, static_cast<int>(top_row(pressed)));
         const LRESULT before = top_row(pressed);
         for (const WPARAM key : c.keys) {
             ::SendMessageW(pressed, WM_KEYDOWN, key, 0);
