@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     std::stop_source stop_now;
     const Cli::InterruptWatch interrupts(stop, stop_now);
     const Cli::TerminalInfo terminal = Cli::standard_error_terminal();
-    const Cli::Environment environment{std::cout,         std::cerr,           terminal.is_terminal,
-                                       terminal.width,    stop.get_token(),    stop_now.get_token()};
+    const Cli::Environment environment{std::cout,      std::cerr,        terminal.is_terminal,
+                                       terminal.width, stop.get_token(), stop_now.get_token()};
     return Cli::run(Cli::native_arguments(argc, argv), environment);
 }

@@ -34,12 +34,16 @@ ProgressPanel::ProgressPanel(Settings settings)
             wake_ticker();
         });
     }
-    if (settings.ticking && (draw_to_ != nullptr || notices_to_ != nullptr)) {
-        ticker_ = std::jthread([this](std::stop_token stop) {
-            while (!stop.stop_requested()) {
+    if (settings.ticking && (draw_to_ != nullptr || (notices_to_ != nullptr && stop_.stop_possible()))) {
+        ticker_ = std::thread([this] {
+            for (;;) {
                 {
                     std::unique_lock lock(tick_mutex_);
-                    tick_wake_.wait_for(lock, stop, std::chrono::milliseconds(100), [this] { return woken_; });
+                    tick_wake_.wait_for(lock, std::chrono::milliseconds(100),
+                                        [this] { return woken_ || ticker_stopping_; });
+                    if (ticker_stopping_) {
+                        return;
+                    }
                     woken_ = false;
                 }
                 tick();
@@ -50,8 +54,21 @@ ProgressPanel::ProgressPanel(Settings settings)
 
 ProgressPanel::~ProgressPanel()
 {
-    ticker_ = {}; // stopped and joined before the callback and the state go
+    stop_ticker(); // before the callback and the state go
     on_stop_.reset();
+}
+
+void ProgressPanel::stop_ticker()
+{
+    if (!ticker_.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(tick_mutex_);
+        ticker_stopping_ = true;
+    }
+    tick_wake_.notify_one();
+    ticker_.join();
 }
 
 void ProgressPanel::wake_ticker()
@@ -154,7 +171,7 @@ void ProgressPanel::print(std::ostream& stream, std::string_view text)
 
 void ProgressPanel::finish()
 {
-    ticker_ = {};
+    stop_ticker();
     const std::lock_guard lock(mutex_);
     if (notice_due_.load()) {
         notice_locked(); // a stop asked for just before the end is told too

@@ -77,6 +77,7 @@ private:
     void clear_locked();
     void notice_locked();
     void wake_ticker();
+    void stop_ticker();
 
     std::mutex mutex_;
     std::ostream* draw_to_;
@@ -108,10 +109,11 @@ private:
     // The ticker sleeps on its own lock: a stop request wakes it without
     // waiting for a drawing in progress.
     std::mutex tick_mutex_;
-    std::condition_variable_any tick_wake_;
-    bool woken_ = false; // under tick_mutex_
+    std::condition_variable tick_wake_;
+    bool woken_ = false;          // under tick_mutex_
+    bool ticker_stopping_ = false; // under tick_mutex_
     std::optional<std::stop_callback<std::function<void()>>> on_stop_;
-    std::jthread ticker_; // last: stopped and joined first
+    std::thread ticker_; // last: stopped and joined first (stop_ticker)
 };
 
 // What the first Ctrl+C prints at once during a mirror.

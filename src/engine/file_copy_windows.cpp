@@ -4,6 +4,9 @@
 #include "core/fs_error.hpp"
 #include "core/utf8_path.hpp"
 
+#include <cstdint>
+#include <vector>
+
 #include <windows.h>
 
 namespace FileSync {
@@ -62,20 +65,76 @@ bool replace_with(const std::wstring& temporary, const std::wstring& to)
     return false;
 }
 
-// The system's copy calls this after each chunk it writes: it tells the
-// watch, and cancels the copy (the system then deletes what it wrote) once
-// a stop was asked for.
-DWORD CALLBACK copy_progress(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
-                             HANDLE, HANDLE, LPVOID data)
+// The contents in stretches, each told to the watch: the system's own copy
+// reports nothing under Wine, and a person would wait minutes on a large
+// file with a frozen panel. The read-only, hidden, system and archive bits
+// come over as the system's copy brings them; alternate data streams do
+// not. Returns ERROR_SUCCESS or the failure; ERROR_REQUEST_ABORTED when the
+// watch's stop ended it. What was written is removed on any failure.
+DWORD copy_in_stretches(const std::wstring& from, const std::wstring& temporary, const CopyWatch& watch)
 {
-    const auto* watch = static_cast<const CopyWatch*>(data);
-    if (watch->stop.stop_requested()) {
-        return PROGRESS_CANCEL;
+    const HANDLE in = ::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        return ::GetLastError();
     }
-    if (watch->progress) {
-        watch->progress(static_cast<std::uint64_t>(transferred.QuadPart));
+    BY_HANDLE_FILE_INFORMATION source{};
+    if (!::GetFileInformationByHandle(in, &source)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(in);
+        return error;
     }
-    return PROGRESS_CONTINUE;
+    const HANDLE out = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError(); // an existing name: the caller takes the next one
+        ::CloseHandle(in);
+        return error;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(copy_stretch));
+    std::uint64_t done = 0;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            error = ::GetLastError();
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        DWORD put = 0;
+        if (!::WriteFile(out, buffer.data(), got, &put, nullptr)) {
+            error = ::GetLastError();
+            break;
+        }
+        if (put != got) {
+            error = ERROR_WRITE_FAULT;
+            break;
+        }
+        done += got;
+        if (watch.stop.stop_requested()) {
+            error = ERROR_REQUEST_ABORTED;
+            break;
+        }
+        if (watch.progress) {
+            watch.progress(done);
+        }
+    }
+    ::CloseHandle(in);
+    if (!::CloseHandle(out) && error == ERROR_SUCCESS) {
+        error = ::GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+        ::DeleteFileW(temporary.c_str());
+        return error;
+    }
+    constexpr DWORD carried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((source.dwFileAttributes & carried) != 0) {
+        ::SetFileAttributesW(temporary.c_str(), source.dwFileAttributes & carried);
+    }
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -106,10 +165,13 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
         temporary = inside(to_folder, temporary_copy_name());
-        copied = watch != nullptr ? ::CopyFileExW(from.c_str(), temporary.c_str(), copy_progress,
-                                                  const_cast<CopyWatch*>(watch), nullptr, COPY_FILE_FAIL_IF_EXISTS)
-                                  : ::CopyFileW(from.c_str(), temporary.c_str(), TRUE);
-        error = copied ? ERROR_SUCCESS : ::GetLastError();
+        if (watch != nullptr) {
+            error = copy_in_stretches(from, temporary, *watch);
+            copied = error == ERROR_SUCCESS;
+        } else {
+            copied = ::CopyFileW(from.c_str(), temporary.c_str(), TRUE);
+            error = copied ? ERROR_SUCCESS : ::GetLastError();
+        }
         if (!copied && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             break;
         }

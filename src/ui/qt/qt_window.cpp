@@ -117,6 +117,17 @@ QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, DiskAccess disk) 
         (which == SideId::left ? left_side_ : right_side_) =
             std::make_unique<SidePanel>(search_grid, which == SideId::left ? 0 : 1, std::move(actions));
     }
+    // The rows stay side by side whatever scrolls a list (keys, a selection
+    // moving, a drag past the edge, the wheel): the other list follows.
+    for (const SideId which : {SideId::left, SideId::right}) {
+        QScrollBar* mine = side(which).listbox->verticalScrollBar();
+        QScrollBar* other = side(which == SideId::left ? SideId::right : SideId::left).listbox->verticalScrollBar();
+        connect(mine, &QScrollBar::valueChanged, other, [other](int top) {
+            if (other->value() != top) {
+                other->setValue(top);
+            }
+        });
+    }
     search_grid->setRowStretch(0, 0);
     search_grid->setRowStretch(1, 0);
     search_grid->setRowStretch(2, 1);
@@ -251,9 +262,10 @@ void QtWindow::paint_now()
 
 void QtWindow::scroll_lists(int rows)
 {
+    // From the left list's position: the right one follows it anyway.
+    const int top = side(SideId::left).listbox->verticalScrollBar()->value() + rows;
     for (const SideId which : {SideId::left, SideId::right}) {
-        QScrollBar* bar = side(which).listbox->verticalScrollBar();
-        bar->setValue(bar->value() + rows);
+        side(which).listbox->verticalScrollBar()->setValue(top);
     }
 }
 

@@ -90,6 +90,9 @@ private:
     // Input (win32_window_input.cpp).
     LRESULT list_message(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
     void wheel(WPARAM wparam, LPARAM lparam);
+    // Gives the other list the top row of `list`: the rows stay side by side
+    // whatever scrolled it (keys, a selection moving, a drag past the edge).
+    void align_lists(HWND list);
     void on_button(int id);
     bool remember_focus(bool active);
     void report_failure(const char* what);

@@ -65,6 +65,11 @@ LRESULT Win32Window::list_message(HWND list, UINT message, WPARAM wparam, LPARAM
         wheel(wparam, lparam);
         return 0;
     }
+    if (message == WM_VSCROLL) {
+        const LRESULT result = ::DefSubclassProc(list, message, wparam, lparam);
+        align_lists(list);
+        return result;
+    }
     if (!may_select(message)) {
         return ::DefSubclassProc(list, message, wparam, lparam);
     }
@@ -81,6 +86,7 @@ LRESULT Win32Window::list_message(HWND list, UINT message, WPARAM wparam, LPARAM
         }
     }
     const LRESULT result = ::DefSubclassProc(list, message, wparam, lparam);
+    align_lists(list);
     const LRESULT after = selected_row(list);
     if (after != LB_ERR && (after != before || (pressed != LB_ERR && pressed == after))) {
         logic_->on_select(list == sides_[0].list ? SideId::left : SideId::right, static_cast<std::size_t>(after));
@@ -97,6 +103,15 @@ void Win32Window::wheel(WPARAM wparam, LPARAM lparam)
     const HWND under = ::WindowFromPoint(pointer);
     if (under == sides_[0].list || under == sides_[1].list) {
         logic_->sync_scroll(GET_WHEEL_DELTA_WPARAM(wparam));
+    }
+}
+
+void Win32Window::align_lists(HWND list)
+{
+    const HWND other = list == sides_[0].list ? sides_[1].list : sides_[0].list;
+    const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    if (top != LB_ERR && ::SendMessageW(other, LB_GETTOPINDEX, 0, 0) != top) {
+        ::SendMessageW(other, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     }
 }
 

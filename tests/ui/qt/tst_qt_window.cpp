@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -181,6 +182,44 @@ private slots:
                        Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(right->viewport(), &up);
         QCOMPARE(window.side(SideId::left).listbox->verticalScrollBar()->value(), 0);
+    }
+
+    // Whatever scrolls one list scrolls the other: the rows stay side by side.
+    void keys_scroll_both_lists_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("End, left") << 0 << QList<int>{Qt::Key_End};
+        QTest::newRow("End then Home, right") << 1 << QList<int>{Qt::Key_End, Qt::Key_Home};
+        // The first Page Down goes to the last row shown, the second scrolls.
+        QTest::newRow("Page Down twice, right") << 1 << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown};
+        QTest::newRow("Page Down twice then Page Up, left") << 0
+                                                            << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown,
+                                                                          Qt::Key_PageUp};
+        QTest::newRow("Down past the last row shown, left") << 0 << QList<int>(40, Qt::Key_Down);
+    }
+
+    void keys_scroll_both_lists()
+    {
+        QFETCH(int, side);
+        QFETCH(QList<int>, keys);
+        Fixture fixture;
+        for (int i = 0; i < 100; ++i) {
+            fixture.make(fixture.left("file" + std::to_string(100 + i)), 1);
+            fixture.make(fixture.right("file" + std::to_string(100 + i)), 1);
+        }
+        QtWindow& window = fixture.open();
+        QListWidget* lists[] = {window.side(SideId::left).listbox, window.side(SideId::right).listbox};
+        QListWidget* pressed = lists[side];
+        Fixture::click_row(pressed, 0);
+        pressed->setFocus();
+        int moved = 0;
+        for (const int key : keys) {
+            QTest::keyClick(pressed, static_cast<Qt::Key>(key));
+            QCOMPARE(lists[1 - side]->verticalScrollBar()->value(), pressed->verticalScrollBar()->value());
+            moved = std::max(moved, pressed->verticalScrollBar()->value());
+        }
+        QVERIFY(moved > 0); // the keys did scroll
     }
 
     // A name may hold "<" or a tag: no label ever reads it as rich text.

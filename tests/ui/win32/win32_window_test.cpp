@@ -221,6 +221,48 @@ TEST_F(Win32WindowTest, OneWheelNotchMovesBothListsOneRow)
     EXPECT_EQ(rows(left_list)[5], "○ file105");
 }
 
+// Whatever scrolls one list scrolls the other: keys, a selection moving
+// past the last row shown, a drag past the edge. The rows stay side by side.
+TEST_F(Win32WindowTest, KeysAndDragsScrollBothLists)
+{
+    for (int i = 0; i < 200; ++i) {
+        write_file("left/file" + std::to_string(100 + i), 1);
+        write_file("right/file" + std::to_string(100 + i), 1);
+    }
+    Win32Window& window = open();
+    const HWND lists[] = {window.side(SideId::left).list, window.side(SideId::right).list};
+    struct Keys {
+        int side;
+        std::vector<WPARAM> keys;
+    };
+    for (const Keys& c : {Keys{0, {VK_END}}, Keys{1, {VK_HOME}}, Keys{1, {VK_NEXT, VK_NEXT}}, Keys{0, {VK_PRIOR}},
+                          Keys{0, std::vector<WPARAM>(60, VK_DOWN)}}) {
+        const HWND pressed = lists[c.side];
+        // A list with nothing selected takes its first key to select its
+        // focused row: a row is selected first, as a person would have.
+        click_row(pressed, static_cast<int>(top_row(pressed)));
+        const LRESULT before = top_row(pressed);
+        for (const WPARAM key : c.keys) {
+            ::SendMessageW(pressed, WM_KEYDOWN, key, 0);
+            EXPECT_EQ(top_row(lists[1 - c.side]), top_row(pressed)) << c.side << " " << key;
+        }
+        EXPECT_NE(top_row(pressed), before) << c.side << " " << c.keys.front();
+    }
+    // A drag below the last row shown scrolls the list under the pointer.
+    RECT area{};
+    ::GetClientRect(lists[1], &area);
+    click_row(lists[1], static_cast<int>(top_row(lists[1])));
+    const LRESULT before = top_row(lists[1]);
+    ::SendMessageW(lists[1], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(area.right / 2, 2));
+    for (int move = 0; move < 5; ++move) {
+        ::SendMessageW(lists[1], WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(area.right / 2, area.bottom + 20));
+        ::SendMessageW(lists[1], WM_TIMER, 1, 0); // the list's own scrolling timer while dragging
+    }
+    ::SendMessageW(lists[1], WM_LBUTTONUP, 0, MAKELPARAM(area.right / 2, area.bottom + 20));
+    EXPECT_EQ(top_row(lists[0]), top_row(lists[1]));
+    EXPECT_GE(top_row(lists[1]), before);
+}
+
 // Keys and drags move the selection as presses do: each move counts, the
 // other list lets go of its row; a key that moves nothing counts nothing.
 TEST_F(Win32WindowTest, KeysAndDragsSelectAsPressesDo)
