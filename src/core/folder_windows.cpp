@@ -285,24 +285,25 @@ std::error_code Folder::rename(const std::string& from, const std::string& to) c
 
 // The volume's buffers go to the device when the system lets this process
 // open the volume (an administrator); otherwise the copies stay with the
-// system's lazy writer, and nothing is claimed.
+// system's lazy writer, and nothing is claimed: never an error.
 std::error_code Folder::sync_file_system() const
 {
     const std::wstring& path = native_;
-    // "\\?\C:\..." -> "\\.\C:"
-    if (path.size() < 6 || path.rfind(L"\\?\", 0) != 0 || path[5] != L':') {
+    // "\\?\C:\..." names the volume "\\.\C:".
+    if (path.size() < 6 || path.rfind(LR"(\\?\)", 0) != 0 || path[5] != L':') {
         return {};
     }
-    const std::wstring volume = L"\\.\" + path.substr(4, 2);
+    const std::wstring volume = LR"(\\.\)" + path.substr(4, 2);
     const HANDLE handle = ::CreateFileW(volume.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return {};
     }
-    const bool flushed = ::FlushFileBuffers(handle) != 0;
-    const std::error_code error = flushed ? std::error_code() : last_error();
+    // Best effort: a volume that refuses the flush (some drivers, Wine) is
+    // left to the lazy writer, as one the process could not open.
+    ::FlushFileBuffers(handle);
     ::CloseHandle(handle);
-    return error;
+    return {};
 }
 
 Identity identity_of(const std::string& path)
