@@ -146,6 +146,9 @@ private:
     bool closing_ = false; // under posted_mutex_
 
     std::optional<Selection> selected_;     // interface thread only
+    // A failure to show once the running mirror has given the action line
+    // back (a root saved during the mirror).
+    std::string deferred_action_;           // interface thread only
     std::uint64_t list_generation_ = 0;     // interface thread only
     std::stop_source marking_stop_;         // interface thread only
     std::stop_source count_stop_;           // under the panel's lock

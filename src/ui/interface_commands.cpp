@@ -100,7 +100,12 @@ void Interface::ask_directory(SideId side_id)
     try {
         FileUtils::save_directories(left_side.path(), right_side.path());
     } catch (const std::exception& error) {
-        set_action(std::string("Impossible d'enregistrer les dossiers: ") + error.what());
+        const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
+        if (mirror_running()) {
+            deferred_action_ = text; // the action line is the mirror's until it ends
+            return;
+        }
+        set_action(text);
         flush();
     }
 }
@@ -144,6 +149,10 @@ void Interface::sync_directories()
 
 void Interface::mirror_ended(const std::string& item)
 {
+    if (!deferred_action_.empty()) {
+        set_action(deferred_action_);
+        deferred_action_.clear();
+    }
     // The summary shows the copy as the mirror left it.
     if (selected_ && selected_->side == SideId::left && selected_->item == item) {
         update_stats(item);

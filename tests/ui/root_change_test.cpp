@@ -3,6 +3,7 @@
 
 #include "core/path_text.hpp"
 #include "core/size_format.hpp"
+#include "settings/config_location.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +140,32 @@ TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
     EXPECT_TRUE(view.panel.action.starts_with("Copying") || view.panel.action.starts_with("Checking"))
         << view.panel.action;
     EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+}
+
+// A root that cannot be saved during a mirror: the failure waits for the
+// mirror to give the action line back, then shows.
+TEST_F(RootChangeTest, ASaveFailureDuringAMirrorShowsAfterIt)
+{
+    for (int i = 0; i < 3000; ++i) {
+        make("left/Big/f" + std::to_string(i), 1);
+    }
+    make("elsewhere/");
+    make("blocker", 1);
+    Interface& logic = open();
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "Transferring files..."; }));
+    FileUtils::CONFIG_DIR = path("blocker/config"); // below a file: cannot be made
+    FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
+    change_root(SideId::right, "elsewhere");
+    logic.apply_panel();
+    if (!logic.mirror_running()) {
+        GTEST_SKIP() << "the mirror ended before the root change";
+    }
+    EXPECT_EQ(view.panel.action.find("Impossible d'enregistrer"), std::string::npos) << view.panel.action;
+    EXPECT_TRUE(wait_until([&] { return view.panel.action.starts_with("Impossible d'enregistrer les dossiers: "); }));
+    EXPECT_FALSE(logic.mirror_running());
 }
 
 } // namespace
