@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Makes docs/screenshot-windows.png: the Windows program (cross-built with
 # mingw-w64) under Wine and Xvfb, listing two small folders with their
-# markers and one selected row. Installs the cross compiler, Wine, Xvfb,
+# markers, one selected row, and that row being mirrored: a large file part
+# way, the bars and totals moving. Installs the cross compiler, Wine, Xvfb,
 # ImageMagick and xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 6
   xdotool mousemove 60 "${ZEMBRILL_ROW_Y:-115}" click 1   # select "Factures/" to show its paths and count
   sleep 2
+  xdotool mousemove 640 "${ZEMBRILL_BUTTON_Y:-770}" click 1  # "Synchroniser"
+  sleep "${ZEMBRILL_MIRROR_WAIT:-3}"                         # part way through the large file
   import -window root docs/screenshot-windows.png
 '
 echo "docs/screenshot-windows.png written"

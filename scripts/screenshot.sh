@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Makes docs/screenshot.png: the window under Xvfb, listing two small
-# folders with their markers and one selected row. Installs Xvfb,
+# folders with their markers, one selected row, and that row being
+# mirrored: a large file part way, the bars and totals moving. Installs Xvfb,
 # ImageMagick and xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,8 @@ HOME="$work/home" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 3
   xdotool mousemove 60 101 click 1   # select "Factures/" to show its paths and count
   sleep 1
+  xdotool mousemove 640 770 click 1  # "Synchroniser"
+  sleep 1.2                          # part way through the large file
   import -window root docs/screenshot.png
   kill $app
 '
