@@ -159,7 +159,10 @@ TEST(BarScale, HoldsByteCountsPastInt)
     EXPECT_EQ(full.value, full.maximum);
     const ScaledBar past = scale_bar(200, 100); // links can pass the measured total
     EXPECT_EQ(past.value, past.maximum);
-    EXPECT_EQ(scale_bar(0, 0).maximum, 0);
+    // An empty folder's bar: drawn empty, never as a busy animation.
+    const ScaledBar empty = scale_bar(0, 0);
+    EXPECT_EQ(empty.value, 0);
+    EXPECT_EQ(empty.maximum, 1);
 }
 
 } // namespace

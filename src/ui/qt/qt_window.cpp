@@ -21,8 +21,6 @@
 namespace {
 
 // How often the panel shows what workers changed: about display rate.
-constexpr int panel_interval_ms = 30;
-constexpr int drain_interval_ms = 100;
 
 // Every label is plain text: a name may hold "<" or a tag.
 QLabel* left_label(QVBoxLayout* layout, const char* text)
@@ -62,12 +60,7 @@ void show_text(QLabel* label, const std::string& text)
 
 void show_bar(QProgressBar* bar, std::int64_t value, std::int64_t maximum)
 {
-    ScaledBar scaled = scale_bar(value, maximum);
-    // A bar of maximum 0 (an empty folder) would show the toolkit's busy
-    // animation long after the run: draw it empty instead.
-    if (scaled.maximum == 0) {
-        scaled.maximum = 1;
-    }
+    const ScaledBar scaled = scale_bar(value, maximum);
     if (bar->maximum() != scaled.maximum) {
         bar->setMaximum(scaled.maximum);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/win32/win32_window.hpp"
 
+#include "ui/bar_scale.hpp"
 #include "ui/win32/elided_label.hpp"
 #include "ui/win32/folder_dialog.hpp"
 #include "core/wide_text.hpp"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr wchar_t window_class[] = L"ZembrillWindow";
 // How often the panel shows what workers changed: about display rate.
-constexpr UINT panel_interval_ms = 30;
-constexpr UINT drain_interval_ms = 100;
 constexpr UINT_PTR panel_timer = 1;
 constexpr UINT_PTR drain_timer = 2;
 

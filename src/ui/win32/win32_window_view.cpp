@@ -27,11 +27,7 @@ void show_text(HWND label, const std::string& text)
 
 void show_bar(HWND bar, std::int64_t value, std::int64_t maximum)
 {
-    ScaledBar scaled = scale_bar(value, maximum);
-    // A bar of maximum 0 (an empty folder) is drawn empty.
-    if (scaled.maximum == 0) {
-        scaled.maximum = 1;
-    }
+    const ScaledBar scaled = scale_bar(value, maximum);
     if (::SendMessageW(bar, PBM_GETRANGE, FALSE, 0) != scaled.maximum) {
         ::SendMessageW(bar, PBM_SETRANGE32, 0, scaled.maximum);
     }
