@@ -3,7 +3,7 @@
 // unmounted mid-run, a file system mounted inside the copy, entries another
 // user cannot read, trees deeper than the path limit, sparse and setuid
 // files. Judged by the end state of both trees and by what the run reported.
-#include "engine/mirror_fixture.hpp"
+#include "engine/mounting_fixture.hpp"
 #include "support/other_user.hpp"
 
 #include <cerrno>
@@ -25,32 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MirrorBoundaryTest : public MirrorTest {
+class MirrorBoundaryTest : public MountingTest {
 protected:
     void TearDown() override
     {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-            ::umount2(it->c_str(), MNT_DETACH);
-        }
         // Deeper than the path limit: the standard library cannot remove it.
         const std::string remove = "rm -rf '" + root_ + "'";
+        MountingTest::TearDown(); // unmounts first
         (void)std::system(remove.c_str());
-        MirrorTest::TearDown();
     }
-
-    // A small file system of its own at the folder; false where mounting is
-    // not allowed (the tests that need one then skip).
-    bool mount_tmpfs(const std::string& relative)
-    {
-        fs::create_directories(FileUtils::to_path(path(relative)));
-        if (::mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=4m") != 0) {
-            return false;
-        }
-        mounts_.push_back(path(relative));
-        return true;
-    }
-
-    std::vector<std::string> mounts_;
 };
 
 TEST_F(MirrorBoundaryTest, ASourceDriveUnmountedMidRunLeavesTheCopyWhole)

@@ -3,7 +3,7 @@
 // folder, a mount is judged by mount (so a bind mount of the same file system
 // counts), and the copy folder must still be the one the run started on.
 // Judged by the end state of both trees and by what each run reported.
-#include "engine/mirror_fixture.hpp"
+#include "engine/mounting_fixture.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,38 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MirrorIdentityTest : public MirrorTest {
+class MirrorIdentityTest : public MountingTest {
 protected:
-    void TearDown() override
-    {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-            ::umount2(it->c_str(), MNT_DETACH);
-        }
-        MirrorTest::TearDown();
-    }
-
-    // `to` becomes another path to the folder `from`; false where mounting
-    // is not allowed (the test then skips).
-    bool bind(const std::string& from, const std::string& to)
-    {
-        fs::create_directories(FileUtils::to_path(path(to)));
-        if (::mount(path(from).c_str(), path(to).c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            return false;
-        }
-        mounts_.push_back(path(to));
-        return true;
-    }
-
-    bool mount_tmpfs(const std::string& relative)
-    {
-        fs::create_directories(FileUtils::to_path(path(relative)));
-        if (::mount("tmpfs", path(relative).c_str(), "tmpfs", 0, "size=4m") != 0) {
-            return false;
-        }
-        mounts_.push_back(path(relative));
-        return true;
-    }
-
     // A run as the command line makes it: LEFT and RIGHT named by the user.
     FileSync::MirrorResult run(const std::string& left, const std::string& right, bool dry_run = false)
     {
@@ -59,8 +29,6 @@ protected:
         options.dry_run = dry_run;
         return FileSync::sync_directories(path(left), path(right), panel_, options);
     }
-
-    std::vector<std::string> mounts_;
 };
 
 // The source lies inside the copy under another path: deleting the copy's
