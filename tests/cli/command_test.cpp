@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/mount.h>
+#endif
+
 namespace zembrill_test {
 namespace {
 
@@ -152,6 +156,22 @@ TEST_F(CliTest, SkippedFileGivesOneAndALineOnStandardError)
     EXPECT_EQ(read_file("drifted/a.txt").size(), 5U);
     EXPECT_EQ(read_file("drifted/sub/b.bin").size(), 3000U);
 }
+
+#ifndef _WIN32
+// A run whose only problem is a deletion that failed did not do everything:
+// exit 1, never 0. (What the copy holds under a mount point stays.)
+TEST_F(CliTest, AFailedDeletionAloneGivesOne)
+{
+    build("same/extra", {{"keep/", 0}});
+    if (::mount("tmpfs", path("same/extra/keep").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    const CliRun result = run({"mirror", "{left}", "{same}"});
+    ::umount2(path("same/extra/keep").c_str(), MNT_DETACH);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Skipped: "), std::string::npos) << result.err;
+}
+#endif
 
 // Ctrl+C asks for a stop: whatever the command, the run ends early with 2
 // and says so; a mirror stopped before its first file writes nothing, and

@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Photos/sub/r.txt", 20}},
                   "Photos/",
                   summary(2, "--.-", 0, "--.-", 2, "30.0o")},
+        // A folder only on the right, inside one on both sides, counts with
+        // everything below it.
+        CountCase{"RightOnlyFolderInsideASharedOne",
+                  {{"Photos/a.txt", 1}},
+                  {{"Photos/a.txt", 1}, {"Photos/extra/b.txt", 4}, {"Photos/extra/deep/c.txt", 5}},
+                  "Photos/",
+                  summary(2, "1.0o", 0, "--.-", 4, "9.0o")},
         // The left folder counts as up to date against the right file of its
         // name; what lies below it has no counterpart.
         CountCase{"LeftFolderFacingRightFile",
