@@ -82,6 +82,11 @@ std::string numbered(const char* stem, int i)
 
 TEST_F(StorageReleaseTest, EveryHandleHeldIsClosed)
 {
+#ifdef _WIN32
+    // Nothing is held on Windows. Under Wine, /proc/self/fd is Wine's own
+    // table, where other handles come and go meanwhile.
+    GTEST_SKIP() << "the release holds no handle on Windows";
+#endif
     if (!fs::exists("/proc/self/fd")) {
         GTEST_SKIP() << "no descriptor table to read here";
     }
