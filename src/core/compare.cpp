@@ -178,6 +178,40 @@ bool are_directories_identical(const std::string& dir1, const std::string& dir2,
     return left && right && TreeCheck(std::move(cancel)).run(left, right);
 }
 
+bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name, std::stop_token cancel)
+{
+    std::string entry = name;
+    const bool wants_folder = ends_with_separator(entry);
+    while (ends_with_separator(entry) && entry.size() > 1) {
+        entry.pop_back();
+    }
+    EntryStat mine = left_root.stat(entry, true);
+    if (mine.error) {
+        throw FsError(mine.error, join_path(left_root.path(), name));
+    }
+    EntryStat theirs = right_root.stat(entry, false);
+    if (wants_folder) {
+        // "x/" asks for a folder: a file x on either side is not this item.
+        if (mine.kind != EntryKind::folder) {
+            mine = {};
+        }
+        if (theirs.kind != EntryKind::folder) {
+            theirs = {};
+        }
+    }
+    if (!entries_match(mine, theirs)) {
+        return false;
+    }
+    if (mine.kind != EntryKind::folder) {
+        return true;
+    }
+    std::error_code error;
+    const Folder left = left_root.open_child(entry, true, join_path(left_root.path(), name), error);
+    const Folder right = left ? right_root.open_child(entry, false, join_path(right_root.path(), name), error)
+                              : Folder{};
+    return left && right && TreeCheck(std::move(cancel)).run(left, right);
+}
+
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right)
 {
     const EntryStat mine = stat_path(left, true);

@@ -36,4 +36,9 @@ bool are_directories_identical(const std::string& dir1, const std::string& dir2,
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel = {},
                  bool follow_right = false);
 
+// The same for the item `name` ("Photos/" asks for a folder) of two roots
+// held open: the marking pass opens its roots once for all their items.
+bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
+                 std::stop_token cancel = {});
+
 } // namespace FileUtils

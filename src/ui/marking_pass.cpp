@@ -8,9 +8,20 @@
 
 namespace {
 
-bool same_on_both_sides(const std::string& left, const std::string& right, const std::stop_token& stop)
+// Both roots are opened once for the whole pass: each item is then one
+// question per side, not a walk of its whole path.
+struct Roots {
+    FileUtils::Folder left;
+    FileUtils::Folder right;
+};
+
+bool same_on_both_sides(const Roots& roots, const std::string& item, const std::string& left, const std::string& right,
+                        const std::stop_token& stop)
 {
     try {
+        if (roots.left && roots.right) {
+            return FileUtils::items_match(roots.left, roots.right, item, stop);
+        }
         return FileUtils::items_match(left, right, stop);
     } catch (const std::exception&) {
         return false;
@@ -22,6 +33,9 @@ bool same_on_both_sides(const std::string& left, const std::string& right, const
 void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::stop_token stop)
 {
     using Kind = UpdateMessage::Kind;
+    std::error_code error;
+    const Roots roots{FileUtils::Folder::open(input.left_root, true, error),
+                      FileUtils::Folder::open(input.right_root, true, error)};
     for (const std::string& item : input.items) {
         if (stop.stop_requested()) {
             return;
@@ -29,7 +43,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::sto
         const bool on_left = input.left_names.count(item) != 0;
         const bool on_right = input.right_names.count(item) != 0;
         if (on_left && on_right) {
-            const bool same = same_on_both_sides(FileUtils::join_path(input.left_root, item),
+            const bool same = same_on_both_sides(roots, item, FileUtils::join_path(input.left_root, item),
                                                  FileUtils::join_path(input.right_root, item), stop);
             queue.push({input.generation, Kind::both, item, same});
         } else if (on_left) {

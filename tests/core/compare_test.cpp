@@ -194,10 +194,20 @@ TEST_F(Compare, ItemsMatchByKindThenSizeThenContents)
         EXPECT_EQ(FileUtils::items_match(path("left/") + c.left, path("right/") + c.right), c.same)
             << c.left << " / " << c.right;
     }
+    // The same rule for the items of two roots held open (the marking pass).
+    std::error_code error;
+    const FileUtils::Folder left_root = FileUtils::Folder::open(path("left"), true, error);
+    const FileUtils::Folder right_root = FileUtils::Folder::open(path("right"), true, error);
+    ASSERT_TRUE(left_root && right_root);
+    for (const auto& [item, same] : std::vector<std::pair<std::string, bool>>{
+             {"notes.txt", true}, {"Photos/", true}, {"big.txt", false}, {"big.txt/", false}, {"empty.txt", false}}) {
+        EXPECT_EQ(FileUtils::items_match(left_root, right_root, item), same) << item;
+    }
 #ifndef _WIN32
     // A pipe where the left has an empty file: the mirror replaces it.
     ASSERT_EQ(::mkfifo(path("right/empty.txt").c_str(), 0600), 0);
     EXPECT_FALSE(FileUtils::items_match(path("left/empty.txt"), path("right/empty.txt")));
+    EXPECT_FALSE(FileUtils::items_match(left_root, right_root, "empty.txt"));
 #endif
 }
 
