@@ -80,7 +80,15 @@ int main(int argc, char* argv[])
             for (LRESULT row = 0; row < count; ++row) {
                 left_pending += pending(row_text(left, row)) ? 1 : 0;
             }
-            std::printf("  %.1f s: %zu rows pending, %zu keys\n", seconds_since(start), left_pending, waits.size());
+            double slowest = 0;
+            double sum = 0;
+            for (const double wait : waits) {
+                slowest = std::max(slowest, wait);
+                sum += wait;
+            }
+            std::printf("  %.1f s: %zu rows pending, %zu keys (mean %.3f s, longest %.3f s)\n", seconds_since(start),
+                        left_pending, waits.size(), waits.empty() ? 0.0 : sum / static_cast<double>(waits.size()),
+                        slowest);
             std::fflush(stdout);
             last_report = Clock::now();
         }
