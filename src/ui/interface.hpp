@@ -12,6 +12,7 @@
 #include "ui/worker_set.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,8 +69,11 @@ public:
     // About display rate: shows the panel's latest state and carries out
     // what workers handed back.
     void apply_panel();
-    // Every 100 ms: applies waiting marking messages to the rows.
+    // Every 100 ms: applies waiting marking messages to the rows, for at
+    // most drain_budget once one is applied.
     void process_queue();
+    // How long one drain may apply messages (at least one each drain).
+    std::chrono::steady_clock::duration drain_budget = std::chrono::milliseconds(50);
 
     // ---- operations -------------------------------------------------------
     // Rebuilds both lists from the roots and starts a marking pass. Lists on

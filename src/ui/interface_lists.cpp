@@ -4,6 +4,7 @@
 #include "ui/interface.hpp"
 #include "ui/merged_listing.hpp"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -97,7 +98,15 @@ void Interface::process_queue()
             return; // the view may be going: it hears nothing more
         }
     }
-    while (const std::optional<UpdateMessage> message = update_queue_.try_pop()) {
+    // A drain that has applied something ends once its time is up: keys,
+    // clicks and drawing come between drains, and the rest waits.
+    const auto deadline = std::chrono::steady_clock::now() + drain_budget;
+    bool applied = false;
+    while (!applied || std::chrono::steady_clock::now() < deadline) {
+        const std::optional<UpdateMessage> message = update_queue_.try_pop();
+        if (!message) {
+            break;
+        }
         if (message->generation != list_generation_) {
             continue;
         }
@@ -109,6 +118,7 @@ void Interface::process_queue()
             break; // later messages wait for the next drain
         }
         apply_marking(*message);
+        applied = true;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "window_fixture.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -60,6 +61,34 @@ TEST_F(MarkingTest, ADrainStopsAtDone)
     EXPECT_EQ(view.list(SideId::left), Rows({"■ a", "■ b", "■ c", "■ d", "■ e"}));
 }
 
+// A drain ends once its time is up, so that keys and drawing come between
+// drains on wide roots: with no time at all, each drain applies one message
+// (never none) and the rest wait in order; "done" still ends the pass.
+TEST_F(MarkingTest, ADrainStopsWhenItsTimeIsUp)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        make(std::string("left/") + name, 1);
+    }
+    Interface& logic = open();
+    const std::uint64_t current = logic.list_generation();
+    logic.drain_budget = std::chrono::steady_clock::duration::zero();
+    logic.set_status("Mise à jour des listes...");
+    logic.update_queue().push({current - 1, Kind::left, "a", true}); // stale: costs no turn
+    for (const char* name : {"a", "b", "c"}) {
+        logic.update_queue().push({current, Kind::left, name, true});
+    }
+    logic.update_queue().push({current, Kind::done, {}, false});
+    logic.process_queue();
+    EXPECT_EQ(view.list(SideId::left), Rows({"■ a", "○ b", "○ c"}));
+    logic.process_queue();
+    EXPECT_EQ(view.list(SideId::left), Rows({"■ a", "■ b", "○ c"}));
+    EXPECT_EQ(logic.panel_state().status, "Mise à jour des listes...");
+    logic.process_queue();
+    logic.process_queue();
+    EXPECT_EQ(view.list(SideId::left), Rows({"■ a", "■ b", "■ c"}));
+    EXPECT_EQ(view.panel.status, "A l'arrêt");
+}
+
 TEST_F(MarkingTest, AnOvertakenPassMarksNothing)
 {
     make("left/a", 1);
@@ -71,7 +100,7 @@ TEST_F(MarkingTest, AnOvertakenPassMarksNothing)
     logic.process_queue();
     logic.apply_panel();
     EXPECT_EQ(view.list(SideId::left), Rows({"○ a"}));
-    EXPECT_EQ(view.panel.status, "Mise à jour des listes...");
+    EXPECT_EQ(logic.panel_state().status, "Mise à jour des listes...");
 }
 
 // A slow listing of the old roots, overtaken by a folder choice, never

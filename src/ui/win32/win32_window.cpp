@@ -271,7 +271,16 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         if (wparam == panel_timer) {
             logic_->apply_panel();
         } else if (wparam == drain_timer) {
-            logic_->process_queue();
+            batching_rows_ = true;
+            try {
+                logic_->process_queue();
+            } catch (...) {
+                batching_rows_ = false;
+                draw_held_rows();
+                throw;
+            }
+            batching_rows_ = false;
+            draw_held_rows();
         }
         return 0;
     case WM_COMMAND:

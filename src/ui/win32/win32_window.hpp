@@ -87,6 +87,8 @@ private:
     void set_colour(HWND label, COLORREF colour);
     void apply_font(UINT dpi);
     void lay_out();
+    // Draws again the lists whose drawing a row change turned off.
+    void draw_held_rows();
     // Input (win32_window_input.cpp).
     LRESULT list_message(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
     void wheel(WPARAM wparam, LPARAM lparam);
@@ -105,6 +107,9 @@ private:
     UINT dpi_ = 96;
     int line_height_ = 16;
     std::array<SideControls, 2> sides_{};
+    // A drain's row changes are drawn once, after the last of them.
+    bool batching_rows_ = false;         // a drain is applying row changes
+    std::array<bool, 2> rows_held_{};    // a list's drawing is off until the batch ends
     HWND spacer_label_ = nullptr;
     HWND focused_ = nullptr; // the control to focus again when the window is active again
     std::map<HWND, LineLabel> line_labels_;

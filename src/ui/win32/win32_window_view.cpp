@@ -37,22 +37,20 @@ void show_bar(HWND bar, std::int64_t value, std::int64_t maximum)
 }
 
 // Sets a list's row text in place: its selection and scroll position stay.
+// The list box has no way to change a text but deleting and inserting it;
+// the caller has turned the list's drawing off around this.
 void replace_row(HWND list, std::size_t index, const std::wstring& text)
 {
     const auto row = static_cast<WPARAM>(index);
     const LRESULT selected = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
     const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(list, LB_DELETESTRING, row, 0);
     ::SendMessageW(list, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(text.c_str()));
     if (selected == static_cast<LRESULT>(index)) {
         ::SendMessageW(list, LB_SETCURSEL, row, 0);
     }
-    ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    RECT area{};
-    if (::SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&area)) != LB_ERR) {
-        ::InvalidateRect(list, &area, TRUE);
+    if (::SendMessageW(list, LB_GETTOPINDEX, 0, 0) != top) {
+        ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     }
 }
 
@@ -75,8 +73,32 @@ void Win32Window::show_row(SideId which, std::size_t index, const std::string& t
 {
     HWND list = side(which).list;
     const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-    if (count != LB_ERR && index < static_cast<std::size_t>(count)) {
-        replace_row(list, index, FileUtils::to_wide(text));
+    if (count == LB_ERR || index >= static_cast<std::size_t>(count)) {
+        return;
+    }
+    // The list stops drawing at its first change of a batch and draws once
+    // at its end; one change alone is drawn at once.
+    bool& held = rows_held_[this->index(which)];
+    if (!held) {
+        ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        held = true;
+    }
+    replace_row(list, index, FileUtils::to_wide(text));
+    if (!batching_rows_) {
+        draw_held_rows();
+    }
+}
+
+void Win32Window::draw_held_rows()
+{
+    for (const SideId which : {SideId::left, SideId::right}) {
+        bool& held = rows_held_[index(which)];
+        if (held) {
+            HWND list = side(which).list;
+            ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+            ::InvalidateRect(list, nullptr, TRUE);
+            held = false;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_font.hpp"
 
+#include <array>
 #include <chrono>
 #include <cwchar>
 #include <optional>
@@ -219,6 +220,52 @@ TEST_F(Win32WindowTest, OneWheelNotchMovesBothListsOneRow)
     EXPECT_EQ(selected_row(left_list), 5);
     EXPECT_EQ(top_row(left_list), 1);
     EXPECT_EQ(rows(left_list)[5], "○ file105");
+}
+
+// Counts the times a list's drawing is turned back on: each one costs the
+// system a redraw of the list (and under Wine, calls to its server).
+LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR count)
+{
+    if (message == WM_SETREDRAW && wparam != FALSE) {
+        ++*reinterpret_cast<int*>(count);
+    }
+    return ::DefSubclassProc(list, message, wparam, lparam);
+}
+
+// A drain's row changes are drawn once, not once a row: wide roots marked
+// row by row kept the window busy for minutes. The selection and the
+// scroll position stay as they were.
+TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
+{
+    for (int i = 0; i < 200; ++i) {
+        write_file("left/file" + std::to_string(100 + i), 1);
+        write_file("right/file" + std::to_string(100 + i), 1);
+    }
+    Win32Window& window = open();
+    const HWND left_list = window.side(SideId::left).list;
+    const HWND right_list = window.side(SideId::right).list;
+    click_row(left_list, 5);
+    wheel(left_list, left_list, -WHEEL_DELTA);
+    std::array<int, 2> redraws{};
+    ::SetWindowSubclass(left_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&redraws[0]));
+    ::SetWindowSubclass(right_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&redraws[1]));
+
+    window.logic().drain_budget = 1min; // the whole batch in one drain
+    const std::uint64_t current = window.logic().list_generation();
+    for (int i = 0; i < 200; ++i) {
+        window.logic().update_queue().push({current, UpdateMessage::Kind::both, "file" + std::to_string(100 + i), false});
+    }
+    EXPECT_TRUE(pump_until([&] { return rows(right_list).back() == "○ file299"; }));
+    ::RemoveWindowSubclass(left_list, &count_redraws, 1);
+    ::RemoveWindowSubclass(right_list, &count_redraws, 1);
+
+    EXPECT_EQ(redraws[0], 1);
+    EXPECT_EQ(redraws[1], 1);
+    EXPECT_EQ(rows(left_list)[0], "○ file100");
+    EXPECT_EQ(rows(left_list)[199], "○ file299");
+    EXPECT_EQ(selected_row(left_list), 5);
+    EXPECT_EQ(top_row(left_list), 1);
+    EXPECT_EQ(top_row(right_list), 1);
 }
 
 // Whatever scrolls one list scrolls the other: keys, a selection moving
