@@ -35,18 +35,18 @@ protected:
 // "extra" work folder would delete the source itself, run after run.
 TEST_F(MirrorIdentityTest, ASourceReachedThroughABindMountInsideTheCopyIsNeverDeleted)
 {
-    build("R", {{"work/thesis.txt", 7}, {"old.txt", 1}});
-    if (!bind("R/work", "elsewhere/work")) {
+    build("R", {{"study/thesis.txt", 7}, {"old.txt", 1}});
+    if (!bind("R/study", "elsewhere/study")) {
         GTEST_SKIP() << "cannot mount here";
     }
 
     for (int round = 0; round < 2; ++round) {
-        const FileSync::MirrorResult result = run("elsewhere/work", "R");
+        const FileSync::MirrorResult result = run("elsewhere/study", "R");
 
         EXPECT_FALSE(result.completed) << round;
         EXPECT_NE(result.failure.find("lies inside the copy"), std::string::npos) << result.failure;
-        EXPECT_EQ(read_file("R/work/thesis.txt"), "xxxxxxx") << round;
-        EXPECT_EQ(read_file("elsewhere/work/thesis.txt"), "xxxxxxx") << round;
+        EXPECT_EQ(read_file("R/study/thesis.txt"), "xxxxxxx") << round;
+        EXPECT_EQ(read_file("elsewhere/study/thesis.txt"), "xxxxxxx") << round;
     }
 }
 

@@ -110,6 +110,16 @@ protected:
         FileUtils::CONFIG_FILE = FileUtils::join_path(FileUtils::CONFIG_DIR, "directories.json");
     }
 
+    // `count` one-byte files of the same names on both sides (file100...):
+    // more rows than the lists show.
+    void make_rows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            write_file("left/file" + std::to_string(100 + i), 1);
+            write_file("right/file" + std::to_string(100 + i), 1);
+        }
+    }
+
     void TearDown() override
     {
         window_.reset();
@@ -193,10 +203,7 @@ TEST_F(Win32WindowTest, AClickSelectsOneRowOfBothLists)
 // selection while rows are marked.
 TEST_F(Win32WindowTest, OneWheelNotchMovesBothListsOneRow)
 {
-    for (int i = 0; i < 200; ++i) {
-        write_file("left/file" + std::to_string(100 + i), 1);
-        write_file("right/file" + std::to_string(100 + i), 1);
-    }
+    make_rows(200);
     Win32Window& window = open();
     const HWND left_list = window.side(SideId::left).list;
     const HWND right_list = window.side(SideId::right).list;
@@ -237,10 +244,7 @@ LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lp
 // scroll position stay as they were.
 TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
 {
-    for (int i = 0; i < 200; ++i) {
-        write_file("left/file" + std::to_string(100 + i), 1);
-        write_file("right/file" + std::to_string(100 + i), 1);
-    }
+    make_rows(200);
     Win32Window& window = open();
     const HWND left_list = window.side(SideId::left).list;
     const HWND right_list = window.side(SideId::right).list;
@@ -272,10 +276,7 @@ TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
 // past the last row shown, a drag past the edge. The rows stay side by side.
 TEST_F(Win32WindowTest, KeysAndDragsScrollBothLists)
 {
-    for (int i = 0; i < 200; ++i) {
-        write_file("left/file" + std::to_string(100 + i), 1);
-        write_file("right/file" + std::to_string(100 + i), 1);
-    }
+    make_rows(200);
     Win32Window& window = open();
     const HWND lists[] = {window.side(SideId::left).list, window.side(SideId::right).list};
     struct Keys {
