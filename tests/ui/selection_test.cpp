@@ -170,13 +170,17 @@ TEST_F(SelectionTest, DiskWorkRunsBesideTheWindow)
     logic.ask_directory(SideId::right);
     EXPECT_EQ(dialog_start, right()); // the root, as the refresh found it
     ASSERT_TRUE(wait_until_marked(generation));
-    const std::lock_guard lock(mutex);
-    // Both roots listed and looked at, both paths, the paths again against
-    // the new root, both roots again.
-    EXPECT_EQ(asked_on.size(), 12U);
-    for (const std::thread::id thread : asked_on) {
-        EXPECT_NE(thread, std::this_thread::get_id());
+    ASSERT_TRUE(wait_for_workers()); // the recount's questions too
+    {
+        const std::lock_guard lock(mutex);
+        // Both roots listed and looked at, both paths, the paths again against
+        // the new root, both roots again.
+        EXPECT_EQ(asked_on.size(), 12U);
+        for (const std::thread::id thread : asked_on) {
+            EXPECT_NE(thread, std::this_thread::get_id());
+        }
     }
+    close(); // before the disk functions' captures go
 }
 
 // The folder dialog opens in the root when the last refresh found it, and
