@@ -695,7 +695,9 @@ private:
                               },
                               options_.stop_now};
         try {
-            copy_file_into(left, file.name, *right, target_name, source, destination, &release_, &watch, &batch_);
+            // Only a replacement waits for the device; a new file goes in place at once.
+            copy_file_into(left, file.name, *right, target_name, source, destination, &release_, &watch,
+                           there.kind == EntryKind::file ? &batch_ : nullptr);
         } catch (const FileUtils::FsError& error) {
             if (error.code() == copy_stopped()) {
                 stopped_ = true; // not a skipped file: the run ends here
