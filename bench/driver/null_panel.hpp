@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "engine/status_panel.hpp"
+#include "ui/status_panel.hpp"
 
 #include <cstdint>
 
 namespace bench {
 
-// A status panel that shows nothing, so a run measures the engine alone. It
-// keeps the bars' maxima because the mirror reads the file bar's maximum
-// back into its statistics text.
+// A status panel that shows nothing: a run measures the engine and the
+// window's texts made from its facts, without a window.
 class NullPanel : public FileSync::StatusPanel {
 public:
     void set_status(const std::string&) override {}

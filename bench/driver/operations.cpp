@@ -5,6 +5,7 @@
 #include "core/folder.hpp"
 #include "engine/count.hpp"
 #include "engine/mirror.hpp"
+#include "ui/panel_writer.hpp"
 
 #include <iostream>
 
@@ -78,7 +79,7 @@ Figures run_operation(Operation operation, const std::string& left, const std::s
         break;
     }
     case Operation::count: {
-        const FileSync::CountResult count = FileSync::count_directory_comparison(left, right, panel, {});
+        const FileSync::CountResult count = count_on_panel(left, right, panel, {});
         figures.fields = {{"match_correct", number(count.match_correct)},
                           {"match_incorrect", number(count.match_incorrect)},
                           {"non_match", number(count.non_match)},
@@ -89,15 +90,13 @@ Figures run_operation(Operation operation, const std::string& left, const std::s
     }
     case Operation::mirror: {
         // "Skipped:" lines go to standard error: the JSON line stays alone on standard output.
-        FileSync::MirrorOptions options;
-        options.log = &std::cerr;
-        const FileSync::MirrorResult mirror = FileSync::sync_directories(left, right, panel, options);
+        const FileSync::MirrorResult mirror = mirror_on_panel(left, right, panel, {}, &std::cerr);
         figures.fields = {{"files_copied", number(mirror.files_copied)},
                           {"files_up_to_date", number(mirror.files_up_to_date)},
                           {"files_skipped", number(mirror.files_skipped)},
                           {"entries_deleted", number(mirror.entries_deleted)}};
         if (!mirror.completed) {
-            figures.failure = mirror.failure.empty() ? "the mirror stopped early" : mirror.failure;
+            figures.failure = mirror.failure ? FileUtils::describe(mirror.failure) : "the mirror stopped early";
         }
         break;
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "engine/status_panel.hpp"
+#include "ui/status_panel.hpp"
 
 #include <functional>
 #include <string>

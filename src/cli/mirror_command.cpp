@@ -19,10 +19,9 @@ void announce_file_total(const std::string& left, ProgressPanel& panel, const st
     std::int64_t files = 0;
     FileUtils::walk_tree(left, [&](const FileUtils::WalkFolder& folder) {
         files += static_cast<std::int64_t>(folder.listing.files.size());
-        panel.set_status("listing LEFT: " + std::to_string(files) + " files");
+        panel.listing("listing LEFT: " + std::to_string(files) + " files", files);
         return !stop.stop_requested();
     });
-    panel.set_bar_maximum(FileSync::ProgressBar::files, files);
 }
 
 MirrorOutcome mirror(const Invocation& call, const Environment& environment, ProgressPanel& panel)
@@ -31,7 +30,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     outcome.dry_run = call.dry_run;
     if (const std::string problem = left_problem(call.left); !problem.empty()) {
         outcome.result.refused = true;
-        outcome.result.failure = problem;
+        outcome.failure = problem;
         return outcome;
     }
     if (panel.draws() && FileUtils::stat_path(call.left, true).kind == FileUtils::EntryKind::folder) {
@@ -39,10 +38,6 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     }
     const bool list_actions = call.dry_run && !call.json;
     FileSync::MirrorOptions options;
-    // The window's action line gives the reason; here it goes on the line.
-    options.on_skip = [&](const std::string& path, const std::string& why) {
-        panel.print(environment.err, "Skipped: " + path + " (" + why + ")\n");
-    };
     options.stop = environment.stop;
     options.stop_now = environment.stop_now;
     options.dry_run = call.dry_run;
@@ -54,6 +49,9 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
         }
     };
     outcome.result = FileSync::sync_directories(call.left, call.right, panel, options);
+    if (outcome.result.failure) {
+        outcome.failure = FileUtils::describe(outcome.result.failure);
+    }
     if (outcome.result.created_copy_folder && !call.dry_run && !call.quiet) {
         panel.print(environment.err, "Created the copy folder " + call.right + "\n");
     }
@@ -66,13 +64,13 @@ void report_ending(const MirrorOutcome& outcome, const Environment& environment)
 {
     const FileSync::MirrorResult& result = outcome.result;
     if (result.refused) {
-        say_error(environment, "refused: " + refusal_reason(result.failure));
+        say_error(environment, "refused: " + refusal_reason(outcome.failure));
     } else if (!result.completed) {
         const char* where = environment.stop_now.stop_requested()
                                 ? " at once (a file in hand not copied, its earlier copy kept)"
                                 : " after the file in hand";
-        say_error(environment, result.failure.empty() || outcome.stopped ? std::string(stopped_text) + where
-                                                                         : "ended early: " + result.failure);
+        say_error(environment, outcome.failure.empty() || outcome.stopped ? std::string(stopped_text) + where
+                                                                          : "ended early: " + outcome.failure);
     }
 }
 
@@ -81,7 +79,14 @@ void report_ending(const MirrorOutcome& outcome, const Environment& environment)
 ExitStatus run_mirror(const Invocation& call, const Environment& environment)
 {
     const Stopwatch stopwatch;
-    ProgressPanel panel(panel_settings(environment, !call.quiet, ProgressPanel::Mode::mirror));
+    ProgressPanel::Settings settings = panel_settings(environment, !call.quiet, ProgressPanel::Mode::mirror);
+    // The window's action line gives the reason; here it goes on the line.
+    ProgressPanel* shown_on = nullptr;
+    settings.on_left_out = [&](const FileUtils::Failure& failure) {
+        shown_on->print(environment.err, "Skipped: " + failure.path + " (" + failure.why + ")\n");
+    };
+    ProgressPanel panel(std::move(settings));
+    shown_on = &panel;
     const MirrorOutcome outcome = mirror(call, environment, panel);
     panel.finish();
     report_ending(outcome, environment);

@@ -2,6 +2,7 @@
 #include "cli/progress_panel.hpp"
 
 #include "cli/text_width.hpp"
+#include "core/size_format.hpp"
 
 #include <chrono>
 #include <ostream>
@@ -24,6 +25,7 @@ ProgressPanel::ProgressPanel(Settings settings)
       stop_(std::move(settings.stop)),
       clock_(settings.clock ? std::move(settings.clock) : steady_seconds),
       mode_(settings.mode),
+      on_left_out_(std::move(settings.on_left_out)),
       notices_to_(settings.mode == Mode::mirror ? settings.notices_to : nullptr)
 {
     if (notices_to_ != nullptr) {
@@ -105,59 +107,88 @@ void ProgressPanel::notice_locked()
     pending_ = true; // the line comes back, saying it is stopping
 }
 
-void ProgressPanel::set_status(const std::string& text)
+void ProgressPanel::measuring()
 {
-    // The engine ends a run with the window's status at rest, in the
-    // window's French; here the line is taken off at the end instead.
-    if (text == FileSync::at_rest_status) {
-        return;
+    const std::lock_guard lock(mutex_);
+    status_ = "Calculating directory size...";
+    changed_locked();
+}
+
+void ProgressPanel::transferring(const FileSync::MirrorFigures& figures)
+{
+    const std::lock_guard lock(mutex_);
+    status_ = "Transferring files...";
+    files_maximum_ = figures.files_planned;
+    bytes_maximum_ = static_cast<std::int64_t>(figures.bytes_planned);
+    files_done_ = 0;
+    bytes_done_ = 0;
+    // The byte total is known once the left tree is measured: the
+    // transfer, and its rate, start here.
+    transferring_ = true;
+    transfer_start_ = clock_();
+    changed_locked();
+}
+
+void ProgressPanel::entry(const FileSync::EntryInHand& entry)
+{
+    std::string text;
+    switch (entry.verb) {
+    case FileSync::EntryVerb::checking:
+    case FileSync::EntryVerb::copying:
+        text = std::string(entry.verb == FileSync::EntryVerb::checking ? "Checking " : "Copying ") + entry.source +
+               " (" + FileUtils::size_format(static_cast<double>(entry.size)) + ")";
+        break;
+    case FileSync::EntryVerb::deleting:
+        text = "Deleting " + entry.destination;
+        break;
+    case FileSync::EntryVerb::deleting_folder:
+        text = "Deleting directory " + entry.destination;
+        break;
     }
     const std::lock_guard lock(mutex_);
-    status_ = text;
+    action_ = std::move(text);
     changed_locked();
 }
 
-void ProgressPanel::set_action(const std::string& text)
+void ProgressPanel::figures(const FileSync::MirrorFigures& figures)
 {
     const std::lock_guard lock(mutex_);
-    action_ = text;
+    files_done_ = figures.files_done;
+    bytes_done_ = static_cast<std::int64_t>(figures.bytes_done);
     changed_locked();
 }
 
-void ProgressPanel::set_bar_value(FileSync::ProgressBar bar, std::int64_t value)
+void ProgressPanel::left_out(const FileUtils::Failure& failure)
 {
-    const std::lock_guard lock(mutex_);
-    (bar == FileSync::ProgressBar::files ? files_done_ : bytes_done_) = value;
-    changed_locked();
-}
-
-void ProgressPanel::set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum)
-{
-    const std::lock_guard lock(mutex_);
-    if (bar == FileSync::ProgressBar::files) {
-        files_maximum_ = maximum;
-    } else {
-        // The byte total is known once the left tree is measured: the
-        // transfer, and its rate, start here.
-        bytes_maximum_ = maximum;
-        if (!transferring_) {
-            transferring_ = true;
-            transfer_start_ = clock_();
-        }
+    {
+        const std::lock_guard lock(mutex_);
+        action_ = FileUtils::describe(failure);
+        changed_locked();
     }
+    if (on_left_out_) {
+        on_left_out_(failure);
+    }
+}
+
+void ProgressPanel::counted(const FileSync::CountResult& so_far)
+{
+    const std::lock_guard lock(mutex_);
+    files_maximum_ = so_far.total();
     changed_locked();
 }
 
-std::int64_t ProgressPanel::bar_maximum(FileSync::ProgressBar bar)
+void ProgressPanel::listing(const std::string& phase, std::int64_t files)
 {
     const std::lock_guard lock(mutex_);
-    return bar == FileSync::ProgressBar::files ? files_maximum_ : bytes_maximum_;
+    status_ = phase;
+    files_maximum_ = files;
+    changed_locked();
 }
 
-void ProgressPanel::flush()
+std::int64_t ProgressPanel::files_known()
 {
     const std::lock_guard lock(mutex_);
-    changed_locked();
+    return files_maximum_;
 }
 
 void ProgressPanel::print(std::ostream& stream, std::string_view text)

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "cli/progress_line.hpp"
-#include "engine/status_panel.hpp"
+#include "engine/count.hpp"
+#include "engine/progress.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,12 +20,12 @@
 
 namespace Cli {
 
-// The status panel of the command line: it keeps what the engine reports
-// and, on a terminal, redraws one line in place on standard error, at most
+// The progress of the command line: it keeps what the engine reports and,
+// on a terminal, redraws one line in place on standard error, at most
 // ten times a second; a change that came sooner is drawn at the next tick,
 // so the line always ends showing the latest state. A stop request (Ctrl+C)
 // is told at once in a mirror (stop_notice).
-class ProgressPanel final : public FileSync::StatusPanel {
+class ProgressPanel final : public FileSync::MirrorProgress, public FileSync::CountProgress {
 public:
     enum class Mode { mirror, count };
 
@@ -39,6 +40,9 @@ public:
         std::ostream* notices_to = nullptr;
         // A thread of the panel calls tick() every 100 ms; tests call it.
         bool ticking = false;
+        // Told of each entry a mirror leaves out (on the mirror's thread,
+        // outside the panel's lock: it may print()).
+        std::function<void(const FileUtils::Failure&)> on_left_out = {};
     };
 
     explicit ProgressPanel(Settings settings);
@@ -46,16 +50,21 @@ public:
     ProgressPanel(const ProgressPanel&) = delete;
     ProgressPanel& operator=(const ProgressPanel&) = delete;
 
-    void set_status(const std::string& text) override;
-    void set_summary(const std::string&) override {}
-    void set_action(const std::string& text) override;
-    void set_action(const std::string& text, FileSync::TextColour) override { set_action(text); }
-    void set_statistics(const std::string&) override {}
-    void set_bar_value(FileSync::ProgressBar bar, std::int64_t value) override;
-    void set_bar_maximum(FileSync::ProgressBar bar, std::int64_t maximum) override;
-    std::int64_t bar_maximum(FileSync::ProgressBar bar);
-    void flush() override;
-    void refresh_lists() override {}
+    // What a mirror tells.
+    void measuring() override;
+    void transferring(const FileSync::MirrorFigures& figures) override;
+    void entry(const FileSync::EntryInHand& entry) override;
+    void figures(const FileSync::MirrorFigures& figures) override;
+    void left_out(const FileUtils::Failure& failure) override;
+    // What a count tells.
+    void counting() override {}
+    void counted(const FileSync::CountResult& so_far) override;
+
+    // The line's own phase before the engine speaks ("listing LEFT: …"),
+    // with the files found so far.
+    void listing(const std::string& phase, std::int64_t files);
+    // The files the run is known to hold (the count's entries so far).
+    std::int64_t files_known();
 
     // Writes `text` to `stream` with the progress line out of its way; the
     // line comes back at the next change.
@@ -102,6 +111,7 @@ private:
     bool finished_ = false;
     bool pending_ = false; // a change not drawn yet
 
+    std::function<void(const FileUtils::Failure&)> on_left_out_;
     std::ostream* notices_to_;
     bool notice_told_ = false;
     std::atomic<bool> notice_due_{false};

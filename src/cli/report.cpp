@@ -141,10 +141,10 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["folders_created"] = done(result.folders_created);
     object["bytes_copied"] = done(result.bytes_copied);
     object["completed"] = result.completed;
-    object["refused"] = result.refused ? text_or_null(refusal_reason(result.failure)) : json(nullptr);
+    object["refused"] = result.refused ? text_or_null(refusal_reason(outcome.failure)) : json(nullptr);
     object["failure"] = result.refused || result.completed ? json(nullptr)
-                        : outcome.stopped && result.failure.empty() ? json("stopped on request")
-                                                                    : text_or_null(result.failure);
+                        : outcome.stopped && outcome.failure.empty() ? json("stopped on request")
+                                                                     : text_or_null(outcome.failure);
     object["dry_run"] = outcome.dry_run;
     if (outcome.dry_run) {
         const PlannedTotals& planned = outcome.planned;

@@ -27,6 +27,7 @@ struct MirrorOutcome {
     PlannedTotals planned;
     bool dry_run = false;
     bool stopped = false; // a stop request ended it
+    std::string failure;  // the refusal or failure that ended it, as the terminal says it
 };
 
 struct CountOutcome {

@@ -1,9 +1,87 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/fs_error.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 namespace FileUtils {
+namespace {
+
+class RunCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "zembrill run"; }
+    std::string message(int value) const override { return describe(make_error_code(RunErrc(value)), {}); }
+};
+
+// The sentences of the run's own reasons; `path` and `other` are the
+// folders a sentence names.
+std::string run_sentence(RunErrc code, const std::string& path, const std::string& other)
+{
+    switch (code) {
+    case RunErrc::source_changed:
+        return "The source folder is no longer the one this run started from: nothing more is deleted";
+    case RunErrc::copy_changed:
+        return "The copy folder is no longer the one this run started from (was its drive removed?): "
+               "what this run copied may not be on it";
+    case RunErrc::mount_point:
+        return "Another file system is mounted here: it is left as it is";
+    case RunErrc::copy_reached_from_source:
+        return "This folder is the copy " + other + " reached another way: it is not copied into itself";
+    case RunErrc::link_to_missing_folder:
+        return "It is a link to a folder that is not there";
+    case RunErrc::copy_missing:
+        return "The copy folder " + path + " is not there: is its drive plugged in?";
+    case RunErrc::same_folder:
+        return "Not mirrored: " + path + " and " + other + " are the same folder";
+    case RunErrc::copy_inside_source:
+        return "Not mirrored: the copy " + other + " lies inside the source " + path;
+    case RunErrc::source_inside_copy:
+        return "Not mirrored: the source " + path + " lies inside the copy " + other;
+    case RunErrc::file_onto_folder:
+        return "Not mirrored: the source " + path + " is a file and the copy " + other + " is a folder";
+    }
+    return "Unknown failure";
+}
+
+// The refusals that name their folders stand alone in the action line.
+bool whole_sentence(const std::error_code& code)
+{
+    if (code.category() != run_category()) {
+        return false;
+    }
+    switch (static_cast<RunErrc>(code.value())) {
+    case RunErrc::copy_missing:
+    case RunErrc::same_folder:
+    case RunErrc::copy_inside_source:
+    case RunErrc::source_inside_copy:
+    case RunErrc::file_onto_folder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const std::error_category& run_category()
+{
+    static const RunCategory category;
+    return category;
+}
+
+std::error_code make_error_code(RunErrc code)
+{
+    return {static_cast<int>(code), run_category()};
+}
+
 std::string describe(const std::error_code& code, const std::string& path, const std::string& other_path)
 {
+    if (code.category() == run_category()) {
+        return run_sentence(static_cast<RunErrc>(code.value()), path, other_path);
+    }
     std::string text = "[Errno " + std::to_string(code.value()) + "] " + code.message();
     if (!path.empty()) {
         text += ": '" + path + "'";
@@ -12,6 +90,33 @@ std::string describe(const std::error_code& code, const std::string& path, const
         text += " -> '" + other_path + "'";
     }
     return text;
+}
+
+bool out_of_space(const std::error_code& error)
+{
+#ifdef _WIN32
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_DISK_FULL || error.value() == ERROR_HANDLE_DISK_FULL);
+#else
+    return error == std::errc::no_space_on_device || (error.category() == std::generic_category() &&
+                                                      error.value() == EDQUOT);
+#endif
+}
+
+Failure failure_at(const std::string& path, const std::error_code& code, const std::string& other_path)
+{
+    return Failure{path, code, describe(code, path, other_path)};
+}
+
+std::string describe(const Failure& failure)
+{
+    if (whole_sentence(failure.error)) {
+        return failure.why;
+    }
+    if (out_of_space(failure.error)) {
+        return "Error with " + failure.path + "\nNo more disk space to copy (" + failure.why + ")";
+    }
+    return "Error with " + failure.path + "\n" + failure.why;
 }
 
 FsError::FsError(std::error_code code, std::string path, std::string other_path)

@@ -3,12 +3,56 @@
 
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace FileUtils {
 
+// Why a run leaves something out or refuses to start where the system
+// itself reports no error: the folders it works on are not what they were,
+// or not what a copy may be.
+enum class RunErrc {
+    source_changed = 1,       // the source root is no longer the folder the run listed
+    copy_changed,             // the copy root is no longer the folder the run wrote to
+    mount_point,              // another file system is mounted on a right-hand folder
+    copy_reached_from_source, // a left folder is the copy, reached another way
+    link_to_missing_folder,   // the copy folder named is a link to nothing
+    copy_missing,             // the folder the copy goes into is not there
+    same_folder,              // source and copy are one folder
+    copy_inside_source,       // the copy lies below the source
+    source_inside_copy,       // the source lies below the copy
+    file_onto_folder,         // the source is a file and the copy a folder
+};
+
+// The category of RunErrc codes.
+const std::error_category& run_category();
+// Makes RunErrc values usable as error codes.
+std::error_code make_error_code(RunErrc code);
+
 // The one sentence for a failure: the system's error number and text and the
-// path (or paths) it concerns, as "[Errno 13] Permission denied: 'path'".
+// path (or paths) it concerns, as "[Errno 13] Permission denied: 'path'"; for
+// a RunErrc code, its own sentence naming the path (and other path) it needs.
 std::string describe(const std::error_code& code, const std::string& path, const std::string& other_path = {});
+
+// Whether the failure is a full disk (or a full quota).
+bool out_of_space(const std::error_code& error);
+
+// A failure as a value: the entry it concerns, the code, and its sentence
+// (made by describe, which may name another path than `path`).
+struct Failure {
+    std::string path;
+    std::error_code error;
+    std::string why;
+
+    explicit operator bool() const { return static_cast<bool>(error); }
+};
+
+// The failure made from a code and the path (and other path) it concerns.
+Failure failure_at(const std::string& path, const std::error_code& code, const std::string& other_path = {});
+
+// The two-line form of a failure for the action line and the terminal:
+// "Error with {path}" and why; a refusal that names its folders is its own
+// sentence.
+std::string describe(const Failure& failure);
 
 // The one error type the file operations throw: the operating system's own
 // text together with the path (or paths) it concerns, so the window can show
@@ -27,3 +71,6 @@ private:
 };
 
 } // namespace FileUtils
+
+template <>
+struct std::is_error_code_enum<FileUtils::RunErrc> : std::true_type {};

@@ -3,7 +3,6 @@
 
 #include "core/folder.hpp"
 #include "core/path_text.hpp"
-#include "core/size_format.hpp"
 #include "core/tree_walk.hpp"
 
 #include <algorithm>
@@ -23,7 +22,7 @@ constexpr std::int64_t update_interval = 123;
 // The running count with its display threshold.
 class Counter {
 public:
-    Counter(StatusPanel& panel, std::stop_token stop) : panel_(panel), stop_(std::move(stop)) {}
+    Counter(CountProgress& progress, std::stop_token stop) : progress_(progress), stop_(std::move(stop)) {}
 
     CountResult result;
 
@@ -35,14 +34,12 @@ public:
         return result.superseded;
     }
 
-    // The summary and the bar's maximum change only when the total passes the
-    // next multiple of 123, so a large tree costs a few hundred refreshes.
+    // The figures are told only when the total passes the next multiple of
+    // 123, so a large tree costs a few hundred refreshes.
     void update_stats()
     {
         if (result.total() > next_update_) {
-            panel_.set_summary(count_summary(result));
-            panel_.set_bar_maximum(ProgressBar::files, result.total());
-            panel_.flush();
+            progress_.counted(result);
         }
         while (result.total() > next_update_) {
             next_update_ += update_interval;
@@ -84,7 +81,7 @@ public:
     }
 
 private:
-    StatusPanel& panel_;
+    CountProgress& progress_;
     std::stop_token stop_;
     std::int64_t next_update_ = 0;
 };
@@ -225,22 +222,11 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right)
 
 } // namespace
 
-std::string count_summary(const CountResult& count)
-{
-    return std::to_string(count.match_correct) + " fichiers présents et à jour (" +
-           FileUtils::size_format(static_cast<double>(count.match_correct_size)) + ")\n" +
-           std::to_string(count.match_incorrect) + " fichiers présents et non à jour (" +
-           FileUtils::size_format(static_cast<double>(count.match_incorrect_size)) + ")\n" +
-           std::to_string(count.non_match) + " fichiers non présents (" +
-           FileUtils::size_format(static_cast<double>(count.non_match_size)) + ")";
-}
-
-CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
+CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
                                        std::stop_token stop)
 {
-    Counter counter(panel, std::move(stop));
-    panel.set_status("Comparaison en cours...");
-    panel.flush();
+    Counter counter(progress, std::move(stop));
+    progress.counting();
 
     const FileUtils::EntryStat left = FileUtils::stat_path(dir1, true);
     const FileUtils::EntryStat right = FileUtils::stat_path(dir2, true);
@@ -269,9 +255,6 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         return counter.result;
     }
     counter.update_stats();
-    panel.set_status(at_rest_status);
-    panel.set_summary(count_summary(counter.result));
-    panel.flush();
     return counter.result;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "engine/status_panel.hpp"
+#include "engine/progress.hpp"
 
 #include <cstdint>
 #include <stop_token>
@@ -21,15 +21,12 @@ struct CountResult {
     std::int64_t total() const { return match_correct + match_incorrect + non_match; }
 };
 
-// The three-line summary: up to date, out of date, and present on one side only.
-std::string count_summary(const CountResult& count);
-
-// Counts the entries below the item on both sides, refreshing the summary and
-// the file bar's maximum every 123 entries. Stops without another change as
+// Counts the entries below the item on both sides, telling the figures so
+// far every 123 entries and once at the end. Stops without another word as
 // soon as a stop is asked for (a newer count supersedes this one so).
 // Read-only: an entry that vanishes or cannot be measured counts as not
 // present.
-CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
+CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
                                        std::stop_token stop);
 
 } // namespace FileSync

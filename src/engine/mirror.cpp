@@ -4,9 +4,7 @@
 #include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
-#include "core/size_format.hpp"
 #include "core/utf8_path.hpp"
-#include "engine/copy_step.hpp"
 #include "engine/file_copy.hpp"
 #include "engine/left_tree.hpp"
 #include "engine/nested_roots.hpp"
@@ -14,11 +12,8 @@
 #include "engine/right_removal.hpp"
 #include "engine/storage_release.hpp"
 
-#include <array>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -31,40 +26,19 @@ using FileUtils::EntryKind;
 using FileUtils::EntryStat;
 using FileUtils::Folder;
 
-const char* const source_changed_text =
-    "The source folder is no longer the one this run started from: nothing more is deleted";
-// A drive pulled or unmounted under the copy: what the run wrote went with it.
-const char* const copy_changed_text =
-    "The copy folder is no longer the one this run started from (was its drive removed?): "
-    "what this run copied may not be on it";
+using FileUtils::Failure;
+using FileUtils::RunErrc;
+using FileUtils::failure_at;
 
 double steady_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string two_decimals(double value)
-{
-    std::array<char, 400> buffer; // to_chars writes what is read back
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
-    return std::string(buffer.data(), result.ptr);
-}
-
-// The action line of a failure: where, then why.
-std::string error_with(const std::string& path, const std::string& why)
-{
-    return "Error with " + path + "\n" + why;
-}
-
-std::string size_text(std::uint64_t bytes)
-{
-    return FileUtils::size_format(static_cast<double>(bytes));
-}
-
 // Ends the run: the right item itself cannot be had. `refused`: nothing has
 // been written yet.
 struct RunFailure {
-    std::string text;
+    Failure failure;
     bool refused = false;
 };
 
@@ -81,12 +55,11 @@ struct FolderPair {
 
 class Mirror {
 public:
-    Mirror(const std::string& dir1, const std::string& dir2, StatusPanel& panel, const MirrorOptions& options)
+    Mirror(const std::string& dir1, const std::string& dir2, MirrorProgress& progress, const MirrorOptions& options)
         : dir1_(dir1),
           dir2_(dir2),
-          panel_(panel),
+          progress_(progress),
           options_(options),
-          log_(options.log != nullptr ? *options.log : std::cout),
           clock_(options.clock ? options.clock : steady_seconds)
     {
     }
@@ -97,14 +70,14 @@ public:
             std::error_code error;
             Folder left_item = Folder::open(dir1_, true, error);
             if (!left_item && error != std::errc::not_a_directory) {
-                refuse(error_with(dir1_, FileUtils::describe(error, dir1_)));
+                refuse(failure_at(dir1_, error));
                 return result_;
             }
             // A file LEFT is judged by identity too: a file inside the copy
             // folder would be deleted with the rest of that folder.
             if (const Nesting nesting = nesting_of(dir1_, dir2_, options_.follow_right_item);
                 nesting != Nesting::apart) {
-                refuse(nesting_text(nesting, dir1_, dir2_));
+                refuse(nesting_failure(nesting, dir1_, dir2_));
                 return result_;
             }
             if (!left_item) {
@@ -113,22 +86,18 @@ public:
                 mirror_tree(left_item);
             }
             if (stopped_) {
-                return result_; // quietly: no reset and no refresh
+                return result_; // quietly
             }
             check_copy_unchanged();
             result_.completed = true;
         } catch (const RunFailure& failure) {
             commit_replacements();
             if (failure.refused) {
-                refuse(failure.text);
+                refuse(failure.failure);
                 return result_;
             }
-            result_.failure = failure.text;
-            panel_.set_action(failure.text);
-            panel_.set_status(at_rest_status);
-            panel_.flush();
+            result_.failure = failure.failure;
         }
-        panel_.refresh_lists();
         return result_;
     }
 
@@ -140,13 +109,10 @@ private:
         return stopped_;
     }
 
-    void refuse(const std::string& text)
+    void refuse(const Failure& failure)
     {
         result_.refused = true;
-        result_.failure = text;
-        panel_.set_action(text);
-        panel_.set_status(at_rest_status);
-        panel_.flush();
+        result_.failure = failure;
     }
 
     void announce(PlannedKind kind, const std::string& path, std::uint64_t size = 0)
@@ -156,21 +122,18 @@ private:
         }
     }
 
-    // Something the run leaves out: said in the action line and on the log.
-    void report(const std::string& path, const std::string& why)
+    // Something the run leaves out, told as it happens.
+    void report(const Failure& failure)
     {
-        last_error_ = error_with(path, why);
-        panel_.set_action(last_error_);
-        if (options_.on_skip) {
-            options_.on_skip(path, why);
-        } else {
-            log_ << "Skipped: " << path << std::endl;
-        }
+        ++result_.entries_left_out;
+        result_.last_left_out = failure;
+        progress_.left_out(failure);
     }
 
-    static std::string copy_failure(const std::error_code& code, const std::string& text)
+    // `path` left out for `error`, which concerns `described` (the path by default).
+    void report(const std::string& path, const std::error_code& error, const std::string& described = {})
     {
-        return out_of_space(code) ? "No more disk space to copy (" + text + ")" : text;
+        report(Failure{path, error, FileUtils::describe(error, described.empty() ? path : described)});
     }
 
     // ---- the single-file item ------------------------------------------
@@ -182,7 +145,7 @@ private:
         std::error_code error;
         const Folder left = Folder::open(left_at.parent, true, error);
         if (!left) {
-            throw RunFailure{error_with(dir1_, FileUtils::describe(error, dir1_))};
+            throw RunFailure{failure_at(dir1_, error)};
         }
         const Folder right = open_copy_root(right_at.parent, options_.follow_right_item ? dir2_ : right_at.parent);
         const EntryStat answer = left.stat(left_at.name, true);
@@ -196,9 +159,7 @@ private:
                                            (target.kind == EntryKind::link &&
                                             right.stat(right_at.name, true).kind == EntryKind::folder))) {
             // A folder the user named is never traded for a file.
-            throw RunFailure{"Not mirrored: the source " + dir1_ + " is a file and the copy " + dir2_ +
-                                 " is a folder",
-                             true};
+            throw RunFailure{failure_at(dir1_, RunErrc::file_onto_folder, dir2_), true};
         }
         copy_id_ = right.identity();
         copy_path_ = right_at.parent;
@@ -214,8 +175,7 @@ private:
 
     void mirror_tree(const Folder& left_item)
     {
-        panel_.set_status("Calculating directory size...");
-        panel_.flush();
+        progress_.measuring();
         left_identity_ = left_item.identity();
         LeftFolder tree;
         LeftTotals totals;
@@ -226,12 +186,7 @@ private:
         }
         dir_size_ = totals.bytes;
         file_total_ = totals.files;
-        panel_.set_status("Transferring files...");
-        panel_.set_bar_value(ProgressBar::files, 0);
-        panel_.set_bar_value(ProgressBar::size, 0);
-        panel_.set_bar_maximum(ProgressBar::files, file_total_);
-        panel_.set_bar_maximum(ProgressBar::size, static_cast<std::int64_t>(dir_size_));
-        panel_.flush();
+        progress_.transferring(figures());
 
         bool existed = true;
         Folder right_item = open_right_item(existed);
@@ -240,7 +195,7 @@ private:
             copy_id_ = right_item.identity();
             copy_path_ = dir2_;
             if (bounds_.listed.contains(copy_id_)) {
-                throw RunFailure{nesting_text(Nesting::same, dir1_, dir2_), true};
+                throw RunFailure{nesting_failure(Nesting::same, dir1_, dir2_), true};
             }
         }
         copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, dir1_, right_top, dir2_, existed});
@@ -256,7 +211,6 @@ private:
         if (right_item) {
             put_on_device(right_item);
         }
-        reset_panel();
     }
 
     // The right item, a real folder of the right root: made when missing,
@@ -272,18 +226,18 @@ private:
             Folder item = Folder::open(dir2_, true, error);
             if (item || error != std::errc::no_such_file_or_directory || at.name.empty()) {
                 if (!item) {
-                    throw RunFailure{error_with(dir2_, FileUtils::describe(error, dir2_)), true};
+                    throw RunFailure{failure_at(dir2_, error), true};
                 }
                 return item;
             }
             // RIGHT is missing: made only inside a folder that is there.
             const Folder parent = open_copy_root(at.parent, dir2_);
             if (parent.stat(at.name, false).kind == EntryKind::link) {
-                throw RunFailure{error_with(dir2_, "It is a link to a folder that is not there"), true};
+                throw RunFailure{failure_at(dir2_, RunErrc::link_to_missing_folder), true};
             }
             existed = false;
             if (!make_folder(&parent, at.name, dir2_)) {
-                throw RunFailure{last_error_};
+                throw RunFailure{result_.last_left_out};
             }
             result_.created_copy_folder = true;
             if (options_.dry_run) {
@@ -291,25 +245,25 @@ private:
             }
             item = parent.open_child(at.name, false, dir2_, error);
             if (!item) {
-                throw RunFailure{error_with(dir2_, FileUtils::describe(error, dir2_))};
+                throw RunFailure{failure_at(dir2_, error)};
             }
             return item;
         }
         const Folder root = open_copy_root(at.parent, at.parent);
         const EntryStat there = root.stat(at.name, false);
         if (there.kind == EntryKind::missing && there.error) {
-            throw RunFailure{error_with(dir2_, FileUtils::describe(there.error, dir2_))};
+            throw RunFailure{failure_at(dir2_, there.error)};
         }
         if (there.kind == EntryKind::folder && bounds_.listed.contains(there.id)) {
-            throw RunFailure{nesting_text(Nesting::same, dir1_, dir2_), true};
+            throw RunFailure{nesting_failure(Nesting::same, dir1_, dir2_), true};
         }
         if (there.kind != EntryKind::folder) {
             existed = false;
             if (there.kind != EntryKind::missing && !remove_in(&root, at.name, false, dir2_)) {
-                throw RunFailure{last_error_};
+                throw RunFailure{result_.last_left_out};
             }
             if (!make_folder(&root, at.name, dir2_)) {
-                throw RunFailure{last_error_};
+                throw RunFailure{result_.last_left_out};
             }
             if (options_.dry_run) {
                 return {};
@@ -317,7 +271,7 @@ private:
         }
         Folder item = root.open_child(at.name, false, dir2_, error);
         if (!item) {
-            throw RunFailure{error_with(dir2_, FileUtils::describe(error, dir2_))};
+            throw RunFailure{failure_at(dir2_, error)};
         }
         return item;
     }
@@ -329,10 +283,10 @@ private:
         std::error_code error;
         Folder root = Folder::open(path, true, error);
         if (!root && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) {
-            throw RunFailure{missing_copy_text(shown), true};
+            throw RunFailure{failure_at(shown, RunErrc::copy_missing), true};
         }
         if (!root) {
-            throw RunFailure{error_with(shown, FileUtils::describe(error, path)), true};
+            throw RunFailure{Failure{shown, error, FileUtils::describe(error, path)}, true};
         }
         return root;
     }
@@ -361,7 +315,7 @@ private:
     {
         batch_.commit([this](const std::string& source, const std::string& destination, const std::error_code& error,
                              std::uint64_t size) {
-            report(source, FileUtils::describe(error, destination));
+            report(source, error, destination);
             ++result_.files_skipped;
             --total_write_files_;
             total_write_size_ -= size;
@@ -378,7 +332,7 @@ private:
             return;
         }
         if (const std::error_code error = copy.sync_file_system()) {
-            throw RunFailure{error_with(copy.path(), FileUtils::describe(error, copy.path()))};
+            throw RunFailure{failure_at(copy.path(), error)};
         }
     }
 
@@ -387,7 +341,7 @@ private:
     void check_copy_unchanged() const
     {
         if (copy_id_.known && FileUtils::identity_of(copy_path_) != copy_id_) {
-            throw RunFailure{error_with(copy_path_, copy_changed_text)};
+            throw RunFailure{failure_at(copy_path_, RunErrc::copy_changed)};
         }
     }
 
@@ -396,7 +350,7 @@ private:
         announce(PlannedKind::create, path);
         if (!options_.dry_run) {
             if (const std::error_code error = parent->make_folder(name)) {
-                report(path, FileUtils::describe(error, path));
+                report(path, error);
                 ++result_.folders_skipped;
                 return false;
             }
@@ -412,8 +366,8 @@ private:
         if (!options_.dry_run) {
             const bool removed = remove_right_entry(
                 *parent, name, folder, path, &release_,
-                [this](const std::string& where, const std::string& why) {
-                    report(where, why);
+                [this](const Failure& failure) {
+                    report(failure);
                     ++result_.deletions_failed;
                 },
                 [this](const Folder& below) {
@@ -423,8 +377,7 @@ private:
             if (!removed) {
                 return false;
             }
-            panel_.set_action(std::string(folder ? "Deleting directory " : "Deleting ") + path);
-            panel_.flush();
+            progress_.entry(EntryInHand{folder ? EntryVerb::deleting_folder : EntryVerb::deleting, {}, path, 0});
         }
         ++result_.entries_deleted;
         return true;
@@ -468,7 +421,7 @@ private:
         if (pair.right != nullptr && pair.right_existed) {
             if (const std::error_code error = pair.right->list(right_listing)) {
                 // Nothing known of what is there: nothing is written or deleted in it.
-                report(pair.right_path, FileUtils::describe(error, pair.right_path));
+                report(pair.right_path, error);
                 ++result_.folders_skipped;
                 return;
             }
@@ -494,7 +447,7 @@ private:
                 continue;
             }
             if (there.kind == EntryKind::missing && there.error) {
-                report(path, FileUtils::describe(there.error, path));
+                report(path, there.error);
                 ++result_.folders_skipped;
                 continue;
             }
@@ -525,12 +478,12 @@ private:
             const std::string left_path = FileUtils::join_path(pair.left_path, name);
             const std::string right_path = FileUtils::join_path(pair.right_base, name);
             if (!child.listed && child.error == copy_folder_error()) {
-                report(left_path, "This folder is the copy " + dir2_ + " reached another way: it is not copied into itself");
+                report(failure_at(left_path, RunErrc::copy_reached_from_source, dir2_));
                 ++result_.folders_skipped;
                 continue;
             }
             if (!child.listed) {
-                report(left_path, FileUtils::describe(child.error, left_path));
+                report(left_path, child.error);
                 ++result_.folders_skipped;
                 continue;
             }
@@ -551,7 +504,7 @@ private:
         std::error_code error;
         const Folder left = pair.left.open_child(name, true, left_path, error);
         if (!left) {
-            report(left_path, FileUtils::describe(error, left_path));
+            report(left_path, error);
             ++result_.folders_skipped;
             return;
         }
@@ -560,12 +513,12 @@ private:
         if (pair.right != nullptr && !(options_.dry_run && !right_existed)) {
             right = pair.right->open_child(name, false, right_path, error);
             if (!right) {
-                report(right_path, FileUtils::describe(error, right_path));
+                report(right_path, error);
                 ++result_.folders_skipped;
                 return;
             }
             if (right.mounted_below(*pair.right)) {
-                report(right_path, mount_point_text);
+                report(right_path, RunErrc::mount_point);
                 ++result_.folders_skipped;
                 return;
             }
@@ -647,19 +600,19 @@ private:
         if (file.kind != EntryKind::file) {
             const std::error_code why = why_unreadable ? why_unreadable
                                                        : std::make_error_code(std::errc::invalid_argument); // a pipe
-            report(source, FileUtils::describe(why, source));
+            report(source, why);
             ++result_.files_skipped;
             return;
         }
         if (there.kind == EntryKind::missing && there.error) {
-            report(source, FileUtils::describe(there.error, destination));
+            report(source, there.error, destination);
             ++result_.files_skipped;
             return;
         }
         const double start = clock_();
         if (there.kind == EntryKind::file && there.size == file.size) {
             if (!options_.dry_run) {
-                panel_.set_action(copy_line("Checking", source, file.size, destination), TextColour::green);
+                progress_.entry(EntryInHand{EntryVerb::checking, source, destination, file.size});
             }
             total_read_time_ += clock_() - start;
             ++total_read_files_;
@@ -682,8 +635,7 @@ private:
             result_.bytes_copied = total_write_size_;
             return;
         }
-        panel_.set_action(copy_line("Copying", source, file.size, destination), TextColour::red);
-        panel_.flush();
+        progress_.entry(EntryInHand{EntryVerb::copying, source, destination, file.size});
         // A long file moves the figures and bars while it is copied; its end
         // is shown below, once the copy is in place.
         std::uint64_t next_shown = 0;
@@ -703,7 +655,7 @@ private:
                 stopped_ = true; // not a skipped file: the run ends here
                 return;
             }
-            report(source, copy_failure(error.code(), error.what()));
+            report(Failure{source, error.code(), error.what()});
             ++result_.files_skipped;
             return;
         }
@@ -727,28 +679,23 @@ private:
         if (options_.dry_run || single_file_) {
             return;
         }
-        const std::int64_t done = total_write_files_ + total_read_files_;
-        // Built in one buffer: this runs for every file of the tree.
-        std::string text;
-        text.reserve(160);
-        text.append("Taille totale: ")
-            .append(size_text(transferred_size_ + in_hand))
-            .append("/")
-            .append(size_text(dir_size_))
-            .append("\nFichiers totaux: ")
-            .append(std::to_string(done))
-            .append("/")
-            .append(std::to_string(file_total_))
-            .append(" fichiers\n\nVitesse d'écriture: ")
-            .append(FileUtils::size_format(static_cast<double>(total_write_size_ + in_hand) /
-                                           (total_write_time_ + in_hand_time)))
-            .append("/s\nVitesse de lecture: ")
-            .append(two_decimals(static_cast<double>(total_read_files_) / total_read_time_))
-            .append(" fichiers/s");
-        panel_.set_statistics(text);
-        panel_.set_bar_value(ProgressBar::files, done);
-        panel_.set_bar_value(ProgressBar::size, static_cast<std::int64_t>(transferred_size_ + in_hand));
-        panel_.flush();
+        progress_.figures(figures(in_hand, in_hand_time));
+    }
+
+    // The figures so far, with `in_hand` bytes of the file being copied, for
+    // `in_hand_time` seconds.
+    MirrorFigures figures(std::uint64_t in_hand = 0, double in_hand_time = 0) const
+    {
+        MirrorFigures figures;
+        figures.bytes_planned = dir_size_;
+        figures.files_planned = file_total_;
+        figures.bytes_done = transferred_size_ + in_hand;
+        figures.files_done = total_write_files_ + total_read_files_;
+        figures.bytes_written = total_write_size_ + in_hand;
+        figures.write_seconds = total_write_time_ + in_hand_time;
+        figures.files_checked = total_read_files_;
+        figures.check_seconds = total_read_time_;
+        return figures;
     }
 
     // ---- the delete pass ---------------------------------------------------
@@ -759,7 +706,7 @@ private:
     void guard_source(const Folder& right) const
     {
         if (bounds_.listed.contains(right.identity())) {
-            throw RunFailure{nesting_text(Nesting::source_inside_copy, dir1_, dir2_)};
+            throw RunFailure{nesting_failure(Nesting::source_inside_copy, dir1_, dir2_)};
         }
     }
 
@@ -773,7 +720,7 @@ private:
         }
         if (!left_changed_) {
             left_changed_ = true;
-            report(dir1_, source_changed_text);
+            report(dir1_, RunErrc::source_changed);
             ++result_.folders_skipped;
         }
         return false;
@@ -822,25 +769,12 @@ private:
         }
     }
 
-    void reset_panel()
-    {
-        panel_.set_status(at_rest_status);
-        // A run that left anything out keeps its last failure in sight.
-        panel_.set_action(last_error_.empty() ? std::string("\n") : last_error_);
-        panel_.set_statistics("\n\n\n\n");
-        panel_.set_bar_value(ProgressBar::files, 0);
-        panel_.set_bar_value(ProgressBar::size, 0);
-        panel_.flush();
-    }
-
     const std::string& dir1_;
     const std::string& dir2_;
-    StatusPanel& panel_;
+    MirrorProgress& progress_;
     const MirrorOptions& options_;
-    std::ostream& log_;
     std::function<double()> clock_;
     MirrorResult result_;
-    std::string last_error_;
     StorageRelease release_;
     ReplacementBatch batch_{&release_}; // after release_: it hands replaced files to it
     FileUtils::Identity left_identity_; // the left item as the run listed it
@@ -854,24 +788,19 @@ private:
     std::uint64_t dir_size_ = 0;
     std::int64_t file_total_ = 0;
     std::uint64_t transferred_size_ = 0;
-    double total_write_time_ = 1;
+    double total_write_time_ = 0;
     std::uint64_t total_write_size_ = 0;
     std::int64_t total_write_files_ = 0;
-    double total_read_time_ = 1;
+    double total_read_time_ = 0;
     std::int64_t total_read_files_ = 0;
 };
 
 } // namespace
 
-std::string missing_copy_text(const std::string& folder)
-{
-    return "The copy folder " + folder + " is not there: is its drive plugged in?";
-}
-
-MirrorResult sync_directories(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
+MirrorResult sync_directories(const std::string& dir1, const std::string& dir2, MirrorProgress& progress,
                               const MirrorOptions& options)
 {
-    return Mirror(dir1, dir2, panel, options).run();
+    return Mirror(dir1, dir2, progress, options).run();
 }
 
 } // namespace FileSync

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "engine/status_panel.hpp"
+#include "core/fs_error.hpp"
+#include "engine/progress.hpp"
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <stop_token>
 #include <string>
 
@@ -27,9 +27,6 @@ struct PlannedAction {
 };
 
 struct MirrorOptions {
-    std::ostream* log = nullptr;          // "Skipped: ..." lines; standard output when null
-    // Told of each entry left out, with why, in place of the log's line.
-    std::function<void(const std::string& path, const std::string& why)> on_skip = {};
     std::function<double()> clock = {};   // wall-clock seconds; a steady clock when empty
     std::stop_token stop = {};            // a stop request ends the run after the file in hand
     // A stop request ends the run at once: the copy in hand stops part way,
@@ -56,18 +53,18 @@ struct MirrorResult {
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
     bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)
-    std::string failure;    // the text of the refusal or failure that ended the run
+    std::int64_t entries_left_out = 0; // every entry told to left_out, whatever the reason
+    FileUtils::Failure failure; // the refusal or failure that ended the run
+    FileUtils::Failure last_left_out; // the last entry left out, if any
 };
-
-// The refusal given when the folder the copy goes into is missing.
-std::string missing_copy_text(const std::string& folder);
 
 // Mirrors the left item onto the right: copies what is missing or differs in
 // size, creates missing folders, then deletes what the left does not have.
 // A right-hand entry is deleted only when its absence on the left is known
 // (the left folder could be listed and the name is not found there), and a
-// link is deleted as itself. Ends with the panel reset and the lists refreshed.
-MirrorResult sync_directories(const std::string& dir1, const std::string& dir2, StatusPanel& panel,
+// link is deleted as itself. Tells `progress` what happens as it goes; what
+// follows the run (a new look at the lists) is the caller's.
+MirrorResult sync_directories(const std::string& dir1, const std::string& dir2, MirrorProgress& progress,
                               const MirrorOptions& options = {});
 
 } // namespace FileSync

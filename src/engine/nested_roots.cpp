@@ -78,15 +78,16 @@ Nesting nesting_of(const std::string& dir1, const std::string& dir2, bool follow
     return Nesting::apart;
 }
 
-std::string nesting_text(Nesting nesting, const std::string& dir1, const std::string& dir2)
+FileUtils::Failure nesting_failure(Nesting nesting, const std::string& dir1, const std::string& dir2)
 {
+    using FileUtils::RunErrc;
     switch (nesting) {
     case Nesting::same:
-        return "Not mirrored: " + dir1 + " and " + dir2 + " are the same folder";
+        return FileUtils::failure_at(dir1, RunErrc::same_folder, dir2);
     case Nesting::copy_inside_source:
-        return "Not mirrored: the copy " + dir2 + " lies inside the source " + dir1;
+        return FileUtils::failure_at(dir1, RunErrc::copy_inside_source, dir2);
     case Nesting::source_inside_copy:
-        return "Not mirrored: the source " + dir1 + " lies inside the copy " + dir2;
+        return FileUtils::failure_at(dir1, RunErrc::source_inside_copy, dir2);
     case Nesting::apart:
         break;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/fs_error.hpp"
+
 #include <string>
 
 namespace FileSync {
@@ -19,7 +21,7 @@ enum class Nesting {
 // only the folders above it count.
 Nesting nesting_of(const std::string& dir1, const std::string& dir2, bool follow_right_item);
 
-// The sentence the action line shows for a refused run.
-std::string nesting_text(Nesting nesting, const std::string& dir1, const std::string& dir2);
+// The refusal of a run whose folders lie so (nothing when apart).
+FileUtils::Failure nesting_failure(Nesting nesting, const std::string& dir1, const std::string& dir2);
 
 } // namespace FileSync

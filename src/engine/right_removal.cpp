@@ -8,7 +8,6 @@
 
 namespace FileSync {
 
-const char* const mount_point_text = "Another file system is mounted here: it is left as it is";
 
 namespace {
 
@@ -21,7 +20,7 @@ bool remove_file(const Folder& parent, const std::string& name, const std::strin
     const int held = release != nullptr ? release->hold(parent, name) : -1;
     if (const std::error_code error = parent.remove_file(name)) {
         StorageRelease::keep(held);
-        report(display, FileUtils::describe(error, display));
+        report(FileUtils::failure_at(display, error));
         return false;
     }
     if (release != nullptr) {
@@ -43,11 +42,11 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
         if (now.absent()) {
             return true;
         }
-        report(display, FileUtils::describe(error, display));
+        report(FileUtils::failure_at(display, error));
         return false;
     }
     if (folder.mounted_below(parent)) {
-        report(display, mount_point_text);
+        report(FileUtils::failure_at(display, FileUtils::RunErrc::mount_point));
         return false;
     }
     if (protect && protect(folder)) {
@@ -55,7 +54,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
     }
     std::vector<FileUtils::NamedEntry> entries;
     if (const std::error_code listing = folder.list(entries)) {
-        report(display, FileUtils::describe(listing, display));
+        report(FileUtils::failure_at(display, listing));
         return false;
     }
     bool emptied = true;
@@ -73,7 +72,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
         return false; // what stays was reported; the folder cannot go
     }
     if (const std::error_code removal = parent.remove_folder(name)) {
-        report(display, FileUtils::describe(removal, display));
+        report(FileUtils::failure_at(display, removal));
         return false;
     }
     return true;

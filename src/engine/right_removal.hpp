@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/fs_error.hpp"
 #include "engine/storage_release.hpp"
 
 #include <functional>
@@ -10,11 +11,7 @@
 namespace FileSync {
 
 // Told of each entry that could not be deleted: its path and why.
-using RemovalReport = std::function<void(const std::string& path, const std::string& why)>;
-
-// The text given for a folder left alone because another file system is
-// mounted on it.
-extern const char* const mount_point_text;
+using RemovalReport = std::function<void(const FileUtils::Failure& failure)>;
 
 // Deletes the entry `name` of an open right-hand folder as itself: a file,
 // a link (never what it names), or a folder with everything in it. A folder

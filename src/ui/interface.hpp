@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "engine/status_panel.hpp"
+#include "ui/status_panel.hpp"
 #include "ui/marking_pass.hpp"
 #include "ui/merged_listing.hpp"
 #include "ui/panel_model.hpp"
@@ -134,7 +134,9 @@ private:
     void recount_selection();
     // Empties the path lines and the summary, and supersedes their count.
     void clear_details();
-    void mirror_ended(const std::string& item);
+    // On the interface thread once a mirror is over: a save failure held
+    // back is shown, and the selection counted again as the copy now is.
+    void mirror_finished(const std::string& item);
 
     WindowView& view_;
     std::thread::id interface_thread_ = std::this_thread::get_id();

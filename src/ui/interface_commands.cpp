@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/path_text.hpp"
-#include "engine/count.hpp"
-#include "engine/mirror.hpp"
 #include "settings/saved_pair.hpp"
 #include "ui/count_panel.hpp"
 #include "ui/interface.hpp"
+#include "ui/panel_writer.hpp"
 
 #include <exception>
 
@@ -41,7 +40,7 @@ void Interface::update_stats(const std::string& item)
         const bool second_exists = exists(second);
         post([this, id, first_exists, second_exists] { show_path_colours(id, first_exists, second_exists); });
         CountPanel panel(*this, id, stop);
-        FileSync::count_directory_comparison(first, second, panel, stop);
+        count_on_panel(first, second, panel, stop);
     });
     if (!started) {
         return; // said in the action line
@@ -124,6 +123,8 @@ void Interface::sync_directories()
     const std::string source = FileUtils::join_path(left_side.path(), item);
     const std::string target = FileUtils::join_path(right_side.path(), item);
     const bool started = start_worker([this, source, target, item](std::stop_token stop) {
+        // However the run ends (even by an exception), the window has its
+        // panel and "Synchroniser" back, and hears of the end once.
         struct Running {
             Interface& window;
             const std::string& item;
@@ -131,13 +132,15 @@ void Interface::sync_directories()
             {
                 window.mirror_owns_panel_.store(false);
                 window.mirror_running_.store(false);
-                window.post([&window = window, item = item] { window.mirror_ended(item); });
+                window.post([&window = window, item = item] { window.mirror_finished(item); });
             }
         } running{*this, item};
         FileSync::MirrorOptions options;
         options.stop = stop;
         options.stop_now = stop; // closing the window does not wait for a long file
-        FileSync::sync_directories(source, target, *this, options);
+        // The texts go to the window's panel; a run that may have written
+        // something ends with the lists looked at again (refresh_lists).
+        mirror_on_panel(source, target, *this, options);
     }).has_value();
     if (!started) {
         // No mirror runs: "Synchroniser" works again, and the panel is the window's.
@@ -147,7 +150,7 @@ void Interface::sync_directories()
     }
 }
 
-void Interface::mirror_ended(const std::string& item)
+void Interface::mirror_finished(const std::string& item)
 {
     if (!deferred_action_.empty()) {
         set_action(deferred_action_);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/row_text.hpp"
-#include "engine/mirror.hpp"
+#include "core/fs_error.hpp"
 #include "ui/interface.hpp"
 #include "ui/merged_listing.hpp"
 
@@ -48,7 +48,7 @@ void Interface::update_listboxes()
     // An empty right list is explained: the copy's drive is not plugged in.
     if (!mirror_owns_panel_.load()) {
         if (!copy_there) {
-            set_action(FileSync::missing_copy_text(input->right_root));
+            set_action(FileUtils::describe(FileUtils::failure_at(input->right_root, FileUtils::RunErrc::copy_missing)));
         } else if (copy_missing_said_.load()) {
             set_action(""); // the drive is back, or another root was chosen
         }

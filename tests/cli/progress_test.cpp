@@ -128,19 +128,22 @@ protected:
 TEST_F(PanelTest, RedrawsInPlaceAtMostTenTimesASecond)
 {
     Cli::ProgressPanel panel = make(true);
-    panel.set_status("Calculating directory size...");
+    panel.measuring();
     EXPECT_EQ(screen_.str(), "\rCalculating directory size...");
-    panel.set_bar_maximum(FileSync::ProgressBar::size, 2048);
-    panel.set_action("Copying /a/b.txt (1.0Ko)");
+    FileSync::MirrorFigures figures;
+    figures.bytes_planned = 2048;
+    panel.transferring(figures);
+    panel.entry({FileSync::EntryVerb::copying, "/a/b.txt", "/b/b.txt", 1024});
     EXPECT_EQ(screen_.str(), "\rCalculating directory size..."); // 0 s later: not yet
     now_ += 0.5;
-    panel.set_bar_value(FileSync::ProgressBar::size, 1024);
+    figures.bytes_done = 1024;
+    panel.figures(figures);
     const std::string second = "files 0  1.0Ko/2.0Ko  2.0Ko/s  Copying /a/b.txt (1.0Ko)";
     EXPECT_EQ(screen_.str(), "\rCalculating directory size...\r" + second);
     now_ += 0.5;
-    panel.set_action("");
+    panel.entry({FileSync::EntryVerb::deleting, {}, "/b/c", 0});
     // Shorter than the line before: blanks cover what is left of it.
-    const std::string third = "files 0  1.0Ko/2.0Ko  1.0Ko/s";
+    const std::string third = "files 0  1.0Ko/2.0Ko  1.0Ko/s  Deleting /b/c";
     EXPECT_EQ(screen_.str(), "\rCalculating directory size...\r" + second + "\r" + third +
                                  std::string(second.size() - third.size(), ' '));
     EXPECT_EQ(screen_.str().find('\n'), std::string::npos);
@@ -151,17 +154,18 @@ TEST_F(PanelTest, RedrawsInPlaceAtMostTenTimesASecond)
 TEST_F(PanelTest, ADroppedChangeIsDrawnAtTheNextTick)
 {
     Cli::ProgressPanel panel = make(true);
-    panel.set_status("Transferring files...");
+    panel.measuring();
     now_ += 0.5;
-    panel.set_action("Copying /a/part 3.mkv (200.0Mo)");
-    panel.set_action("Copying /a/film.mkv (1.5Go)"); // too soon: dropped
-    const std::string first = "\rTransferring files...\rTransferring files...  Copying /a/part 3.mkv (200.0Mo)";
+    panel.entry({FileSync::EntryVerb::copying, "/a/part 3.mkv", "/b/part 3.mkv", 200 << 20});
+    panel.entry({FileSync::EntryVerb::copying, "/a/film.mkv", "/b/film.mkv", 1536 << 20}); // too soon: dropped
+    const std::string first =
+        "\rCalculating directory size...\rCalculating directory size...  Copying /a/part 3.mkv (200.0Mo)";
     EXPECT_EQ(screen_.str(), first);
     panel.tick(); // still too soon
     EXPECT_EQ(screen_.str(), first);
     now_ += 0.25;
     panel.tick();
-    const std::string second = "\rTransferring files...  Copying /a/film.mkv (1.5Go)    ";
+    const std::string second = "\rCalculating directory size...  Copying /a/film.mkv (1.5Go)    ";
     EXPECT_EQ(screen_.str(), first + second);
     now_ += 1;
     panel.tick(); // nothing new: nothing drawn
@@ -193,7 +197,7 @@ TEST_F(PanelTest, AStopIsToldAtOnce)
     settings.notices_to = &notices;
     settings.ticking = true;
     Cli::ProgressPanel panel(settings);
-    panel.set_action("Copying /a/film.mkv (1.5Go)");
+    panel.entry({FileSync::EntryVerb::copying, "/a/film.mkv", "/b/film.mkv", 1536 << 20});
     stop.request_stop();
     std::unique_lock lock(told.mutex);
     EXPECT_TRUE(told.changed.wait_for(lock, std::chrono::seconds(10), [&] {
@@ -204,48 +208,49 @@ TEST_F(PanelTest, AStopIsToldAtOnce)
 TEST_F(PanelTest, OtherOutputTakesTheLineOffFirst)
 {
     Cli::ProgressPanel panel = make(true);
-    panel.set_status("working");
+    panel.listing("working", 0);
     std::ostringstream out;
     panel.print(out, "result\n");
     EXPECT_EQ(screen_.str(), "\rworking\r       \r");
     EXPECT_EQ(out.str(), "result\n");
-    panel.set_status("back");
+    panel.listing("back", 0);
     EXPECT_EQ(screen_.str(), "\rworking\r       \r\rback"); // at once, not throttled
     panel.finish();
-    panel.set_status("after the end");
+    panel.listing("after the end", 0);
     EXPECT_EQ(screen_.str(), "\rworking\r       \r\rback\r    \r");
 }
 
 TEST_F(PanelTest, DrawsNothingOffATerminal)
 {
     Cli::ProgressPanel panel = make(false);
-    panel.set_status("working");
-    panel.set_bar_maximum(FileSync::ProgressBar::files, 7);
-    panel.flush();
+    panel.listing("working", 7);
+    panel.measuring();
     std::ostringstream out;
     panel.print(out, "line\n");
     panel.finish();
     EXPECT_EQ(screen_.str(), "");
     EXPECT_EQ(out.str(), "line\n");
-    // The mirror reads the file bar's maximum back into its statistics.
-    EXPECT_EQ(panel.bar_maximum(FileSync::ProgressBar::files), 7);
+    EXPECT_EQ(panel.files_known(), 7);
 }
 
 TEST_F(PanelTest, EndOfARunKeepsTheLineInEnglish)
 {
     Cli::ProgressPanel panel = make(true);
-    panel.set_status("Transferring files...");
+    panel.measuring();
     now_ += 0.5;
-    panel.set_status(FileSync::at_rest_status);
-    panel.set_action("Not mirrored: a and b are the same folder");
-    EXPECT_EQ(panel.snapshot().phase, "Transferring files...");
-    EXPECT_EQ(screen_.str(), "\rTransferring files...\rTransferring files...  Not mirrored: a and b are the same folder");
+    panel.left_out(FileUtils::failure_at("a", FileUtils::RunErrc::same_folder, "b"));
+    EXPECT_EQ(panel.snapshot().phase, "Calculating directory size...");
+    EXPECT_EQ(screen_.str(), "\rCalculating directory size...\rCalculating directory size...  "
+                             "Not mirrored: a and b are the same folder");
 }
 
 TEST_F(PanelTest, CountShowsItsEntries)
 {
     Cli::ProgressPanel panel = make(true, Cli::ProgressPanel::Mode::count);
-    panel.set_bar_maximum(FileSync::ProgressBar::files, 124);
+    FileSync::CountResult so_far;
+    so_far.match_correct = 100;
+    so_far.non_match = 24;
+    panel.counted(so_far);
     EXPECT_EQ(screen_.str(), "\rcounting: 124 entries");
 }
 

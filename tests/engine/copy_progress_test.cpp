@@ -2,6 +2,7 @@
 // A long file in the mirror: its bytes show while it is copied, and a stop
 // "now" ends its copy part way with the old copy whole.
 #include "engine/file_copy.hpp"
+#include "ui/panel_writer.hpp"
 #include "mirror_fixture.hpp"
 
 #include <cstdio>
@@ -80,10 +81,9 @@ TEST_F(CopyProgressTest, AStopNowEndsTheCopyInHand)
         }
     };
     FileSync::MirrorOptions options;
-    options.log = &log_;
     options.stop_now = now.get_token();
     const FileSync::MirrorResult result =
-        FileSync::sync_directories(left("Films"), right("Films"), panel_, options);
+        mirror_on_panel(left("Films"), right("Films"), panel_, options, &log_);
     EXPECT_TRUE(now.stop_requested());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.files_copied, 0);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/count.hpp"
+#include "ui/panel_writer.hpp"
 
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
@@ -42,7 +43,7 @@ protected:
 
     FileSync::CountResult count(const std::string& item, std::stop_token stop = {})
     {
-        return FileSync::count_directory_comparison(left(item), right(item), panel_, std::move(stop));
+        return count_on_panel(left(item), right(item), panel_, std::move(stop));
     }
 
     // Every entry under the folder with its size and time: the count must not
@@ -83,7 +84,7 @@ TEST_P(CountCases, ShowsTheFinalSummaryAndStopsReadOnly)
     const FileSync::CountResult result = count(c.item);
 
     EXPECT_EQ(panel_.last("summary"), c.summary);
-    EXPECT_EQ(FileSync::count_summary(result), c.summary);
+    EXPECT_EQ(count_summary(result), c.summary);
     EXPECT_FALSE(result.superseded);
     EXPECT_EQ(panel_.texts("status"), (std::vector<std::string>{"Comparaison en cours...", "A l'arrêt"}));
     // The status line comes back before the final summary is set and shown.

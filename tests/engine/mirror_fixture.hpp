@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/path_text.hpp"
+#include "ui/panel_writer.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/hooked_panel.hpp"
 #include "engine/mirror.hpp"
@@ -46,7 +47,6 @@ protected:
     FileSync::MirrorResult mirror(std::string_view item)
     {
         FileSync::MirrorOptions options;
-        options.log = &log_;
         options.stop = panel_.stop.get_token();
         options.clock = [this] {
             if (times_.empty()) {
@@ -56,7 +56,7 @@ protected:
             ++next_time_;
             return now;
         };
-        return FileSync::sync_directories(left(item), right(item), panel_, options);
+        return mirror_on_panel(left(item), right(item), panel_, options, &log_);
     }
 
     static std::string copy_line(const char* verb, const std::string& source, const char* size,

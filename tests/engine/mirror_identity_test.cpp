@@ -4,6 +4,7 @@
 // counts), and the copy folder must still be the one the run started on.
 // Judged by the end state of both trees and by what each run reported.
 #include "engine/mounting_fixture.hpp"
+#include "ui/panel_writer.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +25,9 @@ protected:
     FileSync::MirrorResult run(const std::string& left, const std::string& right, bool dry_run = false)
     {
         FileSync::MirrorOptions options;
-        options.log = &log_;
         options.follow_right_item = true;
         options.dry_run = dry_run;
-        return FileSync::sync_directories(path(left), path(right), panel_, options);
+        return mirror_on_panel(path(left), path(right), panel_, options, &log_);
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(MirrorIdentityTest, ASourceReachedThroughABindMountInsideTheCopyIsNeverDe
         const FileSync::MirrorResult result = run("elsewhere/study", "R");
 
         EXPECT_FALSE(result.completed) << round;
-        EXPECT_NE(result.failure.find("lies inside the copy"), std::string::npos) << result.failure;
+        EXPECT_NE(FileUtils::describe(result.failure).find("lies inside the copy"), std::string::npos) << FileUtils::describe(result.failure);
         EXPECT_EQ(read_file("R/study/thesis.txt"), "xxxxxxx") << round;
         EXPECT_EQ(read_file("elsewhere/study/thesis.txt"), "xxxxxxx") << round;
     }
@@ -126,7 +126,7 @@ TEST_F(MirrorIdentityTest, ACopyDriveUnmountedMidRunIsAFailureNotADoneRun)
     ASSERT_TRUE(unmounted);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(result.refused);
-    EXPECT_EQ(result.failure.rfind("Error with " + path("usb") + "\n", 0), 0u) << result.failure;
+    EXPECT_EQ(FileUtils::describe(result.failure).rfind("Error with " + path("usb") + "\n", 0), 0u) << FileUtils::describe(result.failure);
     EXPECT_TRUE(names_in("usb").empty()); // nothing landed under the bare mount point
 }
 
@@ -148,7 +148,7 @@ TEST_F(MirrorIdentityTest, AFileSourceInsideTheCopyOrFacingAFolderIsRefused)
         const FileSync::MirrorResult result = run(c.left, c.right);
 
         EXPECT_TRUE(result.refused) << c.right;
-        EXPECT_NE(result.failure.find(c.said), std::string::npos) << result.failure;
+        EXPECT_NE(FileUtils::describe(result.failure).find(c.said), std::string::npos) << FileUtils::describe(result.failure);
     }
     EXPECT_EQ(names_in("Y"), (std::vector<std::string>{"notes.txt", "other.txt"}));
     EXPECT_EQ(read_file("Backups/2025/a.txt"), "xxx");
@@ -175,7 +175,7 @@ TEST_F(MirrorIdentityTest, ACopyFolderIsMadeOnlyInsideAFolderThatIsThere)
         for (const FileSync::MirrorResult* result : {&dry, &real}) {
             EXPECT_EQ(result->refused, c.refused) << c.right;
             EXPECT_EQ(result->completed, !c.refused) << c.right;
-            EXPECT_NE(result->failure.find(c.said), std::string::npos) << result->failure;
+            EXPECT_NE(FileUtils::describe(result->failure).find(c.said), std::string::npos) << FileUtils::describe(result->failure);
             EXPECT_EQ(result->created_copy_folder, !c.refused) << c.right;
         }
     }

@@ -2,6 +2,7 @@
 // How the mirror behaves when the trees do not hold still or do not let it
 // write: what it refuses to delete, what a failure leaves, and how it stops.
 #include "engine/mirror_fixture.hpp"
+#include "ui/panel_writer.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -326,15 +327,14 @@ TEST_P(NestedRoots, AreRefusedBeforeAnythingIsWritten)
     const std::string dir1 = joined({path(c.left_root), "Photos/"});
     const std::string dir2 = joined({path(c.right_root), "Photos/"});
     FileSync::MirrorOptions options;
-    options.log = &log_;
 
-    const FileSync::MirrorResult result = FileSync::sync_directories(dir1, dir2, panel_, options);
+    const FileSync::MirrorResult result = mirror_on_panel(dir1, dir2, panel_, options, &log_);
 
     EXPECT_TRUE(result.refused);
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(panel_.last("status"), "A l'arrêt");
     const std::string text = panel_.last("action");
-    EXPECT_EQ(result.failure, text);
+    EXPECT_EQ(FileUtils::describe(result.failure), text);
     EXPECT_NE(text.find(dir1), std::string::npos) << text;
     EXPECT_NE(text.find(dir2), std::string::npos) << text;
     EXPECT_NE(text.find(c.says), std::string::npos) << text;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/mirror_fixture.hpp"
+#include "ui/panel_writer.hpp"
 #include "support/stored_permissions.hpp"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ TEST_F(MirrorTest, AMissingCopyRootIsReportedNeverCreated)
         EXPECT_TRUE(result.refused) << item;
         EXPECT_FALSE(result.completed) << item;
         const std::string said = "The copy folder " + path("right") + " is not there: is its drive plugged in?";
-        EXPECT_EQ(result.failure, said) << item;
+        EXPECT_EQ(FileUtils::describe(result.failure), said) << item;
         EXPECT_EQ(panel_.last("action"), said) << item;
         EXPECT_EQ(panel_.last("status"), "A l'arrêt") << item;
         EXPECT_FALSE(exists("right")) << item;
@@ -307,15 +308,13 @@ TEST_F(MirrorTest, DryRunListsWhatTheRunThenDoesAndWritesNothing)
     const auto run = [&](bool dry) {
         std::vector<std::string> actions;
         FileSync::MirrorOptions options;
-        options.log = &log_;
         options.dry_run = dry;
         options.on_action = [&](const FileSync::PlannedAction& action) {
             static const char* const kinds[] = {"copy", "replace", "create", "remove"};
             actions.push_back(std::string(kinds[static_cast<int>(action.kind)]) + " " + action.path + " " +
                               std::to_string(action.size));
         };
-        const FileSync::MirrorResult result = FileSync::sync_directories(left("Photos/"), right("Photos/"), panel_,
-                                                                         options);
+        const FileSync::MirrorResult result = mirror_on_panel(left("Photos/"), right("Photos/"), panel_, options, &log_);
         EXPECT_TRUE(result.completed);
         return std::make_pair(actions, result);
     };

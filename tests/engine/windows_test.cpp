@@ -5,6 +5,7 @@
 #ifdef _WIN32
 
 #include "core/fs_error.hpp"
+#include "ui/panel_writer.hpp"
 #include "core/tree_walk.hpp"
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
@@ -89,8 +90,8 @@ protected:
 
     FileSync::MirrorResult mirror(const std::string& item)
     {
-        return FileSync::sync_directories(FileUtils::join_path(left_root(), item),
-                                          FileUtils::join_path(right_root(), item), panel_, {&log_, {}});
+        return mirror_on_panel(FileUtils::join_path(left_root(), item), FileUtils::join_path(right_root(), item), panel_,
+                               {}, &log_);
     }
 
     std::vector<std::string> actions_starting(const std::string& verb) const
@@ -167,7 +168,7 @@ TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
                   accented);
 
     const FileSync::CountResult count =
-        FileSync::count_directory_comparison(left_root() + "Item/", right_root() + "Item/", panel_, {});
+        count_on_panel(left_root() + "Item/", right_root() + "Item/", panel_, {});
     EXPECT_EQ(count.match_correct, 4); // the item, the folder and both files
     EXPECT_EQ(count.match_incorrect + count.non_match, 0);
 }
@@ -205,7 +206,7 @@ TEST_F(WindowsMirror, DeletesReadOnlyExtras)
 
     const FileSync::MirrorResult result = mirror("Item/");
 
-    EXPECT_TRUE(result.completed) << result.failure;
+    EXPECT_TRUE(result.completed) << FileUtils::describe(result.failure);
     EXPECT_EQ(result.entries_deleted, 2);
     EXPECT_EQ(listed_names(path("right/Item")), std::vector<std::string>{"kept.txt"});
 }

@@ -44,10 +44,9 @@ void remove_at(const std::string& path, FileSync::StorageRelease* release)
     }
     std::optional<FileUtils::FsError> failure;
     FileSync::remove_right_entry(parent, name, there.kind == FileUtils::EntryKind::folder, path, release,
-                                 [&](const std::string& where, const std::string&) {
+                                 [&](const FileUtils::Failure& left) {
                                      if (!failure) {
-                                         failure.emplace(std::make_error_code(std::errc::operation_not_permitted),
-                                                         where);
+                                         failure.emplace(left.error, left.path);
                                      }
                                  });
     if (failure) {

@@ -69,6 +69,8 @@ TEST_F(WindowMirrorTest, AMissingCopyRootIsExplainedAndNeverCreated)
     logic.sync_directories();
     ASSERT_EQ(logic.mirrors_started(), 1);
     ASSERT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+    logic.apply_panel(); // the mirror's end: the selection is counted again
+    ASSERT_TRUE(wait_for_workers());
     logic.apply_panel();
 
     EXPECT_EQ(view.panel.action, said);

@@ -12,9 +12,10 @@ enum class ProgressBar { files, size };
 // The status line at rest: at start, after a count, a mirror, a marking pass.
 inline constexpr const char* at_rest_status = "A l'arrêt";
 
-// The lower area of the window as the long operations see it. The window
-// carries every change out on its interface thread, in the order it was made;
-// tests record the changes instead. Byte counts pass 2^31, hence 64 bits.
+// The lower area of the window as its texts are written to it (PanelWriter).
+// The window carries every change out on its interface thread, in the order
+// it was made; tests record the changes instead. Byte counts pass 2^31,
+// hence 64 bits.
 class StatusPanel {
 public:
     virtual ~StatusPanel() = default;
@@ -29,7 +30,8 @@ public:
 
     // Makes the changes so far visible while a long operation runs.
     virtual void flush() = 0;
-    // Rebuilds both lists from the roots and starts a new marking pass.
+    // Rebuilds both lists from the roots and starts a new marking pass (after
+    // a mirror that wrote something).
     virtual void refresh_lists() = 0;
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "engine/copy_step.hpp"
+#include "ui/copy_step.hpp"
 
 #include "core/size_format.hpp"
 
