@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/left_tree.hpp"
 
+#include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 
 #include <algorithm>
@@ -118,8 +119,7 @@ private:
 
 std::error_code copy_folder_error()
 {
-    // "File exists": the folder is the copy, reached from the source.
-    return std::make_error_code(std::errc::file_exists);
+    return FileUtils::RunErrc::copy_reached_from_source;
 }
 
 bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,

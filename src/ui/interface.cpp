@@ -35,20 +35,13 @@ void Interface::close()
 {
     // From here on nothing reaches the view; counts, marking passes and a
     // running mirror stop at their next check.
-    {
-        std::lock_guard lock(posted_mutex_);
-        closing_ = true;
-        posted_.clear();
-    }
+    posted_.close();
     workers_.stop_all();
 }
 
 void Interface::post(std::function<void()> task)
 {
-    std::lock_guard lock(posted_mutex_);
-    if (!closing_) {
-        posted_.push_back(std::move(task));
-    }
+    posted_.post(std::move(task));
 }
 
 std::optional<std::stop_source> Interface::start_worker(std::function<void(std::stop_token)> task)

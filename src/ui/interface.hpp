@@ -5,6 +5,7 @@
 #include "ui/marking_pass.hpp"
 #include "ui/merged_listing.hpp"
 #include "ui/panel_model.hpp"
+#include "ui/posted_tasks.hpp"
 #include "ui/side.hpp"
 #include "ui/start_roots.hpp"
 #include "ui/update_queue.hpp"
@@ -147,9 +148,7 @@ private:
     UpdateQueue update_queue_;
     WorkerSet workers_;
 
-    std::mutex posted_mutex_;
-    std::vector<std::function<void()>> posted_;
-    bool closing_ = false; // under posted_mutex_
+    PostedTasks posted_;
 
     std::optional<Selection> selected_;     // interface thread only
     // A failure to show once the running mirror has given the action line

@@ -92,11 +92,8 @@ void Interface::start_marking(MarkingInput input)
 
 void Interface::process_queue()
 {
-    {
-        std::lock_guard lock(posted_mutex_);
-        if (closing_) {
-            return; // the view may be going: it hears nothing more
-        }
+    if (posted_.closing()) {
+        return; // the view may be going: it hears nothing more
     }
     // A drain that has applied something ends once its time is up: keys,
     // clicks and drawing come between drains, and the rest waits.

@@ -65,15 +65,10 @@ void Interface::flush()
 
 void Interface::apply_panel()
 {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(posted_mutex_);
-        if (closing_) {
-            return; // the view may be going: it hears nothing more
-        }
-        tasks.swap(posted_);
+    if (posted_.closing()) {
+        return; // the view may be going: it hears nothing more
     }
-    for (const std::function<void()>& task : tasks) {
+    for (const std::function<void()>& task : posted_.take()) {
         task();
     }
     show_panel_changes();
