@@ -246,6 +246,12 @@ what: a new copy takes the old one's place before it is on the device
 file: src/engine/file_copy_posix.cpp
 from: if (placed && batch != nullptr &&
 to:   if (placed && false &&
+
+name: delete-pass-follows-links
+what: the delete pass opens a right-hand folder through a link put in its place after the copy pass
+file: src/engine/mirror.cpp
+from: const Folder folder = right.open_child(name, false, child_path, error);
+to:   const Folder folder = right.open_child(name, true, child_path, error);
 TABLE
 
 # ---- the command line ---------------------------------------------------

@@ -240,6 +240,34 @@ TEST_F(MirrorSafetyTest, NothingIsReplacedOnceTheLeftRootIsSwapped)
     EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
 }
 
+// A right-hand folder swapped for a link after the copy pass: the delete
+// pass never follows it to delete what the link names.
+TEST_F(MirrorSafetyTest, AFolderSwappedForALinkBeforeTheDeletePassIsNotEntered)
+{
+    build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 2}});
+    build("right", {{"Photos/a.txt", 3}, {"Photos/extra.txt", 1}, {"Photos/sub/b.txt", 2}, {"Photos/sub/old.txt", 4}});
+    build("victim", {{"old.txt", 9}});
+    bool swapped = false;
+    bool linked = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "action" && text.starts_with("Deleting ") && !swapped) {
+            swapped = true;
+            fs::rename(FileUtils::to_path(path("right/Photos/sub")), FileUtils::to_path(path("right/moved")));
+            linked = link("victim", "right/Photos/sub", true);
+        }
+    };
+
+    mirror("Photos/");
+
+    ASSERT_TRUE(swapped);
+    if (!linked) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+    EXPECT_EQ(read_file("victim/old.txt"), std::string(9, 'x'));
+    EXPECT_EQ(names_in("right/moved"), (std::vector<std::string>{"b.txt", "old.txt"}));
+    EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt"))));
+}
+
 // The right item itself is a link to a folder elsewhere: it is deleted as a
 // link and replaced by a real copy; nothing it names is written or deleted.
 TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsReplacedNotWrittenThrough)

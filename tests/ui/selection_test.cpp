@@ -6,6 +6,7 @@
 #include "ui/count_panel.hpp"
 #include "ui/start_roots.hpp"
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,23 @@ TEST_F(SelectionTest, AnEmptyRowDoesNothing)
     EXPECT_EQ(view.first_path, "");
     EXPECT_EQ(logic.compare_id.load(), before);
     EXPECT_FALSE(logic.selection());
+}
+
+// An empty row after an item: the item is no longer selected, and
+// "Synchroniser" has nothing to mirror.
+TEST_F(SelectionTest, AnEmptyRowAfterAnItemLeavesNothingSelected)
+{
+    make("left/a.txt", 3);
+    make("right/only-right.txt", 3);
+    Interface& logic = open();
+    ASSERT_EQ(logic.side(SideId::left).item_at(1), std::nullopt);
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(logic.selection());
+    logic.on_select(SideId::left, 1);
+    EXPECT_FALSE(logic.selection());
+    logic.sync_directories();
+    EXPECT_EQ(logic.mirrors_started(), 0);
+    EXPECT_FALSE(std::filesystem::exists(right("a.txt")));
 }
 
 TEST_F(SelectionTest, ARightOnlyItemShowsWhichSideHasIt)
@@ -84,6 +102,44 @@ TEST_F(SelectionTest, ASupersededCountChangesNothing)
     EXPECT_EQ(logic.panel_state().summary, "older");
     EXPECT_EQ(logic.panel_state().status, "A l'arrêt");
     EXPECT_EQ(logic.panel_state().files_maximum, 100);
+}
+
+// A newer selection stops the older count: held before it starts until the
+// newer one has finished, the older count then changes nothing.
+TEST_F(SelectionTest, ANewerSelectionStopsTheOlderCount)
+{
+    for (int i = 0; i < 50; ++i) {
+        make("left/A/f" + std::to_string(i), 1);
+    }
+    make("left/B/only", 9);
+    std::mutex mutex;
+    std::condition_variable released_changed;
+    bool released = false;
+    const DiskAccess real = real_disk();
+    Interface& logic = open(DiskAccess{[&, real](const std::string& path) {
+                                           if (path.starts_with(left()) &&
+                                               (path.ends_with("/A/") || path.ends_with("/A"))) {
+                                               std::unique_lock lock(mutex);
+                                               released_changed.wait(lock, [&] { return released; });
+                                           }
+                                           return real.exists(path);
+                                       },
+                                       real.list_root});
+    logic.on_select(SideId::left, 0); // A: its count waits
+    logic.on_select(SideId::left, 1); // B
+    const std::string newer = "0 fichiers présents et à jour (--.-)\n0 fichiers présents et non à jour (--.-)\n2 "
+                              "fichiers non présents (9.0o)";
+    ASSERT_TRUE(wait_until([&] { return view.panel.summary == newer && view.panel.status == "A l'arrêt"; }));
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    released_changed.notify_all();
+    ASSERT_TRUE(wait_for_workers());
+    logic.apply_panel();
+    EXPECT_EQ(view.panel.summary, newer);
+    EXPECT_EQ(view.panel.status, "A l'arrêt");
+    close(); // before the disk functions' captures go
 }
 
 TEST_F(SelectionTest, TheSelectedRowCountsAgainWhenPressed)
