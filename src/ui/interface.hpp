@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/status_panel.hpp"
+#include "engine/mirror.hpp"
 #include "ui/marking_pass.hpp"
 #include "ui/merged_listing.hpp"
 #include "ui/panel_model.hpp"
@@ -75,6 +76,9 @@ public:
     void process_queue();
     // How long one drain may apply messages (at least one each drain).
     std::chrono::steady_clock::duration drain_budget = std::chrono::milliseconds(50);
+    // What every mirror starts from; the window adds its worker's stop.
+    // (A test holds a run at its first write through `on_action`.)
+    FileSync::MirrorOptions mirror_options;
 
     // ---- operations -------------------------------------------------------
     // Rebuilds both lists from the roots and starts a marking pass. Lists on

@@ -122,7 +122,7 @@ void Interface::sync_directories()
     ++mirrors_started_;
     const std::string source = FileUtils::join_path(left_side.path(), item);
     const std::string target = FileUtils::join_path(right_side.path(), item);
-    const bool started = start_worker([this, source, target, item](std::stop_token stop) {
+    const bool started = start_worker([this, source, target, item, options = mirror_options](std::stop_token stop) mutable {
         // However the run ends (even by an exception), the window has its
         // panel and "Synchroniser" back, and hears of the end once.
         struct Running {
@@ -135,7 +135,6 @@ void Interface::sync_directories()
                 window.post([&window = window, item = item] { window.mirror_finished(item); });
             }
         } running{*this, item};
-        FileSync::MirrorOptions options;
         options.stop = stop;
         options.stop_now = stop; // closing the window does not wait for a long file
         // The texts go to the window's panel; a run that may have written

@@ -145,18 +145,19 @@ TEST_F(WindowMirrorTest, ACountAndAPassBesideAMirrorLeaveTheMirrorItsPanel)
     Interface& logic = open();
     logic.on_select(SideId::left, 0);
     ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    hold_mirror();
     logic.sync_directories();
-    ASSERT_TRUE(wait_until([&] { return view.panel.status == "Transferring files..."; }));
+    ASSERT_TRUE(wait_until_mirror_held()); // at its first copy, after "Transferring files..."
     logic.on_select(SideId::left, 1);
     ASSERT_TRUE(wait_until([&] { return view.panel.summary.ends_with("\n2 fichiers non présents (4.0o)"); }));
+    ASSERT_TRUE(wait_for_workers(1)); // the count has ended; the held mirror has not
     logic.update_queue().push({logic.list_generation(), UpdateMessage::Kind::done, {}, false});
     logic.process_queue();
     logic.apply_panel();
-    if (!logic.mirror_running()) {
-        GTEST_SKIP() << "the mirror ended before the count";
-    }
+    ASSERT_TRUE(logic.mirror_running());
     EXPECT_EQ(view.panel.status, "Transferring files...");
     EXPECT_EQ(view.panel.files_maximum, 3000);
+    release_mirror();
     EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
 }
 

@@ -115,8 +115,10 @@ TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
     Interface& logic = open();
     logic.on_select(SideId::left, 0);
     ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    hold_mirror();
     logic.sync_directories();
-    ASSERT_TRUE(wait_until([&] { return view.panel.status == "Transferring files..."; }));
+    ASSERT_TRUE(wait_until_mirror_held()); // at its first copy, after "Transferring files..."
+    logic.apply_panel();
     view.statuses.clear();
     const std::uint64_t generation = logic.list_generation();
     change_root(SideId::right, "elsewhere");
@@ -129,16 +131,15 @@ TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
         return std::find(right_rows.begin(), right_rows.end(), "○ Other/") != right_rows.end() &&
                view.panel.summary.ends_with("\n3001 fichiers non présents (2.9Ko)");
     }));
+    ASSERT_TRUE(wait_for_workers(1)); // the refresh, its pass and the recount have ended
     logic.apply_panel();
-    if (!logic.mirror_running()) {
-        GTEST_SKIP() << "the mirror ended before the new rows";
-    }
+    ASSERT_TRUE(logic.mirror_running());
     EXPECT_EQ(view.second_path, FileUtils::display_path(path("elsewhere"), "Big/"));
     EXPECT_EQ(view.statuses, std::vector<std::string>{});
     EXPECT_EQ(view.panel.status, "Transferring files...");
     EXPECT_EQ(view.panel.files_maximum, 3000);
-    EXPECT_TRUE(view.panel.action.starts_with("Copying") || view.panel.action.starts_with("Checking"))
-        << view.panel.action;
+    release_mirror();
+    EXPECT_TRUE(wait_until([&] { return view.panel.action.starts_with("Copying"); })) << view.panel.action;
     EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
 }
 
@@ -154,16 +155,17 @@ TEST_F(RootChangeTest, ASaveFailureDuringAMirrorShowsAfterIt)
     Interface& logic = open();
     logic.on_select(SideId::left, 0);
     ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    hold_mirror();
     logic.sync_directories();
-    ASSERT_TRUE(wait_until([&] { return view.panel.status == "Transferring files..."; }));
+    ASSERT_TRUE(wait_until_mirror_held());
     FileUtils::CONFIG_DIR = path("blocker/config"); // below a file: cannot be made
     FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
     change_root(SideId::right, "elsewhere");
+    ASSERT_TRUE(wait_for_workers(1));
     logic.apply_panel();
-    if (!logic.mirror_running()) {
-        GTEST_SKIP() << "the mirror ended before the root change";
-    }
+    ASSERT_TRUE(logic.mirror_running());
     EXPECT_EQ(view.panel.action.find("Impossible d'enregistrer"), std::string::npos) << view.panel.action;
+    release_mirror();
     EXPECT_TRUE(wait_until([&] { return view.panel.action.starts_with("Impossible d'enregistrer les dossiers: "); }));
     EXPECT_FALSE(logic.mirror_running());
 }

@@ -138,6 +138,7 @@ void WindowTest::close()
     if (!window) {
         return;
     }
+    release_mirror(); // a held mirror could not hear its stop
     window->close();
     view.closed = true;
     window->apply_panel();
@@ -145,10 +146,36 @@ void WindowTest::close()
     window.reset();
 }
 
-bool WindowTest::wait_for_workers()
+void WindowTest::hold_mirror()
+{
+    window->mirror_options.on_action = [this](const FileSync::PlannedAction&) {
+        std::unique_lock lock(hold_mutex_);
+        mirror_held_ = true;
+        hold_changed_.notify_all();
+        hold_changed_.wait(lock, [this] { return mirror_released_; });
+    };
+}
+
+bool WindowTest::wait_until_mirror_held()
+{
+    std::unique_lock lock(hold_mutex_);
+    return hold_changed_.wait_for(lock, std::chrono::seconds(20), [this] { return mirror_held_; });
+}
+
+void WindowTest::release_mirror()
+{
+    {
+        const std::lock_guard lock(hold_mutex_);
+        mirror_released_ = true;
+    }
+    hold_changed_.notify_all();
+}
+
+bool WindowTest::wait_for_workers(int still_running)
 {
     std::unique_lock lock(workers_mutex_);
-    return workers_changed_.wait_for(lock, std::chrono::seconds(20), [this] { return workers_running_ == 0; });
+    return workers_changed_.wait_for(lock, std::chrono::seconds(20),
+                                     [&] { return workers_running_ <= still_running; });
 }
 
 bool WindowTest::wait_until(const std::function<bool()>& condition)

@@ -78,15 +78,22 @@ protected:
     Interface& open(DiskAccess disk = real_disk());
     // Closes the window as the person does, workers still running.
     void close();
-    // Until every worker the window started has ended (false after 20 s):
-    // whatever they handed back is then waiting for the timers.
-    bool wait_for_workers();
+    // Until every worker the window started has ended but `still_running`
+    // (false after 20 s): whatever they handed back is then waiting for the
+    // timers.
+    bool wait_for_workers(int still_running = 0);
 
     // Runs the view's timers until `condition` holds (false after 20 s).
     bool wait_until(const std::function<bool()>& condition);
     // Until a refresh newer than `after` has shown its rows, no row is
     // pending and the status line is back at rest.
     bool wait_until_marked(std::uint64_t after = 0);
+
+    // The window's next mirrors wait at their first write until
+    // release_mirror(); wait_until_mirror_held() waits for one to get there.
+    void hold_mirror();
+    bool wait_until_mirror_held();
+    void release_mirror();
 
     RecordingView view;
     std::unique_ptr<Interface> window;
@@ -98,6 +105,11 @@ private:
     std::mutex workers_mutex_;
     std::condition_variable workers_changed_;
     int workers_running_ = 0;
+
+    std::mutex hold_mutex_;
+    std::condition_variable hold_changed_;
+    bool mirror_held_ = false;
+    bool mirror_released_ = false;
 };
 
 } // namespace zembrill_test
