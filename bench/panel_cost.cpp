@@ -31,13 +31,13 @@ int main(int argc, char** argv)
     QTemporaryDir roots;
     QDir(roots.path()).mkdir("left");
     QDir(roots.path()).mkdir("right");
-    FileUtils::CONFIG_DIR = roots.filePath("config").toStdString();
-    FileUtils::CONFIG_FILE = roots.filePath("config/directories.json").toStdString();
-    FileUtils::save_directories(roots.filePath("left").toStdString(), roots.filePath("right").toStdString());
+    const FileUtils::ConfigLocation settings{roots.filePath("config").toStdString(),
+                                             roots.filePath("config/directories.json").toStdString()};
+    FileUtils::save_directories(settings, roots.filePath("left").toStdString(), roots.filePath("right").toStdString());
 
     QApplication application(argc, argv);
     QMainWindow window;
-    QtWindow view(&window, start_roots(FileUtils::load_directories()));
+    QtWindow view(&window, start_roots(FileUtils::load_directories(settings)), settings);
     Interface& panel = view.logic();
     double seconds = 0;
     std::thread worker([&] {

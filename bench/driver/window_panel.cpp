@@ -30,14 +30,14 @@ bool run_with_window_panel(int argc, char** argv, const PanelJob& job, std::stri
         error = "cannot make the window's temporary roots";
         return false;
     }
-    FileUtils::CONFIG_DIR = roots.filePath("config").toStdString();
-    FileUtils::CONFIG_FILE = roots.filePath("config/directories.json").toStdString();
-    FileUtils::save_directories(roots.filePath("left").toStdString(), roots.filePath("right").toStdString());
+    const FileUtils::ConfigLocation settings{roots.filePath("config").toStdString(),
+                                             roots.filePath("config/directories.json").toStdString()};
+    FileUtils::save_directories(settings, roots.filePath("left").toStdString(), roots.filePath("right").toStdString());
 
     int arguments = argc;
     QApplication application(arguments, argv);
     QMainWindow window;
-    QtWindow view(&window, start_roots(FileUtils::load_directories()));
+    QtWindow view(&window, start_roots(FileUtils::load_directories(settings)), settings);
     Interface& panel = view.logic();
     std::exception_ptr failure;
     std::thread worker([&] {

@@ -13,13 +13,13 @@
 
 int main(int argc, char* argv[])
 {
-    FileUtils::fix_config_location();
+    const FileUtils::ConfigLocation settings = FileUtils::process_config_location();
     std::cout << "Max workers called: " << FileUtils::MAX_WORKERS << std::endl;
 
     GuardedApplication application(argc, argv);
     install_french_qt_texts(application); // without it, the folder dialog speaks English
     QMainWindow root;
-    QtWindow window(&root, start_roots(FileUtils::load_directories()));
+    QtWindow window(&root, start_roots(FileUtils::load_directories(settings)), settings);
     application.on_failure = [&window](const std::string& what) {
         window.logic().set_action(what);
         window.logic().set_status(FileSync::at_rest_status);

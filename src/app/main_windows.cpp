@@ -47,10 +47,10 @@ int main()
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     int status = 0;
     try {
-        FileUtils::fix_config_location();
+        const FileUtils::ConfigLocation settings = FileUtils::process_config_location();
         std::cout << "Max workers called: " << FileUtils::MAX_WORKERS << std::endl;
 
-        Win32Window window(start_roots(FileUtils::load_directories()));
+        Win32Window window(start_roots(FileUtils::load_directories(settings)), settings);
         window.on_destroyed = [] { ::PostQuitMessage(0); };
         MSG message{};
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

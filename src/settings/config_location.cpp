@@ -5,9 +5,6 @@
 
 namespace FileUtils {
 
-std::string CONFIG_DIR;
-std::string CONFIG_FILE;
-
 namespace {
 
 std::string join_all(std::string path, std::initializer_list<const char*> parts, PathStyle style)
@@ -35,11 +32,9 @@ ConfigLocation config_location(const EnvironmentReader& read_environment)
     return {dir, join_path(dir, "directories.json", native_style)};
 }
 
-void fix_config_location()
+ConfigLocation process_config_location()
 {
-    const ConfigLocation location = config_location(environment_variable);
-    CONFIG_DIR = location.dir;
-    CONFIG_FILE = location.file;
+    return config_location(environment_variable);
 }
 
 } // namespace FileUtils

@@ -7,16 +7,13 @@
 
 namespace FileUtils {
 
-// Where the saved pair of roots lives. Fixed once at start-up by
-// fix_config_location(); tests point both at a temporary folder.
-extern std::string CONFIG_DIR;
-extern std::string CONFIG_FILE;
-
 using EnvironmentReader = std::function<std::optional<std::string>(const std::string&)>;
 
+// Where the saved pair of roots lives: a value the program finds once at
+// start-up and hands to whatever reads or writes the settings file.
 struct ConfigLocation {
-    std::string dir;
-    std::string file;
+    std::string dir;  // made when missing, before the file is written
+    std::string file; // the settings file itself
 };
 
 // %USERPROFILE%\AppData\LocalLow\Quorvath\Zembrill\directories.json; without
@@ -27,7 +24,7 @@ ConfigLocation config_location(const EnvironmentReader& read_environment);
 // The process environment, read as UTF-8.
 std::optional<std::string> environment_variable(const std::string& name);
 
-// Sets CONFIG_DIR and CONFIG_FILE from the process environment.
-void fix_config_location();
+// The location read from the process environment.
+ConfigLocation process_config_location();
 
 } // namespace FileUtils

@@ -54,15 +54,15 @@ SavedPair parse_settings(const std::string& text)
     return valid ? pair : SavedPair{};
 }
 
-void save_directories(const std::string& left_path, const std::string& right_path)
+void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path)
 {
     const std::string text = settings_text(left_path, right_path);
     std::error_code error;
-    std::filesystem::create_directories(to_path(CONFIG_DIR), error);
+    std::filesystem::create_directories(to_path(where.dir), error);
     if (error) {
-        throw FsError(error, CONFIG_DIR);
+        throw FsError(error, where.dir);
     }
-    const std::string temporary = CONFIG_FILE + ".tmp";
+    const std::string temporary = where.file + ".tmp";
     {
         std::ofstream out(to_path(temporary), std::ios::binary | std::ios::trunc);
         out << text;
@@ -73,17 +73,17 @@ void save_directories(const std::string& left_path, const std::string& right_pat
             throw FsError(write_error, temporary);
         }
     }
-    std::filesystem::rename(to_path(temporary), to_path(CONFIG_FILE), error);
+    std::filesystem::rename(to_path(temporary), to_path(where.file), error);
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(to_path(temporary), ignored);
-        throw FsError(error, temporary, CONFIG_FILE);
+        throw FsError(error, temporary, where.file);
     }
 }
 
-SavedPair load_directories()
+SavedPair load_directories(const ConfigLocation& where)
 {
-    std::ifstream in(to_path(CONFIG_FILE), std::ios::binary);
+    std::ifstream in(to_path(where.file), std::ios::binary);
     if (!in) {
         return {};
     }

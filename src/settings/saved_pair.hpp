@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "settings/config_location.hpp"
+
 #include <optional>
 #include <string>
 
@@ -22,11 +24,12 @@ std::string settings_text(const std::string& left_path, const std::string& right
 // member that is not a string, gives an empty pair (as if there were no file).
 SavedPair parse_settings(const std::string& text);
 
-// Writes CONFIG_FILE anew (through a temporary file renamed over it, so a
-// crash never leaves half a file), creating CONFIG_DIR first. Throws FsError.
-void save_directories(const std::string& left_path, const std::string& right_path);
+// Writes the settings file anew (through a temporary file renamed over it,
+// so a crash never leaves half a file), creating its folder first. Throws
+// FsError.
+void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path);
 
 // The saved pair, or an empty one when the file is missing or unusable.
-SavedPair load_directories();
+SavedPair load_directories(const ConfigLocation& where);
 
 } // namespace FileUtils

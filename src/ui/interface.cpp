@@ -12,8 +12,9 @@ DiskAccess real_disk()
     return {FileUtils::exists, root_names};
 }
 
-Interface::Interface(WindowView& view, const RootPair& roots, DiskAccess disk, WorkerSet::Starter start_thread)
-    : view_(view), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
+Interface::Interface(WindowView& view, const RootPair& roots, FileUtils::ConfigLocation settings, DiskAccess disk,
+                     WorkerSet::Starter start_thread)
+    : view_(view), settings_(std::move(settings)), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
       workers_(std::move(start_thread))
 {
 }

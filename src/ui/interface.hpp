@@ -3,6 +3,7 @@
 
 #include "ui/status_panel.hpp"
 #include "engine/mirror.hpp"
+#include "settings/config_location.hpp"
 #include "ui/marking_pass.hpp"
 #include "ui/merged_listing.hpp"
 #include "ui/panel_model.hpp"
@@ -46,7 +47,8 @@ public:
         std::string item; // the exact name
     };
 
-    Interface(WindowView& view, const RootPair& roots, DiskAccess disk = real_disk(),
+    // `settings`: where a root the person chooses is saved.
+    Interface(WindowView& view, const RootPair& roots, FileUtils::ConfigLocation settings, DiskAccess disk = real_disk(),
               WorkerSet::Starter start_thread = {});
     ~Interface() override;
     Interface(const Interface&) = delete;
@@ -144,6 +146,7 @@ private:
     void mirror_finished(const std::string& item);
 
     WindowView& view_;
+    const FileUtils::ConfigLocation settings_;
     std::thread::id interface_thread_ = std::this_thread::get_id();
     DiskAccess disk_;
     Side left_side;

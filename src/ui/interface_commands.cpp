@@ -97,7 +97,7 @@ void Interface::ask_directory(SideId side_id)
     recount_selection();
     start_refresh();
     try {
-        FileUtils::save_directories(left_side.path(), right_side.path());
+        FileUtils::save_directories(settings_, left_side.path(), right_side.path());
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {

@@ -112,18 +112,15 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(FixConfigLocation, ReadsTheProcessEnvironment)
+TEST(ProcessConfigLocation, ReadsTheProcessEnvironment)
 {
-    const std::string saved_dir = FileUtils::CONFIG_DIR;
-    const std::string saved_file = FileUtils::CONFIG_FILE;
+    FileUtils::ConfigLocation location;
     {
         const ScopedVariable profile("USERPROFILE", "/users/zoe");
-        FileUtils::fix_config_location();
+        location = FileUtils::process_config_location();
     }
-    EXPECT_EQ(FileUtils::CONFIG_DIR, "/users/zoe" + native("/AppData/LocalLow/Quorvath/Zembrill"));
-    EXPECT_EQ(FileUtils::CONFIG_FILE, "/users/zoe" + native("/AppData/LocalLow/Quorvath/Zembrill/directories.json"));
-    FileUtils::CONFIG_DIR = saved_dir;
-    FileUtils::CONFIG_FILE = saved_file;
+    EXPECT_EQ(location.dir, "/users/zoe" + native("/AppData/LocalLow/Quorvath/Zembrill"));
+    EXPECT_EQ(location.file, "/users/zoe" + native("/AppData/LocalLow/Quorvath/Zembrill/directories.json"));
 
     const ScopedVariable unset("ZEMBRILL_TEST_UNSET", std::nullopt);
     EXPECT_EQ(FileUtils::environment_variable("ZEMBRILL_TEST_UNSET"), std::nullopt);

@@ -18,9 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using FileUtils::load_directories;
 using FileUtils::parse_settings;
-using FileUtils::save_directories;
 using FileUtils::settings_text;
 using zembrill_test::TempTree;
 
@@ -73,18 +71,15 @@ protected:
     void SetUp() override
     {
         TempTree::SetUp();
-        saved_dir_ = FileUtils::CONFIG_DIR;
-        saved_file_ = FileUtils::CONFIG_FILE;
-        FileUtils::CONFIG_DIR = path(folder);
-        FileUtils::CONFIG_FILE = path(file);
+        where_ = {path(folder), path(file)};
     }
 
-    void TearDown() override
+    void save_directories(const std::string& left, const std::string& right) const
     {
-        FileUtils::CONFIG_DIR = saved_dir_;
-        FileUtils::CONFIG_FILE = saved_file_;
-        TempTree::TearDown();
+        FileUtils::save_directories(where_, left, right);
     }
+
+    FileUtils::SavedPair load_directories() const { return FileUtils::load_directories(where_); }
 
     std::vector<std::string> config_folder_names() const
     {
@@ -102,8 +97,7 @@ protected:
     }
 
 private:
-    std::string saved_dir_;
-    std::string saved_file_;
+    FileUtils::ConfigLocation where_;
 };
 
 TEST_F(SettingsFile, SaveCreatesTheFolderAndWritesTheLineAlone)

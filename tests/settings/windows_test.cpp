@@ -39,31 +39,14 @@ private:
     std::optional<std::wstring> old_;
 };
 
-class SavedLocation {
-public:
-    SavedLocation() : dir_(FileUtils::CONFIG_DIR), file_(FileUtils::CONFIG_FILE) {}
-    ~SavedLocation()
-    {
-        FileUtils::CONFIG_DIR = dir_;
-        FileUtils::CONFIG_FILE = file_;
-    }
-    SavedLocation(const SavedLocation&) = delete;
-    SavedLocation& operator=(const SavedLocation&) = delete;
-
-private:
-    std::string dir_;
-    std::string file_;
-};
-
 TEST(WindowsConfigLocation, FollowsTheProfileInTheProcessEnvironment)
 {
-    const SavedLocation saved;
     const WideVariable profile(L"USERPROFILE", L"C:\\Users\\Zo\u00e9 \U0001F600");
 
     EXPECT_EQ(FileUtils::environment_variable("USERPROFILE"), "C:\\Users\\Zo\u00e9 \U0001F600");
-    FileUtils::fix_config_location();
-    EXPECT_EQ(FileUtils::CONFIG_DIR, "C:\\Users\\Zo\u00e9 \U0001F600\\AppData\\LocalLow\\Quorvath\\Zembrill");
-    EXPECT_EQ(FileUtils::CONFIG_FILE,
+    const FileUtils::ConfigLocation location = FileUtils::process_config_location();
+    EXPECT_EQ(location.dir, "C:\\Users\\Zo\u00e9 \U0001F600\\AppData\\LocalLow\\Quorvath\\Zembrill");
+    EXPECT_EQ(location.file,
               "C:\\Users\\Zo\u00e9 \U0001F600\\AppData\\LocalLow\\Quorvath\\Zembrill\\directories.json");
 }
 
@@ -71,13 +54,12 @@ class WindowsSettingsFile : public TempTree {};
 
 TEST_F(WindowsSettingsFile, LivesInAProfileWhoseNameLeavesTheCodePage)
 {
-    const SavedLocation saved;
     const std::string profile = path("Zo\u00e9 \U0001F600");
     const WideVariable variable(L"USERPROFILE", FileUtils::to_path(profile).c_str());
-    FileUtils::fix_config_location();
+    const FileUtils::ConfigLocation location = FileUtils::process_config_location();
 
-    FileUtils::save_directories("C:\\", "E:\\Sauvegarde \u00e9t\u00e9\\");
-    FileUtils::save_directories("C:/Users/Zo\u00e9", "E:\\Sauvegarde \u00e9t\u00e9\\");
+    FileUtils::save_directories(location, "C:\\", "E:\\Sauvegarde \u00e9t\u00e9\\");
+    FileUtils::save_directories(location, "C:/Users/Zo\u00e9", "E:\\Sauvegarde \u00e9t\u00e9\\");
 
     std::error_code error;
     const FileUtils::FolderListing listing =
@@ -87,7 +69,7 @@ TEST_F(WindowsSettingsFile, LivesInAProfileWhoseNameLeavesTheCodePage)
     EXPECT_EQ(listing.files.front().name, "directories.json");
     EXPECT_EQ(read_file("Zo\u00e9 \U0001F600/AppData/LocalLow/Quorvath/Zembrill/directories.json"),
               R"({"left_path": "C:/Users/Zo\u00e9", "right_path": "E:\\Sauvegarde \u00e9t\u00e9\\"})");
-    const FileUtils::SavedPair pair = FileUtils::load_directories();
+    const FileUtils::SavedPair pair = FileUtils::load_directories(location);
     EXPECT_EQ(pair.left, "C:/Users/Zo\u00e9");
     EXPECT_EQ(pair.right, "E:\\Sauvegarde \u00e9t\u00e9\\");
 }

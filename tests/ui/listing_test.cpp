@@ -132,11 +132,10 @@ class UnusableSettingsTest : public zembrill_test::TempTree, public ::testing::W
 
 TEST_P(UnusableSettingsTest, FallsBackToTheMachinesRoots)
 {
-    FileUtils::CONFIG_DIR = path("config");
-    FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
+    const FileUtils::ConfigLocation settings{path("config"), path("config") + "/directories.json"};
     build("", {{"config/"}});
-    std::ofstream(FileUtils::CONFIG_FILE, std::ios::binary) << GetParam();
-    const RootPair roots = start_roots(FileUtils::load_directories());
+    std::ofstream(settings.file, std::ios::binary) << GetParam();
+    const RootPair roots = start_roots(FileUtils::load_directories(settings));
     EXPECT_EQ(roots.left, start_roots({}).left);
     EXPECT_EQ(roots.right, start_roots({}).right);
     EXPECT_EQ(read_file("config/directories.json"), GetParam());

@@ -185,7 +185,7 @@ TEST_F(MarkingTest, AWindowClosedDuringAPassHearsNothingMore)
         make("left/Big/f" + std::to_string(i), 1);
         make("right/Big/f" + std::to_string(i), 1);
     }
-    window = std::make_unique<Interface>(view, RootPair{left(), right()});
+    window = std::make_unique<Interface>(view, RootPair{left(), right()}, settings());
     window->start();
     ASSERT_TRUE(wait_until([&] { return !view.list(SideId::left).empty(); }));
     const bool still_pending = view.list(SideId::left).front() == "... Big/";

@@ -3,6 +3,7 @@
 
 #include "core/path_text.hpp"
 #include "core/size_format.hpp"
+#include "core/utf8_path.hpp"
 #include "settings/config_location.hpp"
 
 #include <algorithm>
@@ -151,15 +152,15 @@ TEST_F(RootChangeTest, ASaveFailureDuringAMirrorShowsAfterIt)
         make("left/Big/f" + std::to_string(i), 1);
     }
     make("elsewhere/");
-    make("blocker", 1);
     Interface& logic = open();
     logic.on_select(SideId::left, 0);
     ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
     hold_mirror();
     logic.sync_directories();
     ASSERT_TRUE(wait_until_mirror_held());
-    FileUtils::CONFIG_DIR = path("blocker/config"); // below a file: cannot be made
-    FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
+    // The settings folder becomes a file: the roots cannot be saved.
+    std::filesystem::remove_all(FileUtils::to_path(settings().dir));
+    make("config", 1);
     change_root(SideId::right, "elsewhere");
     ASSERT_TRUE(wait_for_workers(1));
     logic.apply_panel();

@@ -81,9 +81,7 @@ void WindowTest::SetUp()
 {
     TempTree::SetUp();
     build("", {{"left/"}, {"right/"}, {"config/"}});
-    FileUtils::CONFIG_DIR = path("config");
-    FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
-    FileUtils::save_directories(left(), right());
+    FileUtils::save_directories(settings(), left(), right());
 }
 
 void WindowTest::TearDown()
@@ -95,6 +93,11 @@ void WindowTest::TearDown()
 std::string WindowTest::left(const std::string& relative) const
 {
     return path(relative.empty() ? "left" : "left/" + relative);
+}
+
+FileUtils::ConfigLocation WindowTest::settings() const
+{
+    return {path("config"), path("config") + "/directories.json"};
 }
 
 std::string WindowTest::right(const std::string& relative) const
@@ -109,7 +112,7 @@ void WindowTest::make(const std::string& relative, std::uint64_t size) const
 
 Interface& WindowTest::open(DiskAccess disk)
 {
-    window = std::make_unique<Interface>(view, RootPair{left(), right()}, std::move(disk),
+    window = std::make_unique<Interface>(view, RootPair{left(), right()}, settings(), std::move(disk),
                                          [this](WorkerSet::Task task) {
                                              if (refuse_threads.load()) {
                                                  throw std::system_error(std::make_error_code(

@@ -70,6 +70,8 @@ protected:
 
     std::string left(const std::string& relative = "") const;
     std::string right(const std::string& relative = "") const;
+    // Where the window saves its roots: config/ of the temporary folder.
+    FileUtils::ConfigLocation settings() const;
     // A file of `size` bytes, or a folder when the path ends in "/", below
     // the temporary folder ("left/Photos/a.jpg").
     void make(const std::string& relative, std::uint64_t size = 0) const;

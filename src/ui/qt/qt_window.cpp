@@ -81,7 +81,8 @@ void show_colour(QLabel* label, bool green)
 
 } // namespace
 
-QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, DiskAccess disk) : root(window)
+QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, FileUtils::ConfigLocation settings, DiskAccess disk)
+    : root(window)
 {
     choose_folder_dialog = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(root, QString(), start);
@@ -94,7 +95,7 @@ QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, DiskAccess disk) 
     }
     root->showMaximized();
 
-    logic_ = std::make_unique<Interface>(*this, roots, std::move(disk));
+    logic_ = std::make_unique<Interface>(*this, roots, std::move(settings), std::move(disk));
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     auto* search_frame = new QWidget;

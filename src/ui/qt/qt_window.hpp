@@ -27,7 +27,8 @@ class QtWindow : public QObject, public WindowView {
 
 public:
     // Builds the window on `root` and starts the first refresh on a worker.
-    QtWindow(QMainWindow* root, const RootPair& roots, DiskAccess disk = real_disk());
+    QtWindow(QMainWindow* root, const RootPair& roots, FileUtils::ConfigLocation settings,
+             DiskAccess disk = real_disk());
     ~QtWindow() override;
     Q_DISABLE_COPY_MOVE(QtWindow)
 

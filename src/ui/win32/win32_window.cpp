@@ -89,14 +89,14 @@ void move(HWND control, const RECT& area)
 
 } // namespace
 
-Win32Window::Win32Window(const RootPair& roots, DiskAccess disk)
+Win32Window::Win32Window(const RootPair& roots, FileUtils::ConfigLocation settings, DiskAccess disk)
 {
     choose_folder_dialog = [this](const std::string& start) { return pick_folder(window_, start); };
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
     register_window_class();
 
-    logic_ = std::make_unique<Interface>(*this, roots, std::move(disk));
+    logic_ = std::make_unique<Interface>(*this, roots, std::move(settings), std::move(disk));
     const RECT area = work_area();
     window_ = ::CreateWindowExW(0, window_class, L"Zembrill - Velmoranth", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 area.left, area.top, area.right - area.left, area.bottom - area.top, nullptr,

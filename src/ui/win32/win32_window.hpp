@@ -29,7 +29,7 @@ public:
     };
 
     // Creates the window maximised and hands the first refresh to a worker.
-    explicit Win32Window(const RootPair& roots, DiskAccess disk = real_disk());
+    Win32Window(const RootPair& roots, FileUtils::ConfigLocation settings, DiskAccess disk = real_disk());
     // Stops and joins every worker, then destroys the window if still there.
     ~Win32Window() override;
     Win32Window(const Win32Window&) = delete;

@@ -32,8 +32,6 @@ public:
     {
         std::filesystem::create_directories(left());
         std::filesystem::create_directories(right());
-        FileUtils::CONFIG_DIR = folder_.filePath("config").toStdString();
-        FileUtils::CONFIG_FILE = FileUtils::CONFIG_DIR + "/directories.json";
     }
 
     std::string left(const std::string& relative = "") const { return at("left", relative); }
@@ -48,7 +46,10 @@ public:
     QtWindow& open()
     {
         root_ = std::make_unique<QMainWindow>();
-        window_ = std::make_unique<QtWindow>(root_.get(), RootPair{left(), right()});
+        window_ = std::make_unique<QtWindow>(root_.get(), RootPair{left(), right()},
+                                             FileUtils::ConfigLocation{folder_.filePath("config").toStdString(),
+                                                                       folder_.filePath("config/directories.json")
+                                                                           .toStdString()});
         const bool marked = QTest::qWaitFor(
             [this] {
                 const QListWidget* rows = window_->side(SideId::left).listbox;

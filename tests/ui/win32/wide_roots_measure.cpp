@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const Clock::time_point start = Clock::now();
-    Win32Window window(RootPair{argv[1], argv[2]});
+    Win32Window window(RootPair{argv[1], argv[2]}, FileUtils::process_config_location());
     const HWND left = window.side(SideId::left).list;
     const std::size_t rows_wanted = static_cast<std::size_t>(std::stoul(std::getenv("ZEMBRILL_ROWS") ? std::getenv("ZEMBRILL_ROWS") : "0"));
     while (static_cast<std::size_t>(::SendMessageW(left, LB_GETCOUNT, 0, 0)) < std::max<std::size_t>(rows_wanted, 1)) {

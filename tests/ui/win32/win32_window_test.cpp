@@ -106,8 +106,6 @@ protected:
         TempTree::SetUp();
         std::filesystem::create_directories(FileUtils::to_path(left()));
         std::filesystem::create_directories(FileUtils::to_path(right()));
-        FileUtils::CONFIG_DIR = path("config");
-        FileUtils::CONFIG_FILE = FileUtils::join_path(FileUtils::CONFIG_DIR, "directories.json");
     }
 
     // `count` one-byte files of the same names on both sides (file100...):
@@ -135,7 +133,9 @@ protected:
     // Opens the window and waits until its first marking pass is shown.
     Win32Window& open()
     {
-        window_ = std::make_unique<Win32Window>(RootPair{left(), right()});
+        window_ = std::make_unique<Win32Window>(
+            RootPair{left(), right()},
+            FileUtils::ConfigLocation{path("config"), FileUtils::join_path(path("config"), "directories.json")});
         Win32Window& window = *window_;
         const bool marked = pump_until([&] {
             const std::vector<std::string> shown = rows(window.side(SideId::left).list);
@@ -441,9 +441,7 @@ TEST_F(Win32WindowTest, TheProgramWritesItsFirstLineAndClosesCleanly)
     const FileUtils::ConfigLocation location = FileUtils::config_location([&](const std::string& name) {
         return name == "USERPROFILE" ? std::optional<std::string>(profile) : std::nullopt;
     });
-    FileUtils::CONFIG_DIR = location.dir;
-    FileUtils::CONFIG_FILE = location.file;
-    FileUtils::save_directories(left(), right());
+    FileUtils::save_directories(location, left(), right());
     std::wstring environment;
     for (const wchar_t* entry = ::GetEnvironmentStringsW(); *entry != L'\0'; entry += wcslen(entry) + 1) {
         if (_wcsnicmp(entry, L"USERPROFILE=", 12) != 0) {
