@@ -125,7 +125,6 @@ private:
     // Something the run leaves out, told as it happens.
     void report(const Failure& failure)
     {
-        ++result_.entries_left_out;
         result_.last_left_out = failure;
         progress_.left_out(failure);
     }

@@ -53,7 +53,6 @@ struct MirrorResult {
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
     bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)
-    std::int64_t entries_left_out = 0; // every entry told to left_out, whatever the reason
     FileUtils::Failure failure; // the refusal or failure that ended the run
     FileUtils::Failure last_left_out; // the last entry left out, if any
 };
