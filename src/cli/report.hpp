@@ -16,6 +16,7 @@ struct PlannedTotals {
     std::int64_t replace = 0;
     std::int64_t create = 0;
     std::int64_t remove = 0;
+    std::int64_t version = 0; // entries moved into the versions in place of a deletion or a replacement
     std::uint64_t copy_bytes = 0;
     std::uint64_t replace_bytes = 0;
 
@@ -39,7 +40,8 @@ struct CheckOutcome {
     std::string error;
 };
 
-// "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c": the path
+// "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c",
+// "version a/c" (moved into the versions): the path
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
 // The dry run's closing line.
