@@ -190,4 +190,30 @@ std::string check_json(const CheckOutcome& outcome, double seconds)
     return dumped(object);
 }
 
+std::string versions_text(const VersionsOutcome& outcome)
+{
+    if (outcome.runs.empty()) {
+        return "no versions kept in " + outcome.folder + "\n";
+    }
+    std::string text;
+    for (const VersionRun& run : outcome.runs) {
+        text += run.name + "  " + std::to_string(run.entries) + (run.entries == 1 ? " entry  " : " entries  ") +
+                size_text(run.bytes) + "\n";
+    }
+    return text;
+}
+
+std::string versions_json(const VersionsOutcome& outcome, double seconds)
+{
+    json object = common_fields("versions", seconds);
+    object["folder"] = outcome.folder;
+    json runs = json::array();
+    for (const VersionRun& run : outcome.runs) {
+        runs.push_back({{"name", run.name}, {"entries", run.entries}, {"bytes", run.bytes}});
+    }
+    object["runs"] = runs;
+    object["error"] = text_or_null(outcome.error);
+    return dumped(object);
+}
+
 } // namespace Cli

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Cli {
 
@@ -33,6 +34,19 @@ struct MirrorOutcome {
 struct CountOutcome {
     FileSync::CountResult result;
     std::string error; // what ended the count early
+};
+
+// One run folder of a versions folder: what it holds.
+struct VersionRun {
+    std::string name;         // the run's start, "2026-12-15 143005"
+    std::int64_t entries = 0; // files, folders and links below it
+    std::uint64_t bytes = 0;  // of its files
+};
+
+struct VersionsOutcome {
+    std::string folder;           // the versions folder listed
+    std::vector<VersionRun> runs; // oldest first
+    std::string error;            // why it could not be listed
 };
 
 struct CheckOutcome {
@@ -62,5 +76,8 @@ std::string refusal_reason(const std::string& failure);
 std::string mirror_json(const MirrorOutcome& outcome, double seconds);
 std::string count_json(const CountOutcome& outcome, double seconds);
 std::string check_json(const CheckOutcome& outcome, double seconds);
+// One line per run folder, oldest first: "2026-12-15 143005  12 entries  3.4Mo".
+std::string versions_text(const VersionsOutcome& outcome);
+std::string versions_json(const VersionsOutcome& outcome, double seconds);
 
 } // namespace Cli
