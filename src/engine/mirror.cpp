@@ -1027,10 +1027,12 @@ private:
     std::function<double()> clock_;
     MirrorResult result_;
     std::string last_error_;
-    StorageRelease release_;
-    ReplacementBatch batch_{&release_}; // after release_: it hands replaced files to it
     std::optional<VersionStore> store_; // where replaced and deleted entries go; none when versions are off
     std::vector<LeftOut> left_out_;     // the versions folders, never listed nor written on the right
+    StorageRelease release_;
+    // After release_, which it hands replaced files to, and store_, which
+    // its last commit may still move old copies into.
+    ReplacementBatch batch_{&release_};
     FileUtils::Identity left_identity_; // the left item as the run listed it
     LeftBounds bounds_;                 // the copy's folders; every left folder listed
     FileUtils::Identity copy_id_;       // the copy folder as the run found it
