@@ -2,6 +2,7 @@
 // Versions through the command line: --versions DIR on mirror, its dry run
 // and report, and the versions command that lists what is kept.
 #include "cli/cli_fixture.hpp"
+#include "core/path_text.hpp"
 #include "engine/version_store.hpp"
 
 #include <chrono>
@@ -47,7 +48,8 @@ TEST_F(CliVersions, TheDryRunListsWhatWouldBeVersionedAndWritesNothing)
     const CliRun dry = run({"mirror", "{left}", "{drifted}", "--versions", "{drifted}/.kept", "--dry-run"});
 
     EXPECT_EQ(dry.status, 0) << dry.err;
-    for (const char* line : {"replace sub/b.bin (", "version sub/b.bin\n", "version extra.txt\n"}) {
+    const std::string sub_bin = FileUtils::native_style == FileUtils::PathStyle::windows ? "sub\\b.bin" : "sub/b.bin";
+    for (const std::string& line : {"replace " + sub_bin + " (", "version " + sub_bin + "\n", std::string("version extra.txt\n")}) {
         EXPECT_NE(dry.out.find(line), std::string::npos) << line << " in " << dry.out;
     }
     EXPECT_EQ(dry.out.find("delete "), std::string::npos) << dry.out;
