@@ -14,7 +14,8 @@ DiskAccess real_disk()
 
 Interface::Interface(WindowView& view, const RootPair& roots, DiskAccess disk, WorkerSet::Starter start_thread)
     : view_(view), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
-      workers_(std::move(start_thread))
+      workers_(std::move(start_thread)), keep_versions_(roots.keep_versions),
+      settings_problem_(roots.settings_problem)
 {
 }
 
@@ -27,6 +28,9 @@ void Interface::start()
 {
     view_.show_root(SideId::left, path_label_text(left_side.path()));
     view_.show_root(SideId::right, path_label_text(right_side.path()));
+    if (!settings_problem_.empty()) {
+        set_action(settings_problem_);
+    }
     view_.show_panel(panel_.state());
     start_refresh();
 }

@@ -32,6 +32,9 @@ struct DiskAccess {
 // The real disk: existence tests that follow links, a root's names.
 DiskAccess real_disk();
 
+// What a mirror's end leaves in the action line when it kept entries in the versions.
+std::string versions_kept_text(std::int64_t entries);
+
 // The window's logic, with no toolkit: the two sides and their rows, the
 // marking passes and their queue, the selection and which operation may
 // run, the status panel's model and the workers. A view draws what it is
@@ -64,6 +67,10 @@ public:
     void sync_directories();
     // One wheel event over either list: one row up (positive delta) or down.
     void sync_scroll(int delta);
+    // The "Garder les versions (30 jours)" box: the next mirrors keep what
+    // they replace or delete in the right root's .zembrill-versions. Saved
+    // with the roots.
+    void set_keep_versions(bool on);
 
     // ---- the view's timers ----------------------------------------------
     // About display rate: shows the panel's latest state and carries out
@@ -103,6 +110,7 @@ public:
     std::optional<Selection> selection() const { return selected_; }
     PanelState panel_state() const { return panel_.state(); }
     int mirrors_started() const { return mirrors_started_.load(); }
+    bool keep_versions() const { return keep_versions_; }
     // While a mirror runs, the status line, bars, action and statistics are
     // its own, until it has reset them and refreshes the lists.
     bool mirror_running() const { return mirror_owns_panel_.load(); }
@@ -135,6 +143,9 @@ private:
     // Empties the path lines and the summary, and supersedes their count.
     void clear_details();
     void mirror_ended(const std::string& item);
+    // Writes the roots and the versions box to the settings file; a failure
+    // is said in the action line (once a running mirror gives it back).
+    void save_settings();
 
     WindowView& view_;
     std::thread::id interface_thread_ = std::this_thread::get_id();
@@ -150,6 +161,8 @@ private:
     bool closing_ = false; // under posted_mutex_
 
     std::optional<Selection> selected_;     // interface thread only
+    bool keep_versions_ = false;            // interface thread only
+    std::string settings_problem_;          // said at start
     // A failure to show once the running mirror has given the action line
     // back (a root saved during the mirror).
     std::string deferred_action_;           // interface thread only

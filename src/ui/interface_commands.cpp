@@ -8,6 +8,11 @@
 
 #include <exception>
 
+std::string versions_kept_text(std::int64_t entries)
+{
+    return std::to_string(entries) + " entries kept in versions";
+}
+
 void Interface::on_select(SideId side_id, std::size_t row)
 {
     const std::optional<std::string> item = side(side_id).item_at(row);
@@ -97,8 +102,19 @@ void Interface::ask_directory(SideId side_id)
     view_.show_root(side_id, path_label_text(*chosen));
     recount_selection();
     start_refresh();
+    save_settings();
+}
+
+void Interface::set_keep_versions(bool on)
+{
+    keep_versions_ = on;
+    save_settings();
+}
+
+void Interface::save_settings()
+{
     try {
-        FileUtils::save_directories(left_side.path(), right_side.path());
+        FileUtils::save_directories(left_side.path(), right_side.path(), keep_versions_);
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {
@@ -123,7 +139,12 @@ void Interface::sync_directories()
     ++mirrors_started_;
     const std::string source = FileUtils::join_path(left_side.path(), item);
     const std::string target = FileUtils::join_path(right_side.path(), item);
-    const bool started = start_worker([this, source, target, item](std::stop_token stop) {
+    FileSync::VersionsOptions versions;
+    if (keep_versions_) {
+        versions.folder = FileUtils::join_path(right_side.path(), FileSync::versions_folder_name);
+        versions.prefix = {FileUtils::parent_and_name(target).name};
+    }
+    const bool started = start_worker([this, source, target, item, versions](std::stop_token stop) {
         struct Running {
             Interface& window;
             const std::string& item;
@@ -137,7 +158,13 @@ void Interface::sync_directories()
         FileSync::MirrorOptions options;
         options.stop = stop;
         options.stop_now = stop; // closing the window does not wait for a long file
-        FileSync::sync_directories(source, target, *this, options);
+        options.versions = versions;
+        const FileSync::MirrorResult result = FileSync::sync_directories(source, target, *this, options);
+        // A run that left something out keeps that failure in sight instead.
+        if (result.entries_versioned > 0 && result.completed &&
+            result.files_skipped + result.folders_skipped + result.deletions_failed == 0) {
+            set_action(versions_kept_text(result.entries_versioned));
+        }
     }).has_value();
     if (!started) {
         // No mirror runs: "Synchroniser" works again, and the panel is the window's.
