@@ -197,13 +197,15 @@ private:
             left_out_.push_back({root_folder.identity(), std::string(versions_folder_name)});
         }
         if (options_.versions.on()) {
-            // The window's item may be a link to elsewhere: its root is the copy.
-            Folder copy = Folder::open(options_.follow_right_item ? dir2_ : root, true, error);
-            if (!copy) {
-                copy = Folder::open(item.parent, true, error);
+            // The window's item may be a link to elsewhere: its root is the
+            // copy. A copy that cannot be opened is refused here, as it
+            // would be below: never a run that deletes for want of a store.
+            Folder copy;
+            if (options_.follow_right_item) {
+                copy = Folder::open(dir2_, true, error);
             }
             if (!copy) {
-                return; // the copy folder's own checks say why
+                copy = open_copy_root(item.parent, options_.follow_right_item ? dir2_ : item.parent);
             }
             store_.emplace(options_.versions, std::chrono::system_clock::now());
             if (const std::string problem = store_->open(copy); !problem.empty()) {

@@ -5,6 +5,7 @@
 #include "engine/versions_fixture.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -192,6 +193,19 @@ TEST_F(VersionsTest, AFolderOfVersionsInsideTheCopyIsLeftOut)
     std::vector<std::string> kept = names_in("right/kept");
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(read_file("right/kept/" + kept[0] + "/extra.txt"), "xxxx");
+}
+
+// No store can be had: the run is refused before anything is deleted.
+TEST_F(VersionsTest, AMissingCopyRootIsRefusedNeverMirroredWithoutItsVersions)
+{
+    build("left", {{"Photos/a.txt", 1}});
+    std::filesystem::remove_all(FileUtils::to_path(path("right")));
+
+    const FileSync::MirrorResult result = mirror_keeping("Photos/", window_options("Photos"));
+
+    EXPECT_TRUE(result.refused);
+    EXPECT_EQ(result.failure, FileSync::missing_copy_text(path("right")));
+    EXPECT_FALSE(exists("right"));
 }
 
 TEST_F(VersionsTest, AVersionsFolderInsideTheSourceIsRefused)
