@@ -42,6 +42,21 @@ TEST_F(CliVersions, MirrorKeepsWhatItReplacesAndDeletesUnderItsPathBelowRight)
     EXPECT_TRUE(listed.out.starts_with(kept_runs()[0] + "  3 entries  ")) << listed.out;
 }
 
+// The right root's .zembrill-versions is ours: a mirror keeps it, and the
+// check and the count that follow do not see it.
+TEST_F(CliVersions, CheckAndCountLeaveOutTheVersionsKeptInRight)
+{
+    ASSERT_EQ(run({"mirror", "{left}", "{drifted}", "--versions", "{drifted}/.zembrill-versions"}).status, 0);
+    ASSERT_FALSE(names_in("drifted/.zembrill-versions").empty());
+
+    EXPECT_EQ(run({"check", "{left}", "{drifted}"}).out, "same\n");
+    const nlohmann::json count = nlohmann::json::parse(run({"count", "{left}", "{drifted}", "--json"}).out);
+    EXPECT_EQ(count.at("non_match"), 0);
+    // Any other folder there is still a difference.
+    build("drifted/.kept", {{"x.txt", 1}});
+    EXPECT_EQ(run({"check", "{left}", "{drifted}"}).out, "different\n");
+}
+
 TEST_F(CliVersions, TheDryRunListsWhatWouldBeVersionedAndWritesNothing)
 {
     const auto before = snapshot(path("drifted"));
