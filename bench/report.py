@@ -14,10 +14,11 @@ OPERATION_LABELS = {
     "drifted": "drifted mirror",
     "check": "tree check",
     "count": "count",
+    "versions": "drifted mirror, versions kept",
 }
 PEER_LABELS = {"rsync": "rsync", "rclone": "rclone", "cp": "cp -a", "find": "find"}
 PEER_ORDER = ["rsync", "rclone", "cp", "find"]
-MIRRORS = ("fresh", "noop", "drifted")
+MIRRORS = ("fresh", "noop", "drifted", "versions")
 
 # (operation, peer, the most ours may take as a share of the peer's time),
 # held on every tree that was run. A mirror's peer is timed with the sync

@@ -10,7 +10,7 @@ peer's, includes a `sync -f` of the copy's file system right after it, since
 our mirror ends with its copy on the disk.
 
     bench/run.py [--out DIR] [--trees small,large,mixed,million]
-                 [--ops fresh,noop,drifted,check,count] [--rounds 5]
+                 [--ops fresh,noop,drifted,check,count,versions] [--rounds 5]
                  [--scale 1.0] [--update-docs] [--syscalls]
 
 The million tree (1,000,000 empty files) is run only when asked for; with it
@@ -51,18 +51,26 @@ TREES = ["small", "large", "mixed", "million"]
 DEFAULT_TREES = ["small", "large", "mixed"]
 # The tree each million-file time is compared with, at this share of its scale.
 TENTH = ("million-tenth", 0.1)
-OPERATIONS = ["fresh", "noop", "drifted", "check", "count"]
+OPERATIONS = ["fresh", "noop", "drifted", "check", "count", "versions"]
+# "versions": the drifted mirror with --versions inside the copy, set against
+# the drifted mirror: its moves are renames, so it must cost about the same.
+DEFAULT_OPERATIONS = ["fresh", "noop", "drifted", "check", "count"]
 PEERS = {
     "fresh": ["rsync", "rclone", "cp"],
     "noop": ["rsync", "rclone", "find"],
     "drifted": ["rsync", "rclone"],
     "check": ["find"],
     "count": ["find"],
+    "versions": [],
 }
 # The right-hand tree each operation starts from: nothing, an identical copy,
 # or the drifted copy (a fresh working copy before each run when it writes).
-STARTING_RIGHT = {"fresh": None, "noop": "same", "drifted": "drifted", "check": "same", "count": "drifted"}
-WRITES = {"fresh", "noop", "drifted"}
+STARTING_RIGHT = {"fresh": None, "noop": "same", "drifted": "drifted", "check": "same", "count": "drifted",
+                  "versions": "drifted"}
+WRITES = {"fresh", "noop", "drifted", "versions"}
+# Where the versions operation keeps what it replaces and deletes: inside the
+# copy, as the window keeps them, and left out of the comparison.
+VERSIONS_FOLDER = ".zembrill-versions"
 
 
 def say(text):
@@ -204,6 +212,9 @@ def same_names_and_sizes(left, right):
             base = os.path.relpath(parent, root)
             for name in folders:
                 found[os.path.join(base, name)] = -1
+            if base == ".":
+                folders[:] = [name for name in folders if name != VERSIONS_FOLDER]
+                found.pop(os.path.join(base, VERSIONS_FOLDER), None)
             for name in files:
                 found[os.path.join(base, name)] = os.lstat(os.path.join(parent, name)).st_size
         return found
@@ -215,13 +226,14 @@ def same_names_and_sizes(left, right):
 
 def command_for(tool, operation, left, right, driver, panel):
     if tool == "ours":
-        kind = {"fresh": "mirror", "noop": "mirror", "drifted": "mirror"}.get(operation, operation)
+        kind = {"fresh": "mirror", "noop": "mirror", "drifted": "mirror", "versions": "mirror"}.get(operation, operation)
         if panel == "window":
             # The window's own panel, offscreen: the bench driver's sibling.
             bench = Path(driver).parent.parent.parent / "bench" / "zembrill-bench"
             return [str(bench), kind, str(left), str(right), "--panel", panel]
         quiet = ["--quiet"] if kind == "mirror" else []
-        return [str(driver), kind, str(left), str(right), "--json"] + quiet
+        versions = ["--versions", str(Path(right) / VERSIONS_FOLDER)] if operation == "versions" else []
+        return [str(driver), kind, str(left), str(right), "--json"] + quiet + versions
     if tool == "rsync":
         return ["rsync", "-r", "-t", "--delete", "--size-only", f"{left}/", f"{right}/"]
     if tool == "rclone":
@@ -394,7 +406,7 @@ def parse_arguments(argv):
     parser.add_argument("--out", default=os.environ.get("ZEMBRILL_BENCH_OUT", str(BENCH / "out")))
     parser.add_argument("--trees", default=",".join(DEFAULT_TREES),
                         help=f"from {', '.join(TREES)} (default {','.join(DEFAULT_TREES)})")
-    parser.add_argument("--ops", default=",".join(OPERATIONS))
+    parser.add_argument("--ops", default=",".join(DEFAULT_OPERATIONS), help=f"from {', '.join(OPERATIONS)}")
     parser.add_argument("--peers", default="rsync,rclone,cp,find", help="the peers to run, where they apply")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seed", type=int, default=1)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/arguments.hpp"
 
+#include <charconv>
 #include <optional>
 
 namespace Cli {
@@ -8,7 +9,7 @@ namespace {
 
 std::optional<Operation> operation_named(std::string_view name)
 {
-    for (const Operation operation : {Operation::mirror, Operation::count, Operation::check}) {
+    for (const Operation operation : {Operation::mirror, Operation::count, Operation::check, Operation::versions}) {
         if (name == operation_name(operation)) {
             return operation;
         }
@@ -25,13 +26,25 @@ struct Words {
     bool dry_run = false;
     bool json = false;
     bool quiet = false;
+    std::optional<std::string> versions;
+    std::optional<std::string> keep_days;
+    std::string without_value; // an option that needs a value, given none
 };
 
 Words sort_words(const std::vector<std::string>& arguments)
 {
     Words words;
     bool options_ended = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (!options_ended && (argument == "--versions" || argument == "--keep-days")) {
+            if (i + 1 >= arguments.size()) {
+                words.without_value = argument;
+                continue;
+            }
+            (argument == "--versions" ? words.versions : words.keep_days) = arguments[++i];
+            continue;
+        }
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
             words.positional.push_back(argument);
         } else if (argument == "--") {
@@ -51,6 +64,51 @@ Words sort_words(const std::vector<std::string>& arguments)
         }
     }
     return words;
+}
+
+// A whole number of days, 1 or more.
+std::optional<int> days_in(const std::string& text)
+{
+    int days = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+    if (error != std::errc() || end != text.data() + text.size() || days < 1 || days > 36500) {
+        return std::nullopt;
+    }
+    return days;
+}
+
+// The versions command names one folder: a right root holding
+// .zembrill-versions, or a versions folder itself.
+std::string check_versions_path(const std::vector<std::string>& positional)
+{
+    if (positional.size() < 2) {
+        return "versions needs RIGHT_ROOT_OR_DIR";
+    }
+    if (positional.size() > 2) {
+        return "unexpected argument '" + positional[2] + "' after RIGHT_ROOT_OR_DIR";
+    }
+    return positional[1].empty() ? "RIGHT_ROOT_OR_DIR is empty" : "";
+}
+
+// What ties --versions and --keep-days to the mirror and to each other.
+std::string check_versions_options(const Words& words, Operation operation)
+{
+    if (!words.without_value.empty()) {
+        return words.without_value + (words.without_value == "--versions" ? " needs a folder" : " needs a number of days");
+    }
+    if (words.versions && operation != Operation::mirror) {
+        return "--versions applies to mirror only";
+    }
+    if (words.keep_days && !words.versions) {
+        return "--keep-days applies with --versions only";
+    }
+    if (words.versions && words.versions->empty()) {
+        return "--versions needs a folder";
+    }
+    if (words.keep_days && !days_in(*words.keep_days)) {
+        return "--keep-days needs a whole number of days, 1 or more, not '" + *words.keep_days + "'";
+    }
+    return {};
 }
 
 std::string check_paths(const std::vector<std::string>& positional, const std::string& command)
@@ -81,6 +139,8 @@ const char* operation_name(Operation operation)
         return "count";
     case Operation::check:
         return "check";
+    case Operation::versions:
+        return "versions";
     }
     return "";
 }
@@ -99,16 +159,20 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
         return parsed;
     }
     if (words.positional.empty()) {
-        parsed.error = "no command given (mirror, count or check)";
+        parsed.error = "no command given (mirror, count, check or versions)";
         return parsed;
     }
     const std::optional<Operation> operation = operation_named(words.positional[0]);
     if (!operation) {
-        parsed.error = "unknown command '" + words.positional[0] + "' (mirror, count or check)";
+        parsed.error = "unknown command '" + words.positional[0] + "' (mirror, count, check or versions)";
         return parsed;
     }
     call.operation = *operation;
-    parsed.error = check_paths(words.positional, words.positional[0]);
+    parsed.error = *operation == Operation::versions ? check_versions_path(words.positional)
+                                                     : check_paths(words.positional, words.positional[0]);
+    if (parsed.error.empty()) {
+        parsed.error = check_versions_options(words, *operation);
+    }
     if (parsed.error.empty() && *operation != Operation::mirror && (words.dry_run || words.quiet)) {
         parsed.error = std::string(words.dry_run ? "--dry-run" : "--quiet") + " applies to mirror only";
     }
@@ -116,7 +180,13 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
         return parsed;
     }
     call.left = words.positional[1];
-    call.right = words.positional[2];
+    if (*operation == Operation::versions) {
+        call.right = call.left; // the one folder named
+    } else {
+        call.right = words.positional[2];
+    }
+    call.versions = words.versions.value_or("");
+    call.keep_days = words.keep_days ? *days_in(*words.keep_days) : 30;
     call.dry_run = words.dry_run;
     call.json = words.json;
     call.quiet = words.quiet;

@@ -7,7 +7,7 @@
 
 namespace Cli {
 
-enum class Operation { mirror, count, check };
+enum class Operation { mirror, count, check, versions };
 enum class Request { run, help, version };
 
 // One command line, read.
@@ -19,6 +19,8 @@ struct Invocation {
     bool dry_run = false; // mirror only
     bool json = false;
     bool quiet = false;   // mirror only
+    std::string versions; // mirror only: where what is replaced or deleted is kept; empty: nowhere
+    int keep_days = 30;   // mirror only: how long run folders stay in `versions`
 };
 
 struct ParsedArguments {

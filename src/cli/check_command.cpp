@@ -3,6 +3,7 @@
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
 #include "core/compare.hpp"
+#include "engine/version_store.hpp"
 
 #include <exception>
 #include <ostream>
@@ -16,7 +17,8 @@ namespace {
 // followed, as the mirror follows it.
 bool same(const std::string& left, const std::string& right, const std::stop_token& stop)
 {
-    return FileUtils::items_match(left, right, stop, true);
+    // The versions a mirror keeps in RIGHT are no part of the copy.
+    return FileUtils::items_match(left, right, stop, true, std::string(FileSync::versions_folder_name));
 }
 
 CheckOutcome check(const Invocation& call, const Environment& environment)

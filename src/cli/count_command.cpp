@@ -3,6 +3,7 @@
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
 #include "engine/count.hpp"
+#include "engine/version_store.hpp"
 
 #include <exception>
 #include <ostream>
@@ -17,7 +18,9 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
     CountOutcome outcome;
     try {
-        outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop);
+        // The versions a mirror keeps in RIGHT are no part of the copy.
+        outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop,
+                                                              std::string(FileSync::versions_folder_name));
         if (outcome.result.superseded) {
             outcome.error = stopped_text;
         }

@@ -6,9 +6,10 @@ namespace Cli {
 std::string help_text()
 {
     return R"(Usage:
-  zembrill-cli mirror LEFT RIGHT [--dry-run] [--json] [--quiet]
+  zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--dry-run] [--json] [--quiet]
   zembrill-cli count  LEFT RIGHT [--json]
   zembrill-cli check  LEFT RIGHT [--json]
+  zembrill-cli versions RIGHT_ROOT_OR_DIR [--json]
   zembrill-cli --help | --version
 
 Files count as the same when their sizes are equal; nothing else is compared.
@@ -17,11 +18,22 @@ Files count as the same when their sizes are equal; nothing else is compared.
            in size, create missing folders, then delete what LEFT lacks
   count    count the entries up to date, out of date and on one side only
   check    print "same" or "different" for the two trees
+  versions list the run folders of a versions folder (RIGHT_ROOT_OR_DIR
+           itself, or the .zembrill-versions folder in it) with their
+           entries and sizes
 
   --dry-run  list what mirror would do (copy, replace, create, delete) and
              write nothing
   --json     print the results as one JSON object
   --quiet    no progress line and no summary; problems are still reported
+  --versions DIR
+             move what mirror would replace or delete into a folder of
+             DIR named by the run's start ("2026-12-15 143005"), under its
+             path below RIGHT; DIR must be on RIGHT's drive, and is left
+             out of the mirror when it lies inside RIGHT
+  --keep-days N
+             run folders in DIR older than N days (default 30) are deleted
+             at the start of a run
 
 Results go to standard output; "Skipped: PATH" lines, errors and the
 progress line (on a terminal only) to standard error. Ctrl+C stops after

@@ -42,6 +42,9 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     options.stop_now = environment.stop_now;
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
+    // Kept under their paths below RIGHT; the engine refuses a folder off RIGHT's drive.
+    options.versions.folder = call.versions;
+    options.versions.keep_days = call.keep_days;
     options.on_action = [&](const FileSync::PlannedAction& action) {
         outcome.planned.add(action);
         if (list_actions) {

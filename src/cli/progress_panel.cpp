@@ -144,6 +144,9 @@ void ProgressPanel::entry(const FileSync::EntryInHand& entry)
     case FileSync::EntryVerb::deleting_folder:
         text = "Deleting directory " + entry.destination;
         break;
+    case FileSync::EntryVerb::versioning:
+        text = "Versioning " + entry.destination;
+        break;
     }
     const std::lock_guard lock(mutex_);
     action_ = std::move(text);

@@ -70,6 +70,9 @@ void PlannedTotals::add(const FileSync::PlannedAction& action)
     case PlannedKind::remove:
         ++remove;
         break;
+    case PlannedKind::version:
+        ++version;
+        break;
     }
 }
 
@@ -85,6 +88,8 @@ std::string planned_line(const FileSync::PlannedAction& action, const std::strin
         return "create " + path + (path.ends_with('/') ? "" : "/");
     case PlannedKind::remove:
         return "delete " + path;
+    case PlannedKind::version:
+        return "version " + path;
     }
     return path;
 }
@@ -94,7 +99,9 @@ std::string planned_totals_text(const PlannedTotals& planned)
     return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
            size_text(planned.copy_bytes) + "), " + std::to_string(planned.replace) + " to replace (" +
            size_text(planned.replace_bytes) + "), " + std::to_string(planned.create) + " folders to create, " +
-           std::to_string(planned.remove) + " to delete\n";
+           std::to_string(planned.remove) + " to delete" +
+           (planned.version > 0 ? ", " + std::to_string(planned.version) + " to keep in versions" : std::string()) +
+           "\n";
 }
 
 std::string mirror_text(const FileSync::MirrorResult& result)
@@ -105,7 +112,9 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            "\nentries deleted: " + std::to_string(result.entries_deleted) +
            "\nfiles skipped: " + std::to_string(result.files_skipped) +
            "\nfolders skipped: " + std::to_string(result.folders_skipped) +
-           "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n";
+           "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n" +
+           (result.entries_versioned > 0 ? "entries kept in versions: " + std::to_string(result.entries_versioned) + "\n"
+                                         : std::string());
 }
 
 std::string count_text(const FileSync::CountResult& count)
@@ -138,6 +147,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["entries_deleted"] = done(result.entries_deleted);
     object["folders_skipped"] = result.folders_skipped;
     object["deletions_failed"] = result.deletions_failed;
+    object["entries_versioned"] = done(result.entries_versioned);
     object["folders_created"] = done(result.folders_created);
     object["bytes_copied"] = done(result.bytes_copied);
     object["completed"] = result.completed;
@@ -152,6 +162,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
                              {"replace", planned.replace},
                              {"create", planned.create},
                              {"remove", planned.remove},
+                             {"version", planned.version},
                              {"bytes", planned.copy_bytes + planned.replace_bytes}};
     }
     return dumped(object);
@@ -175,6 +186,32 @@ std::string check_json(const CheckOutcome& outcome, double seconds)
 {
     json object = common_fields("check", seconds);
     object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
+    object["error"] = text_or_null(outcome.error);
+    return dumped(object);
+}
+
+std::string versions_text(const VersionsOutcome& outcome)
+{
+    if (outcome.runs.empty()) {
+        return "no versions kept in " + outcome.folder + "\n";
+    }
+    std::string text;
+    for (const VersionRun& run : outcome.runs) {
+        text += run.name + "  " + std::to_string(run.entries) + (run.entries == 1 ? " entry  " : " entries  ") +
+                size_text(run.bytes) + "\n";
+    }
+    return text;
+}
+
+std::string versions_json(const VersionsOutcome& outcome, double seconds)
+{
+    json object = common_fields("versions", seconds);
+    object["folder"] = outcome.folder;
+    json runs = json::array();
+    for (const VersionRun& run : outcome.runs) {
+        runs.push_back({{"name", run.name}, {"entries", run.entries}, {"bytes", run.bytes}});
+    }
+    object["runs"] = runs;
     object["error"] = text_or_null(outcome.error);
     return dumped(object);
 }

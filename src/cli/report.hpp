@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Cli {
 
@@ -16,6 +17,7 @@ struct PlannedTotals {
     std::int64_t replace = 0;
     std::int64_t create = 0;
     std::int64_t remove = 0;
+    std::int64_t version = 0; // entries moved into the versions in place of a deletion or a replacement
     std::uint64_t copy_bytes = 0;
     std::uint64_t replace_bytes = 0;
 
@@ -35,12 +37,26 @@ struct CountOutcome {
     std::string error; // what ended the count early
 };
 
+// One run folder of a versions folder: what it holds.
+struct VersionRun {
+    std::string name;         // the run's start, "2026-12-15 143005"
+    std::int64_t entries = 0; // files, folders and links below it
+    std::uint64_t bytes = 0;  // of its files
+};
+
+struct VersionsOutcome {
+    std::string folder;           // the versions folder listed
+    std::vector<VersionRun> runs; // oldest first
+    std::string error;            // why it could not be listed
+};
+
 struct CheckOutcome {
     std::optional<bool> identical; // none when the check could not end
     std::string error;
 };
 
-// "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c": the path
+// "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c",
+// "version a/c" (moved into the versions): the path
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
 // The dry run's closing line.
@@ -61,5 +77,8 @@ std::string refusal_reason(const std::string& failure);
 std::string mirror_json(const MirrorOutcome& outcome, double seconds);
 std::string count_json(const CountOutcome& outcome, double seconds);
 std::string check_json(const CheckOutcome& outcome, double seconds);
+// One line per run folder, oldest first: "2026-12-15 143005  12 entries  3.4Mo".
+std::string versions_text(const VersionsOutcome& outcome);
+std::string versions_json(const VersionsOutcome& outcome, double seconds);
 
 } // namespace Cli

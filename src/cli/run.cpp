@@ -34,6 +34,8 @@ int run(const std::vector<std::string>& arguments, const Environment& environmen
             return code(run_count(call, environment));
         case Operation::check:
             return code(run_check(call, environment));
+        case Operation::versions:
+            return code(run_versions(call, environment));
         }
     } catch (const std::exception& error) {
         environment.err << "zembrill-cli: " << error.what() << "\n";

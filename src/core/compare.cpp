@@ -68,7 +68,10 @@ struct FolderComparison {
 // (or a difference) is acted on at once even in a tree of 100,000 files.
 class TreeCheck {
 public:
-    explicit TreeCheck(std::stop_token cancel) : cancel_(std::move(cancel)) {}
+    explicit TreeCheck(std::stop_token cancel, std::string right_left_out = {})
+        : cancel_(std::move(cancel)), right_left_out_(std::move(right_left_out))
+    {
+    }
     TreeCheck(const TreeCheck&) = delete;
     TreeCheck& operator=(const TreeCheck&) = delete;
 
@@ -85,7 +88,7 @@ public:
         bool same = true;
         bool complete = true;
         walk_pair(left, &right, [&](const PairFolder& pair) { return same = same_folder(pair); },
-                  PairOptions{&complete, {}});
+                  PairOptions{&complete, {}, right_left_out_});
         if (!same || !complete) {
             return false; // every job handed out still runs: the destructor waits for them
         }
@@ -138,6 +141,7 @@ private:
     }
 
     std::stop_token cancel_;
+    std::string right_left_out_; // a name the right start's listing leaves out
     std::deque<std::future<bool>> pending_;
 };
 
@@ -170,12 +174,12 @@ bool compare_files(const std::string& file1, const std::string& file2)
 }
 
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel,
-                               bool follow_right)
+                               bool follow_right, const std::string& right_left_out)
 {
     std::error_code error;
     const Folder left = Folder::open(dir1, true, error);
     const Folder right = left ? Folder::open(dir2, follow_right, error) : Folder{};
-    return left && right && TreeCheck(std::move(cancel)).run(left, right);
+    return left && right && TreeCheck(std::move(cancel), right_left_out).run(left, right);
 }
 
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name, std::stop_token cancel)
@@ -212,7 +216,8 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
     return left && right && TreeCheck(std::move(cancel)).run(left, right);
 }
 
-bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right)
+bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right,
+                 const std::string& right_left_out)
 {
     const EntryStat mine = stat_path(left, true);
     if (mine.error) {
@@ -222,7 +227,8 @@ bool items_match(const std::string& left, const std::string& right, std::stop_to
     if (!entries_match(mine, theirs)) {
         return false;
     }
-    return mine.kind != EntryKind::folder || are_directories_identical(left, right, std::move(cancel), follow_right);
+    return mine.kind != EntryKind::folder ||
+           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out);
 }
 
 } // namespace FileUtils

@@ -28,13 +28,14 @@ bool compare_files(const std::string& file1, const std::string& file2);
 // A folder that cannot be listed, or a loop of links on the left, makes the
 // trees differ; so does a stop request. `follow_right`: a link at `dir2` is
 // the folder it names (a root the user named); else it is no copy.
+// `right_left_out`: a folder name directly in `dir2` that is not compared.
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel = {},
-                               bool follow_right = false);
+                               bool follow_right = false, const std::string& right_left_out = {});
 
 // Whether the entry at `right` is a copy of the entry at `left`, by the rule
 // above: the item check of the marking pass and of `check`.
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel = {},
-                 bool follow_right = false);
+                 bool follow_right = false, const std::string& right_left_out = {});
 
 // The same for the item `name` ("Photos/" asks for a folder) of two roots
 // held open: the marking pass opens its roots once for all their items.

@@ -97,6 +97,14 @@ public:
     std::error_code remove_folder(const std::string& name) const;
     // Within this folder; replaces a file `to`, never a folder.
     std::error_code rename(const std::string& from, const std::string& to) const;
+    // Moves the entry `from` of this folder (a file, a link as itself, or a
+    // folder with its contents) into the open folder `into` as `to`, by a
+    // rename on one file system: never a copy, and never over an entry that
+    // is already there.
+    std::error_code move_to(const std::string& from, const Folder& into, const std::string& to) const;
+    // Whether both folders lie on one mount, so that a rename between them
+    // moves an entry without copying it.
+    bool same_mount(const Folder& other) const;
     // Puts everything written to this folder's file system on the device
     // (POSIX: syncfs); the error says when some of it could not be written.
     std::error_code sync_file_system() const;

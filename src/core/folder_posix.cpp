@@ -2,6 +2,7 @@
 #include "core/folder.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -238,6 +239,27 @@ std::error_code Folder::remove_folder(const std::string& name) const
 std::error_code Folder::rename(const std::string& from, const std::string& to) const
 {
     return ::renameat(native_, from.c_str(), native_, to.c_str()) == 0 ? std::error_code() : last_error();
+}
+
+std::error_code Folder::move_to(const std::string& from, const Folder& into, const std::string& to) const
+{
+    if (::renameat2(native_, from.c_str(), into.native_, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return last_error();
+    }
+    // A file system without the no-replace rename: asked first, then renamed.
+    struct stat st {};
+    if (::fstatat(into.native_, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return ::renameat(native_, from.c_str(), into.native_, to.c_str()) == 0 ? std::error_code() : last_error();
+}
+
+bool Folder::same_mount(const Folder& other) const
+{
+    return mount_ == other.mount_ && identity_.device == other.identity_.device;
 }
 
 std::error_code Folder::sync_file_system() const

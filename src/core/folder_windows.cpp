@@ -283,6 +283,19 @@ std::error_code Folder::rename(const std::string& from, const std::string& to) c
                : last_error();
 }
 
+// Without MOVEFILE_COPY_ALLOWED the system never copies: a move to another
+// volume fails, and an entry already at `to` is never replaced.
+std::error_code Folder::move_to(const std::string& from, const Folder& into, const std::string& to) const
+{
+    return ::MoveFileExW(child(native_, from).c_str(), child(into.native_, to).c_str(), 0) ? std::error_code()
+                                                                                            : last_error();
+}
+
+bool Folder::same_mount(const Folder& other) const
+{
+    return identity_.device == other.identity_.device;
+}
+
 // The volume's buffers go to the device when the system lets this process
 // open the volume (an administrator); otherwise the copies stay with the
 // system's lazy writer, and nothing is claimed: never an error.

@@ -42,6 +42,18 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "Not mirrored: the source " + path + " lies inside the copy " + other;
     case RunErrc::file_onto_folder:
         return "Not mirrored: the source " + path + " is a file and the copy " + other + " is a folder";
+    case RunErrc::source_folder:
+        return "It is a folder of the source";
+    case RunErrc::versions_unusable:
+        return "Not mirrored: the versions folder " + path + " cannot be used";
+    case RunErrc::versions_is_copy:
+        return "Not mirrored: " + path + " is where versions are kept";
+    case RunErrc::versions_inside_source:
+        return "Not mirrored: the versions folder " + path + " lies inside the source " + other;
+    case RunErrc::versions_place:
+        return "Its place on the copy is where versions are kept: it is not mirrored";
+    case RunErrc::version_not_kept:
+        return "It could not be moved into the versions, so it stays";
     }
     return "Unknown failure";
 }
@@ -58,6 +70,9 @@ bool whole_sentence(const std::error_code& code)
     case RunErrc::copy_inside_source:
     case RunErrc::source_inside_copy:
     case RunErrc::file_onto_folder:
+    case RunErrc::versions_unusable:
+    case RunErrc::versions_is_copy:
+    case RunErrc::versions_inside_source:
         return true;
     default:
         return false;

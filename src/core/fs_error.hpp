@@ -21,6 +21,12 @@ enum class RunErrc {
     copy_inside_source,       // the copy lies below the source
     source_inside_copy,       // the source lies below the copy
     file_onto_folder,         // the source is a file and the copy a folder
+    source_folder,            // a right-hand folder is a folder of the source
+    versions_unusable,        // the versions folder cannot be used (the failure's sentence says why)
+    versions_is_copy,         // the copy named is where versions are kept
+    versions_inside_source,   // the versions folder lies below the source
+    versions_place,           // a left entry's place on the copy is the versions folder
+    version_not_kept,         // an entry could not be moved into the versions (the failure's sentence says why)
 };
 
 // The category of RunErrc codes.

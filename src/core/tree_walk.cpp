@@ -140,6 +140,9 @@ public:
             right = nullptr;
             theirs = {};
         }
+        if (relative == "." && !options_.right_left_out.empty()) {
+            std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == options_.right_left_out; });
+        }
         std::unordered_set<std::string_view> right_folders;
         for (const ListedEntry& entry : theirs.folders) {
             if (!entry.link) {

@@ -88,6 +88,9 @@ struct PairOptions {
     // Told of each left folder below the start that could not be listed,
     // with its right-hand counterpart (null when there is none).
     std::function<void(const std::string& relative, const Folder* right)> unlisted = {};
+    // A folder name the right start's listing leaves out, as if it were
+    // not there (the versions a mirror keeps); empty: none.
+    std::string right_left_out = {};
 };
 
 // Walks the left tree (links to folders followed, loops cut by identity)

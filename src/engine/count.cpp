@@ -135,12 +135,13 @@ void count_right_only(Counter& counter, const Folder& parent, const std::string&
 // counted from the same listing, and added once the left walk is over, so the
 // summary's refreshes follow the left entries alone. Returns false when a
 // newer count took over.
-bool count_tree(Counter& counter, const Folder& left, const Folder* right)
+bool count_tree(Counter& counter, const Folder& left, const Folder* right, const std::string& right_left_out)
 {
     bool current = true;
     Counter extras(counter);
     extras.result = {};
     FileUtils::PairOptions options;
+    options.right_left_out = right_left_out;
     // Below a left folder that cannot be listed, everything on the right is one-sided.
     options.unlisted = [&](const std::string&, const Folder* counterpart) {
         if (counterpart != nullptr) {
@@ -223,7 +224,7 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right)
 } // namespace
 
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
-                                       std::stop_token stop)
+                                       std::stop_token stop, const std::string& right_left_out)
 {
     Counter counter(progress, std::move(stop));
     progress.counting();
@@ -243,7 +244,7 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         const FileUtils::Folder left_folder = FileUtils::Folder::open(dir1, true, error);
         const FileUtils::Folder right_folder = FileUtils::Folder::open(dir2, true, error);
         if (left_folder) {
-            if (!count_tree(counter, left_folder, right_folder ? &right_folder : nullptr)) {
+            if (!count_tree(counter, left_folder, right_folder ? &right_folder : nullptr, right_left_out)) {
                 return counter.result;
             }
         } else if (right_folder) {

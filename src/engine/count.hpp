@@ -26,7 +26,9 @@ struct CountResult {
 // soon as a stop is asked for (a newer count supersedes this one so).
 // Read-only: an entry that vanishes or cannot be measured counts as not
 // present.
+// `right_left_out`: a folder name directly in `dir2` that is not counted
+// (the versions a mirror keeps there).
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
-                                       std::stop_token stop);
+                                       std::stop_token stop, const std::string& right_left_out = {});
 
 } // namespace FileSync

@@ -294,7 +294,7 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
         // An older copy is there: it stays until the new one is on the device.
         if (const std::error_code error =
                 batch->add(to, temporary, target, source, destination, static_cast<std::uint64_t>(st.st_size))) {
-            fail(error.value(), source, destination);
+            throw FileUtils::FsError(error, source, destination);
         }
         return;
     }

@@ -149,7 +149,7 @@ bool out_of_space(const std::error_code& error)
 // not wait for the device.
 void copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease*, const CopyWatch* watch, ReplacementBatch*)
+                    StorageRelease*, const CopyWatch* watch, ReplacementBatch* batch)
 {
     const auto inside = [](const FileUtils::Folder& folder, const std::string& entry) {
         return folder.native() + L"\\" + FileUtils::to_path(entry).wstring();
@@ -186,6 +186,14 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
         fail(error, source, destination);
     }
     copy_times(from, temporary);
+    // The old copy goes aside (into the versions) only now that the new one is complete.
+    if (batch != nullptr && to_folder.stat(target, false).kind == FileUtils::EntryKind::file) {
+        if (!batch->set_aside(to_folder, target, source, destination, 0)) {
+            ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(temporary.c_str());
+            throw FileUtils::FsError(set_aside_refused(), source, destination);
+        }
+    }
     if (!replace_with(temporary, to)) {
         error = ::GetLastError();
         ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -11,9 +11,12 @@
 #include "engine/replacement_batch.hpp"
 #include "engine/right_removal.hpp"
 #include "engine/storage_release.hpp"
+#include "engine/version_store.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,6 +43,13 @@ double steady_seconds()
 struct RunFailure {
     Failure failure;
     bool refused = false;
+};
+
+// A versions folder on the right: the entry `name` of the folder `parent`.
+// The copy pass and the delete pass never see it.
+struct LeftOut {
+    FileUtils::Identity parent;
+    std::string name;
 };
 
 // One open folder of each side, with the paths shown for them. The right
@@ -80,6 +90,7 @@ public:
                 refuse(nesting_failure(nesting, dir1_, dir2_));
                 return result_;
             }
+            prepare_versions();
             if (!left_item) {
                 mirror_single_file();
             } else {
@@ -135,6 +146,112 @@ private:
         report(Failure{path, error, FileUtils::describe(error, described.empty() ? path : described)});
     }
 
+    // ---- versions --------------------------------------------------------
+
+    // The right root's own versions folder is never mirrored, kept or not;
+    // with versions on, the store is opened (not made) and its old runs go.
+    void prepare_versions()
+    {
+        const FileUtils::ParentAndName item = FileUtils::parent_and_name(dir2_);
+        const std::string& root = options_.follow_right_item ? dir2_ : item.parent;
+        std::error_code error;
+        if (const Folder root_folder = Folder::open(root, true, error)) {
+            left_out_.push_back({root_folder.identity(), std::string(versions_folder_name)});
+        }
+        if (options_.versions.on()) {
+            // The window's item may be a link to elsewhere: its root is the
+            // copy. A copy that cannot be opened is refused here, as it
+            // would be below: never a run that deletes for want of a store.
+            Folder copy;
+            if (options_.follow_right_item) {
+                copy = Folder::open(dir2_, true, error);
+            }
+            if (!copy) {
+                copy = open_copy_root(item.parent, options_.follow_right_item ? dir2_ : item.parent);
+            }
+            store_.emplace(options_.versions, std::chrono::system_clock::now());
+            if (const std::string problem = store_->open(copy); !problem.empty()) {
+                throw RunFailure{Failure{options_.versions.folder, RunErrc::versions_unusable, "Not mirrored: " + problem}, true};
+            }
+            left_out_.push_back({store_->holder().identity(), store_->name()});
+            batch_.set_aside_with([this](const Folder& folder, const std::string& target, const std::string& source,
+                                         const std::string& destination, std::uint64_t) {
+                return set_aside(folder, target, source, destination);
+            });
+        }
+        const FileUtils::Identity item_id = FileUtils::identity_of(dir2_);
+        const FileUtils::Identity parent_id = FileUtils::identity_of(item.parent);
+        for (const LeftOut& out : left_out_) {
+            if ((parent_id.known && parent_id == out.parent && item.name == out.name) ||
+                (store_ && item_id.known && item_id == store_->identity())) {
+                throw RunFailure{failure_at(dir2_, RunErrc::versions_is_copy), true};
+            }
+        }
+        if (store_ && !options_.dry_run) {
+            store_->remove_old_runs(std::chrono::system_clock::now(), [this](const Failure& failure) {
+                report(failure);
+                ++result_.deletions_failed;
+            });
+        }
+    }
+
+    // A replaced file's old copy, moved into the versions once its new copy
+    // is on the device and just before that takes its place.
+    bool set_aside(const Folder& folder, const std::string& target, const std::string& source,
+                   const std::string& destination)
+    {
+        const std::string problem = store_->move(folder, target, false, relative_of(destination));
+        if (!problem.empty()) {
+            report(Failure{source, RunErrc::version_not_kept,
+                           "The old copy " + destination + " could not be kept in the versions, so it stays: " + problem});
+            return false;
+        }
+        versioned(destination);
+        return true;
+    }
+
+    // An entry's path below what a run folder mirrors, from its path as
+    // shown: the right item's own path, then the names below it.
+    std::vector<std::string> relative_of(const std::string& path) const
+    {
+        std::vector<std::string> parts = options_.versions.prefix;
+        std::string_view tail = path;
+        if (tail.starts_with(dir2_)) {
+            tail.remove_prefix(dir2_.size());
+        }
+        const auto separator = [](char c) {
+            return c == '/' || (FileUtils::native_style == FileUtils::PathStyle::windows && c == '\\');
+        };
+        while (!tail.empty()) {
+            std::size_t end = 0;
+            while (end < tail.size() && !separator(tail[end])) {
+                ++end;
+            }
+            if (const std::string_view part = tail.substr(0, end); !part.empty() && part != ".") {
+                parts.emplace_back(part);
+            }
+            tail.remove_prefix(std::min(end + 1, tail.size()));
+        }
+        if (parts.empty()) {
+            parts.push_back(FileUtils::parent_and_name(dir2_).name); // RIGHT itself, a file
+        }
+        return parts;
+    }
+
+    // The names of the versions folders inside this right folder (most often none).
+    std::vector<std::string_view> left_out_in(const Folder* right) const
+    {
+        std::vector<std::string_view> names;
+        if (right != nullptr) {
+            for (const LeftOut& out : left_out_) {
+                if (out.parent == right->identity()) {
+                    names.push_back(out.name);
+                }
+            }
+        }
+        return names;
+    }
+
     // ---- the single-file item ------------------------------------------
 
     void mirror_single_file()
@@ -182,6 +299,10 @@ private:
         if (!list_left_tree(left_item, tree, totals, bounds_, options_.stop)) {
             stop_requested(); // the stop holds for the rest of the run
             return;
+        }
+        if (store_ && (bounds_.listed.contains(store_->holder().identity()) ||
+                       (store_->identity().known && bounds_.listed.contains(store_->identity())))) {
+            throw RunFailure{failure_at(options_.versions.folder, RunErrc::versions_inside_source, dir1_), true};
         }
         dir_size_ = totals.bytes;
         file_total_ = totals.files;
@@ -314,7 +435,9 @@ private:
     {
         batch_.commit([this](const std::string& source, const std::string& destination, const std::error_code& error,
                              std::uint64_t size) {
-            report(source, error, destination);
+            if (error != set_aside_refused()) { // that one was said when its old copy could not be moved
+                report(source, error, destination);
+            }
             ++result_.files_skipped;
             --total_write_files_;
             total_write_size_ -= size;
@@ -358,9 +481,13 @@ private:
         return true;
     }
 
-    // Deletes a right-hand entry as itself, shown as a deletion.
+    // Deletes a right-hand entry as itself, shown as a deletion; with
+    // versions on, moves it into them instead.
     bool remove_in(const Folder* parent, const std::string& name, bool folder, const std::string& path)
     {
+        if (store_) {
+            return version_in(parent, name, folder, path);
+        }
         announce(PlannedKind::remove, path);
         if (!options_.dry_run) {
             const bool removed = remove_right_entry(
@@ -380,6 +507,38 @@ private:
         }
         ++result_.entries_deleted;
         return true;
+    }
+
+    // Moves a right-hand entry into this run's versions; one that cannot be
+    // moved is reported and stays where it is, never deleted.
+    bool version_in(const Folder* parent, const std::string& name, bool folder, const std::string& path)
+    {
+        announce(PlannedKind::version, path);
+        if (!options_.dry_run) {
+            const std::string problem = store_->move(*parent, name, folder, relative_of(path), [this](const Folder& below) {
+                guard_source(below);
+                return false;
+            });
+            if (!problem.empty()) {
+                report(Failure{path, RunErrc::version_not_kept, problem});
+                ++result_.deletions_failed;
+                return false;
+            }
+            versioned(path);
+            return true;
+        }
+        ++result_.entries_versioned;
+        return true;
+    }
+
+    // An entry now in the versions: shown in place of its deletion.
+    void versioned(const std::string& path)
+    {
+        ++result_.entries_versioned;
+        progress_.entry(EntryInHand{EntryVerb::versioning, {}, path, 0});
+        if (options_.on_versioned) {
+            options_.on_versioned(path);
+        }
     }
 
     // Deletes a right-hand entry of another kind than the left's, to put the
@@ -425,6 +584,13 @@ private:
                 return;
             }
         }
+        const std::vector<std::string_view> kept_here = left_out_in(pair.right);
+        const auto kept = [&](const std::string& name) {
+            return std::find(kept_here.begin(), kept_here.end(), name) != kept_here.end();
+        };
+        if (!kept_here.empty()) {
+            std::erase_if(right_listing, [&](const FileUtils::NamedEntry& entry) { return kept(entry.name); });
+        }
         RightNames right_names;
         right_names.reserve(right_listing.size());
         for (const FileUtils::NamedEntry& entry : right_listing) {
@@ -440,6 +606,11 @@ private:
             }
             const std::string& name = node.folders[i].name;
             const std::string path = FileUtils::join_path(pair.right_base, name);
+            if (!kept_here.empty() && kept(name)) {
+                report(FileUtils::join_path(pair.left_path, name), RunErrc::versions_place);
+                ++result_.folders_skipped;
+                continue;
+            }
             const EntryStat there = right_entry(pair, right_names, name, false);
             if (there.kind == EntryKind::folder) {
                 ready[i] = true;
@@ -463,6 +634,11 @@ private:
                 return;
             }
             const LeftEntry& file = node.files[i];
+            if (!kept_here.empty() && kept(file.name)) {
+                report(FileUtils::join_path(pair.left_path, file.name), RunErrc::versions_place);
+                ++result_.files_skipped;
+                continue;
+            }
             const EntryStat there = right_entry(pair, right_names, file.name, true);
             file_step(file, node.error_of(i), pair.left, pair.right, there,
                       FileUtils::join_path(pair.left_path, file.name),
@@ -627,6 +803,12 @@ private:
             return;
         }
         announce(there.kind == EntryKind::file ? PlannedKind::replace : PlannedKind::copy, destination, file.size);
+        if (store_ && there.kind == EntryKind::file) {
+            announce(PlannedKind::version, destination);
+            if (options_.dry_run) {
+                ++result_.entries_versioned;
+            }
+        }
         if (options_.dry_run) {
             ++total_write_files_;
             total_write_size_ += file.size;
@@ -652,6 +834,10 @@ private:
         } catch (const FileUtils::FsError& error) {
             if (error.code() == copy_stopped()) {
                 stopped_ = true; // not a skipped file: the run ends here
+                return;
+            }
+            if (error.code() == set_aside_refused()) {
+                ++result_.files_skipped; // said when its old copy could not be moved
                 return;
             }
             report(Failure{source, error.code(), error.what()});
@@ -774,8 +960,12 @@ private:
     const MirrorOptions& options_;
     std::function<double()> clock_;
     MirrorResult result_;
+    std::optional<VersionStore> store_; // where replaced and deleted entries go; none when versions are off
+    std::vector<LeftOut> left_out_;     // the versions folders, never listed nor written on the right
     StorageRelease release_;
-    ReplacementBatch batch_{&release_}; // after release_: it hands replaced files to it
+    // After release_, which it hands replaced files to, and store_, which
+    // its last commit may still move old copies into.
+    ReplacementBatch batch_{&release_};
     FileUtils::Identity left_identity_; // the left item as the run listed it
     LeftBounds bounds_;                 // the copy's folders; every left folder listed
     FileUtils::Identity copy_id_;       // the copy folder as the run found it

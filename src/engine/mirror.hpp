@@ -3,6 +3,7 @@
 
 #include "core/fs_error.hpp"
 #include "engine/progress.hpp"
+#include "engine/version_store.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ enum class PlannedKind {
     replace, // a right-hand file of another size (or another kind of entry) overwritten
     create,  // a folder the right lacks
     remove,  // a right-hand entry the left does not hold (a folder with its contents)
+    version, // a right-hand entry moved into the versions: one to delete, or a replaced file's old copy
 };
 
 struct PlannedAction {
@@ -39,6 +41,11 @@ struct MirrorOptions {
     // link there is followed. In the window it is an entry of the right root,
     // and a link there is replaced by a real copy like any other.
     bool follow_right_item = false;
+    // Where what the run replaces or deletes is kept; off unless a folder is named.
+    VersionsOptions versions = {};
+    // Told after each entry moved into the versions; a replaced file's old
+    // copy is there before its new copy takes its place.
+    std::function<void(const std::string& path)> on_versioned = {};
 };
 
 struct MirrorResult {
@@ -48,7 +55,8 @@ struct MirrorResult {
     std::int64_t folders_skipped = 0; // left folders that could not be listed: nothing below them was deleted
     std::int64_t folders_created = 0;
     std::int64_t entries_deleted = 0; // in a dry run: entries that would be deleted
-    std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted
+    std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted (or moved into the versions)
+    std::int64_t entries_versioned = 0; // moved into the versions in place of a deletion, or replaced (dry run: would be)
     std::uint64_t bytes_copied = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable

@@ -16,6 +16,7 @@ enum class EntryVerb {
     copying,         // a file written, new or in place of an older copy
     deleting,        // a right-hand file or link deleted
     deleting_folder, // a right-hand folder deleted with its contents
+    versioning,      // a right-hand entry moved into the versions in place of its deletion
 };
 
 // The entry in hand: for a file, its source, size and destination; for a

@@ -12,7 +12,19 @@ constexpr std::size_t most_files = 512;
 constexpr std::size_t most_folders = 32;
 constexpr std::uint64_t most_bytes = std::uint64_t{256} << 20;
 
+class SetAsideCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "set aside"; }
+    std::string message(int) const override { return "The old copy could not be kept in the versions"; }
+};
+
 } // namespace
+
+std::error_code set_aside_refused()
+{
+    static const SetAsideCategory category;
+    return {1, category};
+}
 
 ReplacementBatch::~ReplacementBatch()
 {
@@ -34,6 +46,10 @@ std::error_code ReplacementBatch::add(const FileUtils::Folder& to, std::string t
         if (!copy) {
             // No handle to spare: this one goes in place on its own.
             error = to.sync_file_system();
+            if (!error && !set_aside(to, target, source, destination, size)) {
+                to.remove_file(temporary);
+                return set_aside_refused();
+            }
             if (!error) {
                 error = to.rename(temporary, target);
             }
@@ -65,6 +81,13 @@ void ReplacementBatch::commit(const Failed& failed)
     for (const Waiting& copy : waiting_) {
         std::error_code error = synced;
         int held = -1;
+        if (!error && !set_aside(*copy.folder, copy.target, copy.source, copy.destination, copy.size)) {
+            copy.folder->remove_file(copy.temporary);
+            if (failed) {
+                failed(copy.source, copy.destination, set_aside_refused(), copy.size);
+            }
+            continue; // the old copy stays
+        }
         if (!error) {
             held = release_ != nullptr ? release_->hold(*copy.folder, copy.target) : -1;
             error = copy.folder->rename(copy.temporary, copy.target);

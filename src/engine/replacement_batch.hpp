@@ -13,6 +13,10 @@
 
 namespace FileSync {
 
+// The error of a replacement whose old copy could not be moved aside: the
+// old copy stays, the new one is dropped, and the hook has said why.
+std::error_code set_aside_refused();
+
 // New copies that are to replace older ones, complete, each waiting in its
 // temporary file beside its target. The old copy is traded for the new one
 // only once the new one is on the device: the batch puts the copy's file
@@ -25,6 +29,14 @@ public:
     // the temporary file is removed.
     using Failed = std::function<void(const std::string& source, const std::string& destination,
                                       const std::error_code& error, std::uint64_t size)>;
+
+    // Asked once a new copy is on the device, just before it takes the old
+    // copy's place: moves the old copy aside (into the versions). False
+    // keeps the old copy where it is and drops the new one; the hook has
+    // said why, and `failed` hears of it with set_aside_refused().
+    using SetAside = std::function<bool(const FileUtils::Folder& folder, const std::string& target,
+                                        const std::string& source, const std::string& destination,
+                                        std::uint64_t size)>;
 
     explicit ReplacementBatch(StorageRelease* release = nullptr) : release_(release) {}
     ~ReplacementBatch();
@@ -42,6 +54,15 @@ public:
     bool empty() const { return waiting_.empty(); }
     // On the device, then in place; failures told to `failed`.
     void commit(const Failed& failed = {});
+    // Every replacement from now on moves its old copy aside first.
+    void set_aside_with(SetAside hook) { set_aside_ = std::move(hook); }
+    // The old copy `target` of `folder` moved aside, where a hook asks for
+    // it (true when there is none).
+    bool set_aside(const FileUtils::Folder& folder, const std::string& target, const std::string& source,
+                   const std::string& destination, std::uint64_t size) const
+    {
+        return !set_aside_ || set_aside_(folder, target, source, destination, size);
+    }
 
 private:
     struct Waiting {
@@ -54,6 +75,7 @@ private:
     };
 
     StorageRelease* release_;
+    SetAside set_aside_;
     std::vector<Waiting> waiting_;
     std::vector<std::shared_ptr<const FileUtils::Folder>> folders_;
     std::uint64_t bytes_ = 0;

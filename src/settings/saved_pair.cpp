@@ -38,9 +38,10 @@ std::optional<std::string> string_member(const nlohmann::json& object, const cha
 
 } // namespace
 
-std::string settings_text(const std::string& left_path, const std::string& right_path)
+std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions)
 {
-    return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) + "}";
+    return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) +
+           (keep_versions ? ", \"keep_versions\": true}" : "}");
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -50,13 +51,27 @@ SavedPair parse_settings(const std::string& text)
         return {};
     }
     bool valid = true;
-    SavedPair pair{string_member(document, "left_path", valid), string_member(document, "right_path", valid)};
-    return valid ? pair : SavedPair{};
+    SavedPair pair;
+    pair.left = string_member(document, "left_path", valid);
+    pair.right = string_member(document, "right_path", valid);
+    if (!valid) {
+        return {};
+    }
+    if (const auto keep = document.find("keep_versions"); keep != document.end() && !keep->is_null()) {
+        if (keep->is_boolean()) {
+            pair.keep_versions = keep->get<bool>();
+        } else {
+            pair.problem = "The setting keep_versions is neither true nor false (" + keep->dump() +
+                           "): versions are not kept";
+        }
+    }
+    return pair;
 }
 
-void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path)
+void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path,
+                      bool keep_versions)
 {
-    const std::string text = settings_text(left_path, right_path);
+    const std::string text = settings_text(left_path, right_path, keep_versions);
     std::error_code error;
     std::filesystem::create_directories(to_path(where.dir), error);
     if (error) {

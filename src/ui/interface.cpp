@@ -15,7 +15,8 @@ DiskAccess real_disk()
 Interface::Interface(WindowView& view, const RootPair& roots, FileUtils::ConfigLocation settings, DiskAccess disk,
                      WorkerSet::Starter start_thread)
     : view_(view), settings_(std::move(settings)), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
-      workers_(std::move(start_thread))
+      workers_(std::move(start_thread)), keep_versions_(roots.keep_versions),
+      settings_problem_(roots.settings_problem)
 {
 }
 
@@ -28,6 +29,9 @@ void Interface::start()
 {
     view_.show_root(SideId::left, path_label_text(left_side.path()));
     view_.show_root(SideId::right, path_label_text(right_side.path()));
+    if (!settings_problem_.empty()) {
+        set_action(settings_problem_);
+    }
     view_.show_panel(panel_.state());
     start_refresh();
 }

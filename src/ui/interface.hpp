@@ -68,6 +68,10 @@ public:
     void sync_directories();
     // One wheel event over either list: one row up (positive delta) or down.
     void sync_scroll(int delta);
+    // The "Garder les versions (30 jours)" box: the next mirrors keep what
+    // they replace or delete in the right root's .zembrill-versions. Saved
+    // with the roots.
+    void set_keep_versions(bool on);
 
     // ---- the view's timers ----------------------------------------------
     // About display rate: shows the panel's latest state and carries out
@@ -110,6 +114,7 @@ public:
     std::optional<Selection> selection() const { return selected_; }
     PanelState panel_state() const { return panel_.state(); }
     int mirrors_started() const { return mirrors_started_.load(); }
+    bool keep_versions() const { return keep_versions_; }
     // While a mirror runs, the status line, bars, action and statistics are
     // its own, until it has reset them and refreshes the lists.
     bool mirror_running() const { return mirror_owns_panel_.load(); }
@@ -144,6 +149,9 @@ private:
     // On the interface thread once a mirror is over: a save failure held
     // back is shown, and the selection counted again as the copy now is.
     void mirror_finished(const std::string& item);
+    // Writes the roots and the versions box to the settings file; a failure
+    // is said in the action line (once a running mirror gives it back).
+    void save_settings();
 
     WindowView& view_;
     const FileUtils::ConfigLocation settings_;
@@ -158,6 +166,8 @@ private:
     PostedTasks posted_;
 
     std::optional<Selection> selected_;     // interface thread only
+    bool keep_versions_ = false;            // interface thread only
+    std::string settings_problem_;          // said at start
     // A failure to show once the running mirror has given the action line
     // back (a root saved during the mirror).
     std::string deferred_action_;           // interface thread only

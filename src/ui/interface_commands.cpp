@@ -96,8 +96,19 @@ void Interface::ask_directory(SideId side_id)
     view_.show_root(side_id, path_label_text(*chosen));
     recount_selection();
     start_refresh();
+    save_settings();
+}
+
+void Interface::set_keep_versions(bool on)
+{
+    keep_versions_ = on;
+    save_settings();
+}
+
+void Interface::save_settings()
+{
     try {
-        FileUtils::save_directories(settings_, left_side.path(), right_side.path());
+        FileUtils::save_directories(settings_, left_side.path(), right_side.path(), keep_versions_);
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {
@@ -122,7 +133,12 @@ void Interface::sync_directories()
     ++mirrors_started_;
     const std::string source = FileUtils::join_path(left_side.path(), item);
     const std::string target = FileUtils::join_path(right_side.path(), item);
-    const bool started = start_worker([this, source, target, item, options = mirror_options](std::stop_token stop) mutable {
+    FileSync::MirrorOptions options = mirror_options;
+    if (keep_versions_) {
+        options.versions.folder = FileUtils::join_path(right_side.path(), FileSync::versions_folder_name);
+        options.versions.prefix = {FileUtils::parent_and_name(target).name};
+    }
+    const bool started = start_worker([this, source, target, item, options = std::move(options)](std::stop_token stop) mutable {
         // However the run ends (even by an exception), the window has its
         // panel and "Synchroniser" back, and hears of the end once.
         struct Running {

@@ -41,7 +41,9 @@ void Interface::update_listboxes()
     input->left_root = left_side.path();
     input->right_root = right_side.path();
     const std::vector<std::string> left_names = disk_.list_root(input->left_root);
-    const std::vector<std::string> right_names = disk_.list_root(input->right_root);
+    std::vector<std::string> right_names = disk_.list_root(input->right_root);
+    // The versions the mirror keeps are ours, never an item of the copy.
+    std::erase(right_names, std::string(FileSync::versions_folder_name) + "/");
     left_side.note_root_seen(input->left_root, disk_.exists(input->left_root));
     const bool copy_there = disk_.exists(input->right_root);
     right_side.note_root_seen(input->right_root, copy_there);

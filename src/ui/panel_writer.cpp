@@ -71,6 +71,9 @@ void PanelWriter::entry(const FileSync::EntryInHand& entry)
     case EntryVerb::deleting_folder:
         panel_.set_action("Deleting directory " + entry.destination);
         break;
+    case EntryVerb::versioning:
+        panel_.set_action("Versioning " + entry.destination);
+        break;
     }
     panel_.flush();
 }
@@ -123,13 +126,21 @@ bool PanelWriter::mirror_ended(const FileSync::MirrorResult& result)
         panel_.flush();
         return !result.refused;
     }
+    // A run that left anything out keeps its last failure in sight; else
+    // one that kept entries in the versions says how many.
+    const bool kept = result.entries_versioned > 0 && last_left_out_.empty();
+    const std::string action = !last_left_out_.empty() ? last_left_out_
+                               : kept                  ? versions_kept_text(result.entries_versioned)
+                                                       : std::string("\n");
     if (transferred_) {
         panel_.set_status(FileSync::at_rest_status);
-        // A run that left anything out keeps its last failure in sight.
-        panel_.set_action(last_left_out_.empty() ? std::string("\n") : last_left_out_);
+        panel_.set_action(action);
         panel_.set_statistics("\n\n\n\n");
         panel_.set_bar_value(ProgressBar::files, 0);
         panel_.set_bar_value(ProgressBar::size, 0);
+        panel_.flush();
+    } else if (kept) {
+        panel_.set_action(action);
         panel_.flush();
     }
     return true;
@@ -156,6 +167,11 @@ void PanelWriter::count_ended(const FileSync::CountResult& result)
     panel_.set_status(FileSync::at_rest_status);
     panel_.set_summary(count_summary(result));
     panel_.flush();
+}
+
+std::string versions_kept_text(std::int64_t entries)
+{
+    return std::to_string(entries) + " entries kept in versions";
 }
 
 std::string count_summary(const FileSync::CountResult& count)

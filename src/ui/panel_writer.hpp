@@ -42,6 +42,9 @@ private:
     bool transferred_ = false;  // a tree was measured and transferred
 };
 
+// What a mirror's end leaves in the action line when it kept entries in the versions.
+std::string versions_kept_text(std::int64_t entries);
+
 // The three-line summary: up to date, out of date, and present on one side only.
 std::string count_summary(const FileSync::CountResult& count);
 

@@ -26,6 +26,13 @@ RootPair choose_roots(const FileUtils::SavedPair& saved, const std::vector<std::
     return {"C:\\", "D:\\"};
 }
 
+RootPair with_saved_settings(RootPair roots, const FileUtils::SavedPair& saved)
+{
+    roots.keep_versions = saved.keep_versions;
+    roots.settings_problem = saved.problem;
+    return roots;
+}
+
 RootPair roots_without_drives(const std::string& home, const std::string& user,
                               const std::function<std::vector<std::string>(const std::string&)>& subfolders)
 {

@@ -10,6 +10,8 @@
 struct RootPair {
     std::string left;
     std::string right;
+    bool keep_versions = false;        // the "Garder les versions" box as saved
+    std::string settings_problem = {}; // a saved setting that could not be taken, shown at start
 };
 
 // Drive roots "A:\" to "Z:\" that exist, in letter order.
@@ -24,8 +26,11 @@ RootPair choose_roots(const FileUtils::SavedPair& saved, const std::vector<std::
 RootPair roots_without_drives(const std::string& home, const std::string& user,
                               const std::function<std::vector<std::string>(const std::string&)>& subfolders);
 
-// The roots this machine starts with when nothing usable is saved.
+// The roots this machine starts with when nothing usable is saved, with
+// the settings saved beside them.
 RootPair start_roots(const FileUtils::SavedPair& saved);
+// The roots with the saved settings that go with them.
+RootPair with_saved_settings(RootPair roots, const FileUtils::SavedPair& saved);
 
 // Where the folder dialog opens when a side's root does not exist.
 std::string dialog_fallback_folder();

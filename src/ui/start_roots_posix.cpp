@@ -25,10 +25,12 @@ std::vector<std::string> sorted_subfolders(const std::string& folder)
 RootPair start_roots(const FileUtils::SavedPair& saved)
 {
     if (saved.usable()) {
-        return {*saved.left, *saved.right};
+        return with_saved_settings({*saved.left, *saved.right}, saved);
     }
-    return roots_without_drives(dialog_fallback_folder(), FileUtils::environment_variable("USER").value_or(""),
-                                sorted_subfolders);
+    return with_saved_settings(roots_without_drives(dialog_fallback_folder(),
+                                                    FileUtils::environment_variable("USER").value_or(""),
+                                                    sorted_subfolders),
+                               saved);
 }
 
 std::string dialog_fallback_folder()

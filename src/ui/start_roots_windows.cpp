@@ -5,7 +5,7 @@
 
 RootPair start_roots(const FileUtils::SavedPair& saved)
 {
-    return choose_roots(saved, existing_drive_roots(FileUtils::exists));
+    return with_saved_settings(choose_roots(saved, existing_drive_roots(FileUtils::exists)), saved);
 }
 
 std::string dialog_fallback_folder()

@@ -31,12 +31,12 @@ std::ostream& operator<<(std::ostream& stream, const Case& c)
     return stream << c.name;
 }
 
-const std::string help_line = "zembrill-cli mirror LEFT RIGHT [--dry-run] [--json] [--quiet]";
+const std::string help_line = "zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--dry-run] [--json] [--quiet]";
 const std::string try_help = "; try zembrill-cli --help\n";
 
 const Case cases[] = {
     // Usage errors: 64 and one line naming the problem.
-    {"nothing", {}, 64, "", "zembrill-cli: no command given (mirror, count or check)" + try_help},
+    {"nothing", {}, 64, "", "zembrill-cli: no command given (mirror, count, check or versions)" + try_help},
     {"unknown_command", {"sync", "{left}", "{right}"}, 64, "", "zembrill-cli: unknown command 'sync'"},
     {"no_paths", {"mirror"}, 64, "", "zembrill-cli: mirror needs LEFT and RIGHT" + try_help},
     {"no_right", {"count", "{left}"}, 64, "", "zembrill-cli: count needs RIGHT after LEFT" + try_help},
@@ -46,6 +46,16 @@ const Case cases[] = {
     {"quiet_on_check", {"check", "{left}", "{same}", "--quiet"}, 64, "", "--quiet applies to mirror only"},
     {"empty_left", {"mirror", "", "{right}"}, 64, "", "zembrill-cli: LEFT is empty" + try_help},
     {"empty_right", {"check", "{left}", ""}, 64, "", "zembrill-cli: RIGHT is empty" + try_help},
+    {"versions_without_a_folder", {"mirror", "{left}", "{right}", "--versions"}, 64, "", "--versions needs a folder"},
+    {"versions_on_count", {"count", "{left}", "{same}", "--versions", "{root}/v"}, 64, "",
+     "--versions applies to mirror only"},
+    {"keep_days_alone", {"mirror", "{left}", "{right}", "--keep-days", "5"}, 64, "",
+     "--keep-days applies with --versions only"},
+    {"keep_days_zero", {"mirror", "{left}", "{right}", "--versions", "{root}/v", "--keep-days", "0"}, 64, "",
+     "--keep-days needs a whole number of days, 1 or more, not '0'"},
+    {"keep_days_not_a_number", {"mirror", "{left}", "{right}", "--versions", "{root}/v", "--keep-days", "7d"}, 64,
+     "", "not '7d'"},
+    {"versions_command_two_paths", {"versions", "{right}", "{left}"}, 64, "", "unexpected argument '"},
     // Help and version win over anything else on the line.
     {"help", {"--help"}, 0, help_line, ""},
     {"help_with_a_command", {"mirror", "{left}", "--bogus", "-h"}, 0, help_line, ""},

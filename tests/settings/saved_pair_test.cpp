@@ -74,9 +74,9 @@ protected:
         where_ = {path(folder), path(file)};
     }
 
-    void save_directories(const std::string& left, const std::string& right) const
+    void save_directories(const std::string& left, const std::string& right, bool keep_versions = false) const
     {
-        FileUtils::save_directories(where_, left, right);
+        FileUtils::save_directories(where_, left, right, keep_versions);
     }
 
     FileUtils::SavedPair load_directories() const { return FileUtils::load_directories(where_); }
@@ -148,6 +148,50 @@ TEST_F(SettingsFile, SaveRaisesWhenAFolderStandsForTheFileAndLeavesNoTemporary)
     EXPECT_THROW(save_directories("C:\\", "D:\\"), FileUtils::FsError);
     EXPECT_EQ(config_folder_names(), std::vector<std::string>{"directories.json"});
 }
+
+// The versions box beside the pair: written only when on, so a file with it
+// off is the line older versions wrote; read by them as the pair alone.
+TEST_F(SettingsFile, KeepVersionsIsSavedBesideThePairAndReadBack)
+{
+    save_directories("C:/a", "D:\\", true);
+    EXPECT_EQ(read_file(file), R"({"left_path": "C:/a", "right_path": "D:\\", "keep_versions": true})");
+    FileUtils::SavedPair pair = load_directories();
+    EXPECT_TRUE(pair.keep_versions);
+    EXPECT_TRUE(pair.usable());
+    EXPECT_EQ(pair.problem, "");
+    save_directories("C:/a", "D:\\", false);
+    EXPECT_EQ(read_file(file), R"({"left_path": "C:/a", "right_path": "D:\\"})");
+    EXPECT_FALSE(load_directories().keep_versions);
+}
+
+struct VersionsCase {
+    std::string name;
+    std::string member; // after the pair, or nothing
+    bool keep_versions;
+    bool problem; // reported, and taken as off
+};
+
+class VersionsSetting : public ::testing::TestWithParam<VersionsCase> {};
+
+TEST_P(VersionsSetting, IsReadWithoutEverLosingThePair)
+{
+    const std::string text = R"({"left_path": "C:/a", "right_path": "D:/b")" + GetParam().member + "}";
+    const FileUtils::SavedPair pair = parse_settings(text);
+    EXPECT_EQ(pair.keep_versions, GetParam().keep_versions);
+    EXPECT_EQ(!pair.problem.empty(), GetParam().problem) << pair.problem;
+    EXPECT_TRUE(pair.usable());
+    EXPECT_EQ(pair.left, "C:/a");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, VersionsSetting,
+    ::testing::Values(VersionsCase{"Missing", "", false, false}, VersionsCase{"On", R"(, "keep_versions": true)", true, false},
+                      VersionsCase{"Off", R"(, "keep_versions": false)", false, false},
+                      VersionsCase{"Null", R"(, "keep_versions": null)", false, false},
+                      VersionsCase{"Text", R"(, "keep_versions": "yes")", false, true},
+                      VersionsCase{"Number", R"(, "keep_versions": 1)", false, true},
+                      VersionsCase{"Object", R"(, "keep_versions": {"days": 30})", false, true}),
+    [](const ::testing::TestParamInfo<VersionsCase>& info) { return info.param.name; });
 
 struct LoadCase {
     std::string name;

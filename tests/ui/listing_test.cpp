@@ -93,7 +93,8 @@ TEST_P(RootsTest, SavedPairElseTheFirstTwoDrives)
     const Roots& roots = GetParam();
     FileUtils::SavedPair saved;
     if (*roots.saved_left != 0 || *roots.saved_right != 0) {
-        saved = {roots.saved_left, roots.saved_right};
+        saved.left = roots.saved_left;
+        saved.right = roots.saved_right;
     }
     const RootPair chosen = choose_roots(saved, split(roots.drives));
     EXPECT_EQ(chosen.left + "|" + chosen.right, roots.expected);

@@ -112,7 +112,7 @@ void WindowTest::make(const std::string& relative, std::uint64_t size) const
 
 Interface& WindowTest::open(DiskAccess disk)
 {
-    window = std::make_unique<Interface>(view, RootPair{left(), right()}, settings(), std::move(disk),
+    window = std::make_unique<Interface>(view, roots ? *roots : RootPair{left(), right()}, settings(), std::move(disk),
                                          [this](WorkerSet::Task task) {
                                              if (refuse_threads.load()) {
                                                  throw std::system_error(std::make_error_code(

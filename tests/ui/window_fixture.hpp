@@ -76,8 +76,10 @@ protected:
     // the temporary folder ("left/Photos/a.jpg").
     void make(const std::string& relative, std::uint64_t size = 0) const;
 
-    // The window on left/ and right/, once its first marking pass is over.
+    // The window on left/ and right/ (or on `roots` when set), once its
+    // first marking pass is over.
     Interface& open(DiskAccess disk = real_disk());
+    std::optional<RootPair> roots;
     // Closes the window as the person does, workers still running.
     void close();
     // Until every worker the window started has ended but `still_running`

@@ -5,8 +5,10 @@
 #include "ui/qt/elided_label.hpp"
 #include "ui/qt/side_panel.hpp"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -158,9 +160,15 @@ void QtWindow::build_stats_frame()
     stats_sync_label = left_label(layout, "\n\n\n\n");
     files_progress_bar = progress_bar(layout);
     size_progress_bar = progress_bar(layout);
+    auto* sync_row = new QHBoxLayout;
     stats_sync_button = new QPushButton(QStringLiteral("Synchroniser"));
-    layout->addWidget(stats_sync_button);
+    sync_row->addWidget(stats_sync_button, 1);
+    keep_versions_box = new QCheckBox(QStringLiteral("Garder les versions (30 jours)"));
+    keep_versions_box->setChecked(logic_->keep_versions());
+    sync_row->addWidget(keep_versions_box, 0);
+    layout->addLayout(sync_row);
     connect(stats_sync_button, &QPushButton::clicked, this, [this] { logic_->sync_directories(); });
+    connect(keep_versions_box, &QCheckBox::toggled, this, [this](bool on) { logic_->set_keep_versions(on); });
 }
 
 void QtWindow::process_queue()

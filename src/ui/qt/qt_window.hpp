@@ -11,6 +11,7 @@
 #include <memory>
 
 class ElidedLabel;
+class QCheckBox;
 class QLabel;
 class QMainWindow;
 class QProgressBar;
@@ -48,6 +49,7 @@ public:
     QProgressBar* files_progress_bar = nullptr;
     QProgressBar* size_progress_bar = nullptr;
     QPushButton* stats_sync_button = nullptr;
+    QCheckBox* keep_versions_box = nullptr; // beside "Synchroniser"
 
     // WindowView
     void show_rows(SideId side, const std::vector<std::string>& rows) override;

@@ -171,6 +171,9 @@ void Win32Window::create_controls()
         ::SendMessageW(*bar, PBM_SETPOS, 0, 0);
     }
     stats_sync_button = child(window_, WC_BUTTONW, L"Synchroniser", WS_TABSTOP | BS_PUSHBUTTON, sync_button_id);
+    keep_versions_box = child(window_, WC_BUTTONW, L"Garder les versions (30 jours)", WS_TABSTOP | BS_AUTOCHECKBOX,
+                              keep_versions_id);
+    ::SendMessageW(keep_versions_box, BM_SETCHECK, logic_->keep_versions() ? BST_CHECKED : BST_UNCHECKED, 0);
 
     // The whole text of an elided line shows when the pointer rests on it.
     tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -237,6 +240,7 @@ void Win32Window::lay_out()
     for (std::size_t i = 0; i < panel_elements; ++i) {
         move(panel[i], layout.panel[i]);
     }
+    move(keep_versions_box, layout.keep_versions_box);
 }
 
 COLORREF Win32Window::text_colour(HWND label) const

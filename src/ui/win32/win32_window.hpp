@@ -55,6 +55,7 @@ public:
     HWND files_progress_bar = nullptr;
     HWND size_progress_bar = nullptr;
     HWND stats_sync_button = nullptr;
+    HWND keep_versions_box = nullptr; // beside "Synchroniser"
 
     // WindowView
     void show_rows(SideId side, const std::vector<std::string>& rows) override;

@@ -123,6 +123,8 @@ void Win32Window::on_button(int id)
         logic_->ask_directory(SideId::right);
     } else if (id == sync_button_id) {
         logic_->sync_directories();
+    } else if (id == keep_versions_id) {
+        logic_->set_keep_versions(::SendMessageW(keep_versions_box, BM_GETCHECK, 0, 0) == BST_CHECKED);
     }
 }
 

@@ -9,5 +9,6 @@ inline constexpr int right_button_id = 102;
 inline constexpr int left_list_id = 111;
 inline constexpr int right_list_id = 112;
 inline constexpr int sync_button_id = 120;
+inline constexpr int keep_versions_id = 121;
 // The subclass of both lists.
 inline constexpr UINT_PTR list_subclass = 1;

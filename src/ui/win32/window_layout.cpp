@@ -42,7 +42,11 @@ WindowLayout lay_out_window(const LayoutMetrics& metrics)
         layout.panel[static_cast<std::size_t>(bar)] = rect(margin, y, full_width, bar_height);
         y += bar_height + gap;
     }
-    layout.panel[static_cast<std::size_t>(PanelElement::sync_button)] = rect(margin, y, full_width, button_height);
+    // The box keeps room for its label; the button has the rest of the line.
+    const int box_width = std::min(scaled(240), full_width / 2);
+    layout.panel[static_cast<std::size_t>(PanelElement::sync_button)] =
+        rect(margin, y, full_width - box_width - gap, button_height);
+    layout.keep_versions_box = rect(margin + full_width - box_width, y, box_width, button_height);
 
     const int column_width = (metrics.width - 3 * margin) / 2;
     for (std::size_t column = 0; column < 2; ++column) {

@@ -24,12 +24,14 @@ inline constexpr std::size_t panel_elements = 10;
 // Where every control goes in a client area: the two sides above (button,
 // root label, list; columns of equal width, the lists taking every spare
 // pixel of height), the status panel below at its natural height, each of
-// its elements as wide as the window.
+// its elements as wide as the window but the sync button, which shares
+// its line with the versions box.
 struct WindowLayout {
     std::array<RECT, 2> buttons{};
     std::array<RECT, 2> root_labels{};
     std::array<RECT, 2> lists{};
     std::array<RECT, panel_elements> panel{};
+    RECT keep_versions_box{}; // on the sync button's line, to its right
 };
 
 struct LayoutMetrics {

@@ -6,6 +6,7 @@
 #include "ui/qt/qt_window.hpp"
 #include "ui/qt/side_panel.hpp"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -35,6 +36,11 @@ public:
     }
 
     std::string left(const std::string& relative = "") const { return at("left", relative); }
+    // Where the window saves its roots: config/ of the temporary folder.
+    FileUtils::ConfigLocation settings() const
+    {
+        return {folder_.filePath("config").toStdString(), folder_.filePath("config/directories.json").toStdString()};
+    }
     std::string right(const std::string& relative = "") const { return at("right", relative); }
 
     static void make(const std::string& path, std::size_t size = 0)
@@ -46,10 +52,7 @@ public:
     QtWindow& open()
     {
         root_ = std::make_unique<QMainWindow>();
-        window_ = std::make_unique<QtWindow>(root_.get(), RootPair{left(), right()},
-                                             FileUtils::ConfigLocation{folder_.filePath("config").toStdString(),
-                                                                       folder_.filePath("config/directories.json")
-                                                                           .toStdString()});
+        window_ = std::make_unique<QtWindow>(root_.get(), RootPair{left(), right()}, settings());
         const bool marked = QTest::qWaitFor(
             [this] {
                 const QListWidget* rows = window_->side(SideId::left).listbox;
@@ -305,6 +308,32 @@ private slots:
         QVERIFY(std::filesystem::exists(fixture.right("other/Photos/a.jpg")));
         QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
         QCOMPARE(window.files_progress_bar->value(), 0);
+    }
+
+    // The versions box beside "Synchroniser": its state is the logic's, a
+    // click is saved, and the mirror then keeps what it deletes.
+    void the_versions_box_keeps_what_the_mirror_deletes()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("Photos/a.jpg"), 4);
+        fixture.make(fixture.right("Photos/old.jpg"), 1);
+        QtWindow& window = fixture.open();
+        QCheckBox* box = window.keep_versions_box;
+        QCOMPARE(box->text(), QStringLiteral("Garder les versions (30 jours)"));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(box->parentWidget(), window.stats_sync_button->parentWidget());
+        QCOMPARE(box->geometry().center().y(), window.stats_sync_button->geometry().center().y());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(window.logic().keep_versions());
+        QVERIFY(FileUtils::load_directories(fixture.settings()).keep_versions);
+
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_COMPARE(window.stats_action_label->full_text(), QStringLiteral("1 entries kept in versions"));
+        QVERIFY(!std::filesystem::exists(fixture.right("Photos/old.jpg")));
+        QVERIFY(std::filesystem::is_directory(fixture.right(".zembrill-versions")));
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::right).listbox), QStringList({"■ Photos/"}));
     }
 };
 

@@ -125,6 +125,11 @@ protected:
     }
 
     std::string left(const std::string& relative = "") const { return path(relative.empty() ? "left" : "left/" + relative); }
+    // Where the window saves its roots: config/ of the temporary folder.
+    FileUtils::ConfigLocation settings() const
+    {
+        return {path("config"), FileUtils::join_path(path("config"), "directories.json")};
+    }
     std::string right(const std::string& relative = "") const
     {
         return path(relative.empty() ? "right" : "right/" + relative);
@@ -133,9 +138,7 @@ protected:
     // Opens the window and waits until its first marking pass is shown.
     Win32Window& open()
     {
-        window_ = std::make_unique<Win32Window>(
-            RootPair{left(), right()},
-            FileUtils::ConfigLocation{path("config"), FileUtils::join_path(path("config"), "directories.json")});
+        window_ = std::make_unique<Win32Window>(RootPair{left(), right()}, settings());
         Win32Window& window = *window_;
         const bool marked = pump_until([&] {
             const std::vector<std::string> shown = rows(window.side(SideId::left).list);
@@ -387,6 +390,40 @@ TEST_F(Win32WindowTest, TheButtonsChooseAFolderAndMirror)
     EXPECT_FALSE(std::filesystem::exists(FileUtils::to_path(right("other/Photos/old.jpg"))));
     EXPECT_TRUE(pump_until([&] { return text(window.status_label) == "A l'arrêt"; }));
         EXPECT_EQ(::SendMessageW(window.files_progress_bar, PBM_GETPOS, 0, 0), 0);
+}
+
+// The versions box beside "Synchroniser": the logic's state, saved when
+// clicked; the mirror then moves what it deletes into the right root's
+// .zembrill-versions, which the right list never shows.
+TEST_F(Win32WindowTest, TheVersionsBoxKeepsWhatTheMirrorDeletes)
+{
+    write_file("left/Photos/a.jpg", 4);
+    write_file("right/Photos/old.jpg", 1);
+    Win32Window& window = open();
+    HWND box = window.keep_versions_box;
+    EXPECT_EQ(text(box), "Garder les versions (30 jours)");
+    EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    RECT box_area{};
+    RECT button_area{};
+    ::GetWindowRect(box, &box_area);
+    ::GetWindowRect(window.stats_sync_button, &button_area);
+    EXPECT_EQ(box_area.top, button_area.top);
+    EXPECT_GE(box_area.left, button_area.right);
+    ::SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(window.logic().keep_versions());
+    EXPECT_TRUE(FileUtils::load_directories(settings()).keep_versions);
+
+    click_row(window.side(SideId::left).list, 0);
+    EXPECT_TRUE(pump_until([&] { return text(window.stats_compare_label).find("fichiers") != std::string::npos; }));
+    ::SendMessageW(window.stats_sync_button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(pump_until([&] { return window.logic().panel_state().action == "1 entries kept in versions"; }));
+    EXPECT_FALSE(std::filesystem::exists(FileUtils::to_path(right("Photos/old.jpg"))));
+    const std::filesystem::path store = FileUtils::to_path(right(".zembrill-versions"));
+    ASSERT_TRUE(std::filesystem::is_directory(store));
+    const std::filesystem::path run = std::filesystem::directory_iterator(store)->path();
+    EXPECT_TRUE(std::filesystem::exists(run / "Photos" / "old.jpg"));
+    EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::right).list) == std::vector<std::string>{"■ Photos/"}; }));
 }
 
 // A path or action line never widens the window: it is cut in its middle,
