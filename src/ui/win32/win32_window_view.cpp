@@ -36,18 +36,33 @@ void show_bar(HWND bar, std::int64_t value, std::int64_t maximum)
     }
 }
 
-// Sets a list's row text in place: its selection and scroll position stay.
-// The list box has no way to change a text but deleting and inserting it;
-// the caller has turned the list's drawing off around this.
+// Sets a list's row text in place: its selection, focused row and scroll
+// position stay. The list box has no way to change a text but deleting and
+// inserting it; the caller has turned the list's drawing off around this.
+// The focused row matters: a key acts from it, and a list whose focused row
+// is not its selected one takes the next key to select the focused row
+// instead (Home then selected the row above the last, under Wine).
 void replace_row(HWND list, std::size_t index, const std::wstring& text)
 {
     const auto row = static_cast<WPARAM>(index);
     const LRESULT selected = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    const LRESULT focused = ::SendMessageW(list, LB_GETCARETINDEX, 0, 0);
     const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-    ::SendMessageW(list, LB_DELETESTRING, row, 0);
+    // The new text goes in before the old one goes: the list never has a
+    // row fewer, so a focused last row is never pulled up to the row above.
     ::SendMessageW(list, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(list, LB_DELETESTRING, row + 1, 0);
     if (selected == static_cast<LRESULT>(index)) {
         ::SendMessageW(list, LB_SETCURSEL, row, 0);
+    }
+    if (focused != LB_ERR && ::SendMessageW(list, LB_GETCARETINDEX, 0, 0) != focused) {
+        // A list of one selection moves its focused row with its selection
+        // only: LB_SETCARETINDEX is refused while a row is selected.
+        if (::SendMessageW(list, LB_GETCURSEL, 0, 0) == focused) {
+            ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(focused), 0);
+        } else {
+            ::SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(focused), FALSE);
+        }
     }
     if (::SendMessageW(list, LB_GETTOPINDEX, 0, 0) != top) {
         ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);

@@ -229,6 +229,35 @@ TEST_F(Win32WindowTest, OneWheelNotchMovesBothListsOneRow)
     EXPECT_EQ(rows(left_list)[5], "○ file105");
 }
 
+// A key acts from the selected row after markers changed rows above, at
+// and below it: a list box whose focused row had drifted from its selected
+// one (the last row focused, any row replaced) took the next key to select
+// the focused row instead.
+TEST_F(Win32WindowTest, KeysActFromTheSelectionAfterMarkers)
+{
+    make_rows(10);
+    Win32Window& window = open();
+    const HWND left_list = window.side(SideId::left).list;
+    struct Case {
+        int selected;
+        std::vector<int> marked;
+        WPARAM key;
+        LRESULT expected;
+    };
+    for (const Case& c : {Case{9, {3}, VK_HOME, 0}, Case{9, {9, 2}, VK_UP, 8}, Case{5, {1, 5, 8}, VK_DOWN, 6},
+                          Case{0, {0, 1}, VK_END, 9}}) {
+        click_row(left_list, c.selected);
+        for (const int row : c.marked) {
+            window.show_row(SideId::left, static_cast<std::size_t>(row), "■ file" + std::to_string(100 + row));
+        }
+        ASSERT_EQ(selected_row(left_list), c.selected);
+        ::SendMessageW(left_list, WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(selected_row(left_list), c.expected) << c.selected << " " << c.key;
+        ASSERT_TRUE(window.logic().selection());
+        EXPECT_EQ(window.logic().selection()->item, "file" + std::to_string(100 + c.expected));
+    }
+}
+
 // Counts the times a list's drawing is turned back on: each one costs the
 // system a redraw of the list (and under Wine, calls to its server).
 LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR count)
