@@ -258,19 +258,29 @@ TEST_F(Win32WindowTest, KeysActFromTheSelectionAfterMarkers)
     }
 }
 
-// Counts the times a list's drawing is turned back on: each one costs the
-// system a redraw of the list (and under Wine, calls to its server).
-LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR count)
+// What a drain costs a list: the times its drawing is turned back on (each
+// one a redraw of the list, and under Wine calls to its server), and the
+// rows inserted or deleted (each one moves every row below it).
+struct ListCost {
+    int redraws = 0;
+    int row_edits = 0;
+};
+
+LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR cost)
 {
     if (message == WM_SETREDRAW && wparam != FALSE) {
-        ++*reinterpret_cast<int*>(count);
+        ++reinterpret_cast<ListCost*>(cost)->redraws;
+    }
+    if (message == LB_INSERTSTRING || message == LB_DELETESTRING || message == LB_ADDSTRING) {
+        ++reinterpret_cast<ListCost*>(cost)->row_edits;
     }
     return ::DefSubclassProc(list, message, wparam, lparam);
 }
 
 // A drain's row changes are drawn once, not once a row: wide roots marked
-// row by row kept the window busy for minutes. The selection and the
-// scroll position stay as they were.
+// row by row kept the window busy for minutes. A marker inserts and deletes
+// no row (the lists draw the window's rows), so it costs the same at any
+// width. The selection and the scroll position stay as they were.
 TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
 {
     make_rows(200);
@@ -279,9 +289,9 @@ TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
     const HWND right_list = window.side(SideId::right).list;
     click_row(left_list, 5);
     wheel(left_list, left_list, -WHEEL_DELTA);
-    std::array<int, 2> redraws{};
-    ::SetWindowSubclass(left_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&redraws[0]));
-    ::SetWindowSubclass(right_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&redraws[1]));
+    std::array<ListCost, 2> costs{};
+    ::SetWindowSubclass(left_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&costs[0]));
+    ::SetWindowSubclass(right_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&costs[1]));
 
     window.logic().drain_budget = 1min; // the whole batch in one drain
     const std::uint64_t current = window.logic().list_generation();
@@ -292,8 +302,10 @@ TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
     ::RemoveWindowSubclass(left_list, &count_redraws, 1);
     ::RemoveWindowSubclass(right_list, &count_redraws, 1);
 
-    EXPECT_EQ(redraws[0], 1);
-    EXPECT_EQ(redraws[1], 1);
+    EXPECT_EQ(costs[0].redraws, 1);
+    EXPECT_EQ(costs[1].redraws, 1);
+    EXPECT_EQ(costs[0].row_edits, 0);
+    EXPECT_EQ(costs[1].row_edits, 0);
     EXPECT_EQ(rows(left_list)[0], "○ file100");
     EXPECT_EQ(rows(left_list)[199], "○ file299");
     EXPECT_EQ(selected_row(left_list), 5);
