@@ -10,6 +10,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -145,6 +146,22 @@ private:
     std::deque<std::future<bool>> pending_;
 };
 
+// What a listing told of an entry, when that is all the rule needs: a
+// file with its size, or, on the right (asked about as itself), a kind
+// that needs no size. A left link is asked about as what it names, which
+// no listing tells.
+std::optional<EntryStat> told(const NamedEntry* listed, bool left)
+{
+    if (listed == nullptr || listed->kind == EntryKind::missing) {
+        return std::nullopt;
+    }
+    if (listed->kind == EntryKind::file) {
+        return listed->sized ? std::optional<EntryStat>(EntryStat{EntryKind::file, listed->size, {}, {}})
+                             : std::nullopt;
+    }
+    return left ? std::nullopt : std::optional<EntryStat>(EntryStat{listed->kind, 0, {}, {}});
+}
+
 } // namespace
 
 bool is_lock_file(const std::string& name)
@@ -214,6 +231,19 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
     const Folder right = left ? right_root.open_child(entry, false, join_path(right_root.path(), name), error)
                               : Folder{};
     return left && right && TreeCheck(std::move(cancel)).run(left, right);
+}
+
+bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
+                 const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel)
+{
+    if (!ends_with_separator(name)) {
+        const std::optional<EntryStat> mine = told(left_listed, true);
+        const std::optional<EntryStat> theirs = told(right_listed, false);
+        if (mine && theirs) {
+            return entries_match(*mine, *theirs);
+        }
+    }
+    return items_match(left_root, right_root, name, std::move(cancel));
 }
 
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right,

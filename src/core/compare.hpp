@@ -42,4 +42,12 @@ bool items_match(const std::string& left, const std::string& right, std::stop_to
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
                  std::stop_token cancel = {});
 
+// The same, with what one listing of each root told of the item's name
+// (null where that listing did not have it). A file beside a file, both
+// with their listed sizes (Windows listings carry them), is decided from
+// the listings with no question to the disk: the answer is as fresh as the
+// listings. Anything else is asked as above.
+bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
+                 const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel = {});
+
 } // namespace FileUtils

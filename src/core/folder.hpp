@@ -46,10 +46,14 @@ struct EntryStat {
 };
 
 // A name as the listing gives it, with its kind where the listing tells it
-// without another question (`missing`: not told).
+// without another question (`missing`: not told), and a file's size where
+// the listing tells that too (Windows: the folder's listing carries sizes;
+// POSIX: it does not, and `sized` stays false).
 struct NamedEntry {
     std::string name;
     EntryKind kind = EntryKind::missing;
+    std::uint64_t size = 0;
+    bool sized = false; // `size` is the listing's answer for this file
 };
 
 // A folder held open so that everything done inside it names one entry of
@@ -121,6 +125,12 @@ private:
     bool mount_root_ = false; // the system says it is a mount's root
     NativeFolder native_{};
 };
+
+// How many questions about one entry (Folder::stat, Folder::open_child)
+// this thread has asked so far: the cost of wide roots is counted in them.
+std::uint64_t entry_questions_on_this_thread();
+// Counts one such question (the platform files' Folder calls it).
+void note_entry_question();
 
 // The identity of the entry at a path, links followed; unknown when it
 // cannot be asked.

@@ -10,7 +10,19 @@ bool absence(const std::error_code& error)
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
+thread_local std::uint64_t entry_questions = 0;
+
 } // namespace
+
+std::uint64_t entry_questions_on_this_thread()
+{
+    return entry_questions;
+}
+
+void note_entry_question()
+{
+    ++entry_questions;
+}
 
 EntryStat stat_path(const std::string& path, bool follow)
 {

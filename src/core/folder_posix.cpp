@@ -124,6 +124,7 @@ Folder Folder::open(const std::string& path, bool follow, std::error_code& error
 
 Folder Folder::open_child(const std::string& name, bool follow, std::string display, std::error_code& error) const
 {
+    note_entry_question();
     Folder folder;
     folder.path_ = std::move(display);
     folder.take(::openat(native_, name.c_str(), open_flags(follow)), error);
@@ -211,6 +212,7 @@ std::error_code Folder::list(std::vector<NamedEntry>& entries) const
 
 EntryStat Folder::stat(const std::string& name, bool follow) const
 {
+    note_entry_question();
     struct stat st {};
     const int failed = ::fstatat(native_, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
     return stat_answer(failed, st);

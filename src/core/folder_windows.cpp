@@ -204,6 +204,7 @@ Folder Folder::open(const std::string& path, bool follow, std::error_code& error
 
 Folder Folder::open_child(const std::string& name, bool follow, std::string display, std::error_code& error) const
 {
+    note_entry_question();
     Folder folder;
     folder.path_ = std::move(display);
     std::wstring native = child(native_, name);
@@ -237,7 +238,13 @@ std::error_code Folder::list(std::vector<NamedEntry>& entries) const
         } catch (const std::exception&) {
             continue; // an unpaired surrogate: no call could name it again
         }
-        entries.push_back({std::move(text), kind_of(found.dwFileAttributes)});
+        NamedEntry entry{std::move(text), kind_of(found.dwFileAttributes)};
+        // The listing's size: no handle per file is needed to compare sizes.
+        if (entry.kind == EntryKind::file) {
+            entry.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            entry.sized = true;
+        }
+        entries.push_back(std::move(entry));
     } while (::FindNextFileW(search, &found));
     const DWORD code = ::GetLastError();
     if (code != ERROR_NO_MORE_FILES) {
@@ -250,6 +257,7 @@ std::error_code Folder::list(std::vector<NamedEntry>& entries) const
 
 EntryStat Folder::stat(const std::string& name, bool follow) const
 {
+    note_entry_question();
     return ask(child(native_, name), follow);
 }
 

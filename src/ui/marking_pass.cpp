@@ -5,14 +5,43 @@
 #include "core/path_text.hpp"
 
 #include <exception>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Both roots are opened once for the whole pass: each item is then one
-// question per side, not a walk of its whole path.
+using Listing = std::unordered_map<std::string, FileUtils::NamedEntry>;
+
+// A root's names as one listing tells them (none when it cannot be listed).
+Listing list_root(const FileUtils::Folder& root)
+{
+    Listing listing;
+    std::vector<FileUtils::NamedEntry> entries;
+    if (root && !root.list(entries)) {
+        listing.reserve(entries.size());
+        for (FileUtils::NamedEntry& entry : entries) {
+            std::string name = entry.name;
+            listing.emplace(std::move(name), std::move(entry));
+        }
+    }
+    return listing;
+}
+
+const FileUtils::NamedEntry* listed(const Listing& listing, const std::string& item)
+{
+    const auto found = listing.find(item);
+    return found == listing.end() ? nullptr : &found->second;
+}
+
+// Both roots are opened and listed once for the whole pass: a file item is
+// then decided from the listings where they tell its size (Windows), else
+// one question per side; never a walk of its whole path.
 struct Roots {
     FileUtils::Folder left;
     FileUtils::Folder right;
+    Listing left_listing = list_root(left);
+    Listing right_listing = list_root(right);
 };
 
 bool same_on_both_sides(const Roots& roots, const std::string& item, const std::string& left, const std::string& right,
@@ -20,7 +49,8 @@ bool same_on_both_sides(const Roots& roots, const std::string& item, const std::
 {
     try {
         if (roots.left && roots.right) {
-            return FileUtils::items_match(roots.left, roots.right, item, stop);
+            return FileUtils::items_match(roots.left, roots.right, item, listed(roots.left_listing, item),
+                                          listed(roots.right_listing, item), stop);
         }
         return FileUtils::items_match(left, right, stop);
     } catch (const std::exception&) {

@@ -21,8 +21,11 @@ struct MarkingInput {
 };
 
 // Marks each item as the same on both sides or not, posting one message per
-// item and a final "done". An item whose comparison fails (an entry vanished
-// or unreadable) is marked different and the pass goes on. A stop request (a
+// item and a final "done". The pass lists each root once: a file pair whose
+// listings tell their sizes (Windows) is marked from them with no question
+// per item, so its marker is as fresh as that listing (the next pass
+// refreshes it). An item whose comparison fails (an entry vanished or
+// unreadable) is marked different and the pass goes on. A stop request (a
 // newer refresh, or the window closing) ends the pass at the next item, or
 // inside a tree check, without "done".
 void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::stop_token stop);

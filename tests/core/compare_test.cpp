@@ -211,6 +211,45 @@ TEST_F(Compare, ItemsMatchByKindThenSizeThenContents)
 #endif
 }
 
+// What the roots' listings told decides a file item when it tells all the
+// rule needs (a left file with its size, a right entry with its size or a
+// kind that needs none): no question is asked, and the answer is the
+// listing's even where the disk has changed since. Anything else is asked.
+TEST_F(Compare, ItemsMatchFromTheListingsWhereTheyTellEnough)
+{
+    using FileUtils::EntryKind;
+    using FileUtils::NamedEntry;
+    build("left", {{"a.txt", 3}, {"Photos/x", 1}});
+    build("right", {{"a.txt", 3}, {"Photos/x", 1}});
+    std::error_code error;
+    const FileUtils::Folder left_root = FileUtils::Folder::open(path("left"), true, error);
+    const FileUtils::Folder right_root = FileUtils::Folder::open(path("right"), true, error);
+    ASSERT_TRUE(left_root && right_root);
+    const NamedEntry five{"a.txt", EntryKind::file, 5, true};
+    const NamedEntry four{"a.txt", EntryKind::file, 4, true};
+    const NamedEntry unsized{"a.txt", EntryKind::file, 0, false}; // a POSIX listing
+    const NamedEntry folder{"a.txt", EntryKind::folder, 0, false};
+    const NamedEntry link{"a.txt", EntryKind::link, 0, false};
+    struct Case {
+        const char* item;
+        const NamedEntry* left;
+        const NamedEntry* right;
+        bool same;
+        bool asked; // the disk was asked (where on disk both sides hold 3 bytes)
+    };
+    for (const Case& c : {Case{"a.txt", &five, &five, true, false}, Case{"a.txt", &five, &four, false, false},
+                          Case{"a.txt", &five, &folder, false, false}, Case{"a.txt", &five, &link, false, false},
+                          Case{"a.txt", &unsized, &five, true, true}, Case{"a.txt", &five, &unsized, true, true},
+                          Case{"a.txt", &link, &five, true, true}, Case{"a.txt", nullptr, &five, true, true},
+                          Case{"a.txt", &five, nullptr, true, true}, Case{"Photos/", &five, &five, true, true}}) {
+        SCOPED_TRACE(std::string(c.item) + (c.left ? " left " + std::to_string(static_cast<int>(c.left->kind)) : " left none") +
+                     (c.right ? " right " + std::to_string(static_cast<int>(c.right->kind)) : " right none"));
+        const std::uint64_t before = FileUtils::entry_questions_on_this_thread();
+        EXPECT_EQ(FileUtils::items_match(left_root, right_root, c.item, c.left, c.right), c.same);
+        EXPECT_EQ(FileUtils::entry_questions_on_this_thread() != before, c.asked);
+    }
+}
+
 TEST_F(Compare, TreeCheckLooksNoFurtherThanTheFirstDifference)
 {
     // The top folder's sizes are handed out, and taken, before those below.

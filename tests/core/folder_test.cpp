@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,36 @@ TEST_F(FolderTest, FollowsTheFolderItWasOpenedOn)
 #endif
     EXPECT_NE(FileUtils::identity_of(path("dir")), dir.identity());
     EXPECT_EQ(FileUtils::identity_of(path("moved")), dir.identity());
+}
+
+// A listing tells each name's kind, and on Windows a file's size as well:
+// the marking pass then asks no question per file. A listed size is the
+// size a question gives; a folder, a link or anything else has none listed.
+TEST_F(FolderTest, ListingTellsFileSizesWhereTheSystemListsThem)
+{
+    std::error_code error;
+    const Folder dir = Folder::open(path("dir"), false, error);
+    ASSERT_TRUE(dir);
+    std::vector<FileUtils::NamedEntry> entries;
+    ASSERT_FALSE(dir.list(entries));
+    const std::uint64_t asked = FileUtils::entry_questions_on_this_thread();
+    int files = 0;
+    for (const FileUtils::NamedEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+#ifdef _WIN32
+        EXPECT_EQ(entry.sized, entry.kind == EntryKind::file);
+#else
+        EXPECT_FALSE(entry.sized);
+#endif
+        if (entry.sized) {
+            ++files;
+            EXPECT_EQ(entry.size, entry.name == "file.txt" ? 7U : 0U);
+        }
+    }
+    EXPECT_EQ(FileUtils::entry_questions_on_this_thread(), asked); // the listing asked nothing per name
+#ifdef _WIN32
+    EXPECT_EQ(files, 2); // file.txt and empty; links, if any, are reparse points
+#endif
 }
 
 TEST_F(FolderTest, OpeningWhatIsNoFolderFails)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "window_fixture.hpp"
 
+#include "core/folder.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -148,6 +150,45 @@ TEST_F(MarkingTest, AnOvertakenRefreshShowsNothing)
     ASSERT_TRUE(wait_until([&] { return logic.list_generation() == chosen; }));
     EXPECT_EQ(view.list(SideId::right), Rows({"○ new.txt", ""}));
     EXPECT_EQ(view.list(SideId::left), Rows({"", "○ old.txt"}));
+}
+
+// The pass lists each root once and marks a file pair from the listings
+// where they tell sizes (Windows): no question per item, whatever the
+// width of the roots. Where listings tell no sizes (POSIX), one question
+// per side. Folders are still checked on the disk.
+TEST_F(MarkingTest, APassOverFilesAsksNothingPerFileWhereListingsTellSizes)
+{
+    MarkingInput input;
+    input.generation = 3;
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = "f" + std::to_string(100 + i);
+        make("left/" + name, 4);
+        make("right/" + name, i % 10 == 0 ? 5 : 4);
+        input.items.push_back(name);
+        input.left_names.insert(name);
+        input.right_names.insert(name);
+    }
+    input.left_root = left();
+    input.right_root = right();
+    UpdateQueue queue;
+    const std::uint64_t before = FileUtils::entry_questions_on_this_thread();
+    compare_directories(input, queue, {});
+    const std::uint64_t asked = FileUtils::entry_questions_on_this_thread() - before;
+#ifdef _WIN32
+    EXPECT_EQ(asked, 0U);
+#else
+    EXPECT_EQ(asked, 2U * input.items.size());
+#endif
+    int same = 0;
+    int marked = 0;
+    while (const auto message = queue.try_pop()) {
+        if (message->kind == Kind::both) {
+            ++marked;
+            same += message->same ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(marked, 50);
+    EXPECT_EQ(same, 45);
 }
 
 // A stopped pass posts nothing more, not even "done": the newer pass's

@@ -149,9 +149,13 @@ void Win32Window::create_controls()
         controls.button = child(window_, WC_BUTTONW, L"Changer de directory", WS_TABSTOP | BS_PUSHBUTTON,
                                 left ? left_button_id : right_button_id);
         controls.label = create_line_label();
-        // No scroll bar: the wheel moves both lists together.
+        // No scroll bar: the wheel moves both lists together. No strings
+        // either: the rows are the logic's, drawn by the window (a marker
+        // is then one row drawn again, whatever the width of the list).
         controls.list = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
-                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                              LBS_OWNERDRAWFIXED | LBS_NODATA,
+                                          0,
                                           0, 0, 0, window_,
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(left ? left_list_id : right_list_id)),
                                           instance(), nullptr);
@@ -211,6 +215,11 @@ void Win32Window::apply_font(UINT dpi)
     line_height_ = metrics.tmHeight + metrics.tmExternalLeading;
     ::SelectObject(context, previous);
     ::ReleaseDC(window_, context);
+    for (const SideControls& controls : sides_) {
+        if (controls.list != nullptr) {
+            ::SendMessageW(controls.list, LB_SETITEMHEIGHT, 0, line_height_);
+        }
+    }
     ::EnumChildWindows(
         window_,
         [](HWND control, LPARAM font) {
@@ -292,8 +301,18 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             on_button(LOWORD(wparam));
         }
         return 0;
+    case WM_MEASUREITEM: {
+        // Asked once as each list is made; the font's own height follows.
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+        if (item->CtlType == ODT_LISTBOX) {
+            item->itemHeight = static_cast<UINT>(line_height_);
+            return TRUE;
+        }
+        break;
+    }
     case WM_DRAWITEM:
-        if (draw_line_label(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) {
+        if (draw_line_label(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)) ||
+            draw_list_row(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) {
             return TRUE;
         }
         break;

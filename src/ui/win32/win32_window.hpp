@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -100,6 +101,10 @@ private:
     bool remember_focus(bool active);
     void report_failure(const char* what);
     bool draw_line_label(const DRAWITEMSTRUCT& item);
+    // Draws one row of a list from the logic's rows.
+    bool draw_list_row(const DRAWITEMSTRUCT& item);
+    // A list's row as the logic holds it, in UTF-16; none past the last.
+    std::optional<std::wstring> row_text(HWND list, WPARAM row) const;
     void answer_tooltip(NMTTDISPINFOW& request);
 
     HWND window_ = nullptr;
@@ -111,6 +116,9 @@ private:
     // A drain's row changes are drawn once, after the last of them.
     bool batching_rows_ = false;         // a drain is applying row changes
     std::array<bool, 2> rows_held_{};    // a list's drawing is off until the batch ends
+    // Each list's rows as drawn: the lists hold no strings of their own
+    // (LBS_NODATA), and answer LB_GETTEXT from these.
+    std::array<std::vector<std::wstring>, 2> rows_;
     HWND spacer_label_ = nullptr;
     HWND focused_ = nullptr; // the control to focus again when the window is active again
     std::map<HWND, LineLabel> line_labels_;

@@ -3,7 +3,10 @@
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_controls.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include <windowsx.h>
 
@@ -64,6 +67,19 @@ LRESULT Win32Window::list_message(HWND list, UINT message, WPARAM wparam, LPARAM
     if (message == WM_MOUSEWHEEL) {
         wheel(wparam, lparam);
         return 0;
+    }
+    // The list stores no strings: its texts are answered from the rows the
+    // window draws, for whoever reads it as a list box with strings.
+    if (message == LB_GETTEXTLEN || message == LB_GETTEXT) {
+        const std::optional<std::wstring> text = row_text(list, wparam);
+        if (!text) {
+            return LB_ERR;
+        }
+        if (message == LB_GETTEXT) {
+            std::copy(text->begin(), text->end(), reinterpret_cast<wchar_t*>(lparam));
+            reinterpret_cast<wchar_t*>(lparam)[text->size()] = L'\0';
+        }
+        return static_cast<LRESULT>(text->size());
     }
     if (message == WM_VSCROLL) {
         const LRESULT result = ::DefSubclassProc(list, message, wparam, lparam);

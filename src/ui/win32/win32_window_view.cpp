@@ -36,57 +36,72 @@ void show_bar(HWND bar, std::int64_t value, std::int64_t maximum)
     }
 }
 
-// Sets a list's row text in place: its selection and scroll position stay.
-// The list box has no way to change a text but deleting and inserting it;
-// the caller has turned the list's drawing off around this.
-void replace_row(HWND list, std::size_t index, const std::wstring& text)
-{
-    const auto row = static_cast<WPARAM>(index);
-    const LRESULT selected = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
-    const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-    ::SendMessageW(list, LB_DELETESTRING, row, 0);
-    ::SendMessageW(list, LB_INSERTSTRING, row, reinterpret_cast<LPARAM>(text.c_str()));
-    if (selected == static_cast<LRESULT>(index)) {
-        ::SendMessageW(list, LB_SETCURSEL, row, 0);
-    }
-    if (::SendMessageW(list, LB_GETTOPINDEX, 0, 0) != top) {
-        ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    }
-}
-
 } // namespace
 
 void Win32Window::show_rows(SideId which, const std::vector<std::string>& rows)
 {
     HWND list = side(which).list;
+    std::vector<std::wstring>& texts = rows_[index(which)];
+    texts.clear();
+    texts.reserve(rows.size());
+    for (const std::string& row : rows) {
+        texts.push_back(FileUtils::to_wide(row));
+    }
     ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    ::SendMessageW(list, LB_INITSTORAGE, rows.size(), static_cast<LPARAM>(rows.size() * 32));
-    for (const std::string& row : rows) {
-        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FileUtils::to_wide(row).c_str()));
-    }
+    ::SendMessageW(list, LB_SETCOUNT, texts.size(), 0);
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
 }
 
 void Win32Window::show_row(SideId which, std::size_t index, const std::string& text)
 {
-    HWND list = side(which).list;
-    const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-    if (count == LB_ERR || index >= static_cast<std::size_t>(count)) {
+    std::vector<std::wstring>& texts = rows_[this->index(which)];
+    if (index >= texts.size()) {
         return;
     }
-    // The list stops drawing at its first change of a batch and draws once
-    // at its end; one change alone is drawn at once.
+    // The row's text changes where the list reads it: no row is inserted or
+    // deleted, so the selection, focused row and scroll position stay. The
+    // list stops drawing at its first change of a batch and draws once at
+    // its end; one change alone is drawn at once.
+    texts[index] = FileUtils::to_wide(text);
     bool& held = rows_held_[this->index(which)];
     if (!held) {
-        ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        ::SendMessageW(side(which).list, WM_SETREDRAW, FALSE, 0);
         held = true;
     }
-    replace_row(list, index, FileUtils::to_wide(text));
     if (!batching_rows_) {
         draw_held_rows();
     }
+}
+
+std::optional<std::wstring> Win32Window::row_text(HWND list, WPARAM row) const
+{
+    const std::vector<std::wstring>& texts = rows_[list == sides_[0].list ? 0 : 1];
+    return row < texts.size() ? std::optional<std::wstring>(texts[row]) : std::nullopt;
+}
+
+bool Win32Window::draw_list_row(const DRAWITEMSTRUCT& item)
+{
+    if (item.CtlType != ODT_LISTBOX) {
+        return false;
+    }
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (const std::optional<std::wstring> text = row_text(item.hwndItem, item.itemID)) {
+        const HGDIOBJ previous = ::SelectObject(item.hDC, font_);
+        ::SetBkMode(item.hDC, TRANSPARENT);
+        ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT area = item.rcItem;
+        area.left += 2; // the margin of a list box's own rows
+        ::DrawTextW(item.hDC, text->c_str(), static_cast<int>(text->size()), &area,
+                    DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+        ::SelectObject(item.hDC, previous);
+    }
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        ::DrawFocusRect(item.hDC, &item.rcItem);
+    }
+    return true;
 }
 
 void Win32Window::draw_held_rows()

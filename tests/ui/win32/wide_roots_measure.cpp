@@ -25,12 +25,22 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void pump()
+// Handles one waiting message, as the program's own loop would; false
+// when none was waiting.
+bool pump_one()
 {
     MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+    if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        return false;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+    return true;
+}
+
+void pump()
+{
+    while (pump_one()) {
     }
 }
 
@@ -64,6 +74,10 @@ int main(int argc, char* argv[])
     std::printf("rows %ld, window up and listed: %.2f s\n", static_cast<long>(count), seconds_since(start));
     std::fflush(stdout);
 
+    // A list with nothing selected takes its first key to select its
+    // focused row, whatever the key: a row is selected first, as a person
+    // would have, so that each key moves the selection where it leads.
+    ::SendMessageW(left, LB_SETCURSEL, 0, 0);
     std::vector<double> waits;
     Clock::time_point last_key = Clock::now();
     int key = 0;
@@ -76,9 +90,11 @@ int main(int argc, char* argv[])
             break;
         }
         if (Clock::now() - last_report > std::chrono::seconds(5)) {
+            // Counted in the logic's rows: asking the list for 20,000 texts
+            // would cost the window's thread more than the figure is worth.
             std::size_t left_pending = 0;
-            for (LRESULT row = 0; row < count; ++row) {
-                left_pending += pending(row_text(left, row)) ? 1 : 0;
+            for (const std::string& row : window.logic().side(SideId::left).rows()) {
+                left_pending += row.rfind("...", 0) == 0 ? 1 : 0;
             }
             double slowest = 0;
             double sum = 0;
@@ -94,14 +110,16 @@ int main(int argc, char* argv[])
         }
         if (Clock::now() - last_key > std::chrono::milliseconds(500)) {
             // A key goes behind whatever the window has queued; it has
-            // acted once the selection moved.
-            const LRESULT before = ::SendMessageW(left, LB_GETCURSEL, 0, 0);
-            const WPARAM which = key++ % 2 == 0 ? VK_END : VK_HOME;
+            // acted once the selection is on the row it leads to (End: the
+            // last, Home: the first). Looked at after each message.
+            const bool end = key++ % 2 == 0;
+            const LRESULT wanted = end ? count - 1 : 0;
             const Clock::time_point sent = Clock::now();
-            ::PostMessageW(left, WM_KEYDOWN, which, 0);
-            while (::SendMessageW(left, LB_GETCURSEL, 0, 0) == before && seconds_since(sent) < 20) {
-                pump();
-                ::Sleep(1);
+            ::PostMessageW(left, WM_KEYDOWN, end ? VK_END : VK_HOME, 0);
+            while (::SendMessageW(left, LB_GETCURSEL, 0, 0) != wanted && seconds_since(sent) < 20) {
+                if (!pump_one()) {
+                    ::Sleep(1);
+                }
             }
             waits.push_back(seconds_since(sent));
             last_key = Clock::now();
@@ -115,8 +133,9 @@ int main(int argc, char* argv[])
         longest = std::max(longest, wait);
         total += wait;
     }
-    std::printf("keys during marking: %zu, mean %.3f s, longest %.3f s\n", waits.size(),
-                waits.empty() ? 0.0 : total / static_cast<double>(waits.size()), longest);
+    std::printf("keys during marking: %zu, first %.3f s, mean %.3f s, longest %.3f s\n", waits.size(),
+                waits.empty() ? 0.0 : waits.front(), waits.empty() ? 0.0 : total / static_cast<double>(waits.size()),
+                longest);
 
     // The parts alone: the marking pass with no window, then row changes.
     MarkingInput input;

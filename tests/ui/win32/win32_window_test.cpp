@@ -232,19 +232,58 @@ TEST_F(Win32WindowTest, OneWheelNotchMovesBothListsOneRow)
     EXPECT_EQ(rows(left_list)[5], "○ file105");
 }
 
-// Counts the times a list's drawing is turned back on: each one costs the
-// system a redraw of the list (and under Wine, calls to its server).
-LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR count)
+// A key acts from the selected row after markers changed rows above, at
+// and below it: a list box whose focused row had drifted from its selected
+// one (the last row focused, any row replaced) took the next key to select
+// the focused row instead.
+TEST_F(Win32WindowTest, KeysActFromTheSelectionAfterMarkers)
+{
+    make_rows(10);
+    Win32Window& window = open();
+    const HWND left_list = window.side(SideId::left).list;
+    struct Case {
+        int selected;
+        std::vector<int> marked;
+        WPARAM key;
+        LRESULT expected;
+    };
+    for (const Case& c : {Case{9, {3}, VK_HOME, 0}, Case{9, {9, 2}, VK_UP, 8}, Case{5, {1, 5, 8}, VK_DOWN, 6},
+                          Case{0, {0, 1}, VK_END, 9}}) {
+        click_row(left_list, c.selected);
+        for (const int row : c.marked) {
+            window.show_row(SideId::left, static_cast<std::size_t>(row), "■ file" + std::to_string(100 + row));
+        }
+        ASSERT_EQ(selected_row(left_list), c.selected);
+        ::SendMessageW(left_list, WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(selected_row(left_list), c.expected) << c.selected << " " << c.key;
+        ASSERT_TRUE(window.logic().selection());
+        EXPECT_EQ(window.logic().selection()->item, "file" + std::to_string(100 + c.expected));
+    }
+}
+
+// What a drain costs a list: the times its drawing is turned back on (each
+// one a redraw of the list, and under Wine calls to its server), and the
+// rows inserted or deleted (each one moves every row below it).
+struct ListCost {
+    int redraws = 0;
+    int row_edits = 0;
+};
+
+LRESULT CALLBACK count_redraws(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR cost)
 {
     if (message == WM_SETREDRAW && wparam != FALSE) {
-        ++*reinterpret_cast<int*>(count);
+        ++reinterpret_cast<ListCost*>(cost)->redraws;
+    }
+    if (message == LB_INSERTSTRING || message == LB_DELETESTRING || message == LB_ADDSTRING) {
+        ++reinterpret_cast<ListCost*>(cost)->row_edits;
     }
     return ::DefSubclassProc(list, message, wparam, lparam);
 }
 
 // A drain's row changes are drawn once, not once a row: wide roots marked
-// row by row kept the window busy for minutes. The selection and the
-// scroll position stay as they were.
+// row by row kept the window busy for minutes. A marker inserts and deletes
+// no row (the lists draw the window's rows), so it costs the same at any
+// width. The selection and the scroll position stay as they were.
 TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
 {
     make_rows(200);
@@ -253,9 +292,9 @@ TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
     const HWND right_list = window.side(SideId::right).list;
     click_row(left_list, 5);
     wheel(left_list, left_list, -WHEEL_DELTA);
-    std::array<int, 2> redraws{};
-    ::SetWindowSubclass(left_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&redraws[0]));
-    ::SetWindowSubclass(right_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&redraws[1]));
+    std::array<ListCost, 2> costs{};
+    ::SetWindowSubclass(left_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&costs[0]));
+    ::SetWindowSubclass(right_list, &count_redraws, 1, reinterpret_cast<DWORD_PTR>(&costs[1]));
 
     window.logic().drain_budget = 1min; // the whole batch in one drain
     const std::uint64_t current = window.logic().list_generation();
@@ -266,8 +305,10 @@ TEST_F(Win32WindowTest, ADrainOfManyMarkersRedrawsEachListOnce)
     ::RemoveWindowSubclass(left_list, &count_redraws, 1);
     ::RemoveWindowSubclass(right_list, &count_redraws, 1);
 
-    EXPECT_EQ(redraws[0], 1);
-    EXPECT_EQ(redraws[1], 1);
+    EXPECT_EQ(costs[0].redraws, 1);
+    EXPECT_EQ(costs[1].redraws, 1);
+    EXPECT_EQ(costs[0].row_edits, 0);
+    EXPECT_EQ(costs[1].row_edits, 0);
     EXPECT_EQ(rows(left_list)[0], "○ file100");
     EXPECT_EQ(rows(left_list)[199], "○ file299");
     EXPECT_EQ(selected_row(left_list), 5);
