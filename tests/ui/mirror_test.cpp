@@ -143,11 +143,7 @@ TEST_F(WindowMirrorTest, ACountAndAPassBesideAMirrorLeaveTheMirrorItsPanel)
     }
     make("left/Other/a.txt", 4);
     Interface& logic = open();
-    logic.on_select(SideId::left, 0);
-    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
-    hold_mirror();
-    logic.sync_directories();
-    ASSERT_TRUE(wait_until_mirror_held()); // at its first copy, after "Transferring files..."
+    ASSERT_TRUE(start_held_mirror(logic));
     logic.on_select(SideId::left, 1);
     ASSERT_TRUE(wait_until([&] { return view.panel.summary.ends_with("\n2 fichiers non présents (4.0o)"); }));
     ASSERT_TRUE(wait_for_workers(1)); // the count has ended; the held mirror has not

@@ -114,11 +114,7 @@ TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
     }
     make("elsewhere/Other/");
     Interface& logic = open();
-    logic.on_select(SideId::left, 0);
-    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
-    hold_mirror();
-    logic.sync_directories();
-    ASSERT_TRUE(wait_until_mirror_held()); // at its first copy, after "Transferring files..."
+    ASSERT_TRUE(start_held_mirror(logic));
     logic.apply_panel();
     view.statuses.clear();
     const std::uint64_t generation = logic.list_generation();
@@ -153,11 +149,7 @@ TEST_F(RootChangeTest, ASaveFailureDuringAMirrorShowsAfterIt)
     }
     make("elsewhere/");
     Interface& logic = open();
-    logic.on_select(SideId::left, 0);
-    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
-    hold_mirror();
-    logic.sync_directories();
-    ASSERT_TRUE(wait_until_mirror_held());
+    ASSERT_TRUE(start_held_mirror(logic));
     // The settings folder becomes a file: the roots cannot be saved.
     std::filesystem::remove_all(FileUtils::to_path(settings().dir));
     make("config", 1);

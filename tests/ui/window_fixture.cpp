@@ -149,6 +149,17 @@ void WindowTest::close()
     window.reset();
 }
 
+bool WindowTest::start_held_mirror(Interface& logic, std::size_t row)
+{
+    logic.on_select(SideId::left, row);
+    if (!wait_until([&] { return view.panel.status == "A l'arrêt"; })) {
+        return false;
+    }
+    hold_mirror();
+    logic.sync_directories();
+    return wait_until_mirror_held();
+}
+
 void WindowTest::hold_mirror()
 {
     window->mirror_options.on_action = [this](const FileSync::PlannedAction&) {

@@ -93,6 +93,9 @@ protected:
     // pending and the status line is back at rest.
     bool wait_until_marked(std::uint64_t after = 0);
 
+    // Selects the left row `row` and starts a mirror of it that waits at its
+    // first write (after "Transferring files...") until release_mirror().
+    bool start_held_mirror(Interface& logic, std::size_t row = 0);
     // The window's next mirrors wait at their first write until
     // release_mirror(); wait_until_mirror_held() waits for one to get there.
     void hold_mirror();
