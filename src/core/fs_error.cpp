@@ -45,7 +45,7 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
     case RunErrc::source_folder:
         return "It is a folder of the source";
     case RunErrc::versions_unusable:
-        return "Not mirrored: the versions folder " + path + " cannot be used";
+        return "Not mirrored: The versions folder " + path + " cannot be reached";
     case RunErrc::versions_is_copy:
         return "Not mirrored: " + path + " is where versions are kept";
     case RunErrc::versions_inside_source:
@@ -54,6 +54,21 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "Its place on the copy is where versions are kept: it is not mirrored";
     case RunErrc::version_not_kept:
         return "It could not be moved into the versions, so it stays";
+    case RunErrc::versions_named_as_root:
+        return "Not mirrored: The versions folder " + path + " must be named by its own name, not as a root or \".\"";
+    case RunErrc::versions_is_link:
+        return "Not mirrored: The versions folder " + path + " is a link: nothing is ever moved through a link";
+    case RunErrc::versions_not_folder:
+        return "Not mirrored: The versions folder " + path + " is not a folder";
+    case RunErrc::versions_other_drive:
+        return "Not mirrored: The versions folder " + path + " is not on the same drive as the copy " + other +
+               ": versions are moved there, never copied";
+    case RunErrc::versions_not_here:
+        return "The versions folder is not on the copy's drive here: it is left where it is";
+    case RunErrc::version_held:
+        return "The whole folder is left as it is, because of " + other;
+    case RunErrc::old_copy_not_kept:
+        return "The old copy " + other + " could not be kept in the versions, so it stays";
     }
     return "Unknown failure";
 }
@@ -73,6 +88,10 @@ bool whole_sentence(const std::error_code& code)
     case RunErrc::versions_unusable:
     case RunErrc::versions_is_copy:
     case RunErrc::versions_inside_source:
+    case RunErrc::versions_named_as_root:
+    case RunErrc::versions_is_link:
+    case RunErrc::versions_not_folder:
+    case RunErrc::versions_other_drive:
         return true;
     default:
         return false;
@@ -121,6 +140,12 @@ bool out_of_space(const std::error_code& error)
 Failure failure_at(const std::string& path, const std::error_code& code, const std::string& other_path)
 {
     return Failure{path, code, describe(code, path, other_path)};
+}
+
+Failure failure_because(const std::string& path, const std::error_code& code, const Failure& cause,
+                        const std::string& other_path)
+{
+    return Failure{path, code, describe(code, path, other_path) + ": " + cause.why};
 }
 
 std::string describe(const Failure& failure)

@@ -22,11 +22,18 @@ enum class RunErrc {
     source_inside_copy,       // the source lies below the copy
     file_onto_folder,         // the source is a file and the copy a folder
     source_folder,            // a right-hand folder is a folder of the source
-    versions_unusable,        // the versions folder cannot be used (the failure's sentence says why)
+    versions_unusable,        // the versions folder cannot be reached (its cause follows)
     versions_is_copy,         // the copy named is where versions are kept
     versions_inside_source,   // the versions folder lies below the source
     versions_place,           // a left entry's place on the copy is the versions folder
-    version_not_kept,         // an entry could not be moved into the versions (the failure's sentence says why)
+    version_not_kept,         // an entry could not be moved into the versions (its cause follows)
+    versions_named_as_root,   // the versions folder is named as a root or "."
+    versions_is_link,         // the versions folder is a link
+    versions_not_folder,      // the versions folder is a file or another kind of entry
+    versions_other_drive,     // the versions folder is on another drive than the copy
+    versions_not_here,        // a folder below the copy is on another drive than the versions
+    version_held,             // a folder holds something that cannot be moved (its cause follows)
+    old_copy_not_kept,        // a replaced file's old copy (the other path) could not be moved into the versions
 };
 
 // The category of RunErrc codes.
@@ -54,6 +61,11 @@ struct Failure {
 
 // The failure made from a code and the path (and other path) it concerns.
 Failure failure_at(const std::string& path, const std::error_code& code, const std::string& other_path = {});
+
+// The failure `code` at `path` (its sentence naming `other_path` where it
+// names one) that `cause` explains: the cause's sentence follows its own.
+Failure failure_because(const std::string& path, const std::error_code& code, const Failure& cause,
+                        const std::string& other_path = {});
 
 // The two-line form of a failure for the action line and the terminal:
 // "Error with {path}" and why; a refusal that names its folders is its own

@@ -170,8 +170,8 @@ private:
                 copy = open_copy_root(item.parent, options_.follow_right_item ? dir2_ : item.parent);
             }
             store_.emplace(options_.versions, std::chrono::system_clock::now());
-            if (const std::string problem = store_->open(copy); !problem.empty()) {
-                throw RunFailure{Failure{options_.versions.folder, RunErrc::versions_unusable, "Not mirrored: " + problem}, true};
+            if (const Failure problem = store_->open(copy)) {
+                throw RunFailure{problem, true};
             }
             left_out_.push_back({store_->holder().identity(), store_->name()});
             batch_.set_aside_with([this](const Folder& folder, const std::string& target, const std::string& source,
@@ -200,10 +200,8 @@ private:
     bool set_aside(const Folder& folder, const std::string& target, const std::string& source,
                    const std::string& destination)
     {
-        const std::string problem = store_->move(folder, target, false, relative_of(destination));
-        if (!problem.empty()) {
-            report(Failure{source, RunErrc::version_not_kept,
-                           "The old copy " + destination + " could not be kept in the versions, so it stays: " + problem});
+        if (const Failure problem = store_->move(folder, target, false, relative_of(destination))) {
+            report(FileUtils::failure_because(source, RunErrc::old_copy_not_kept, problem, destination));
             return false;
         }
         versioned(destination);
@@ -515,12 +513,12 @@ private:
     {
         announce(PlannedKind::version, path);
         if (!options_.dry_run) {
-            const std::string problem = store_->move(*parent, name, folder, relative_of(path), [this](const Folder& below) {
+            const Failure problem = store_->move(*parent, name, folder, relative_of(path), [this](const Folder& below) {
                 guard_source(below);
                 return false;
             });
-            if (!problem.empty()) {
-                report(Failure{path, RunErrc::version_not_kept, problem});
+            if (problem) {
+                report(FileUtils::failure_because(path, RunErrc::version_not_kept, problem));
                 ++result_.deletions_failed;
                 return false;
             }

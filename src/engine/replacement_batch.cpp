@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/replacement_batch.hpp"
 
+#include "core/fs_error.hpp"
+
 #include <algorithm>
 
 namespace FileSync {
@@ -12,18 +14,11 @@ constexpr std::size_t most_files = 512;
 constexpr std::size_t most_folders = 32;
 constexpr std::uint64_t most_bytes = std::uint64_t{256} << 20;
 
-class SetAsideCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "set aside"; }
-    std::string message(int) const override { return "The old copy could not be kept in the versions"; }
-};
-
 } // namespace
 
 std::error_code set_aside_refused()
 {
-    static const SetAsideCategory category;
-    return {1, category};
+    return FileUtils::RunErrc::old_copy_not_kept;
 }
 
 ReplacementBatch::~ReplacementBatch()

@@ -28,18 +28,18 @@ bool digits(std::string_view text, int& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// Another file system mounted somewhere below an entry to move: the rename
-// would carry it along, so the whole entry stays.
-struct Held {
-    std::string path;
-    std::string why;
-};
+using FileUtils::Failure;
+using FileUtils::RunErrc;
+using FileUtils::failure_at;
 
-Held held_below(const Folder& folder, const RemovalGuard& protect)
+// Another file system mounted somewhere below an entry to move (the rename
+// would carry it along), a folder of the source, or a folder that cannot
+// be looked into: the whole entry stays.
+Failure held_below(const Folder& folder, const RemovalGuard& protect)
 {
     std::vector<FileUtils::NamedEntry> entries;
     if (const std::error_code error = folder.list(entries)) {
-        return {folder.path(), FileUtils::describe(error, folder.path())};
+        return failure_at(folder.path(), error);
     }
     for (const FileUtils::NamedEntry& entry : entries) {
         EntryKind kind = entry.kind;
@@ -54,24 +54,22 @@ Held held_below(const Folder& folder, const RemovalGuard& protect)
         const Folder child = folder.open_child(entry.name, false, path, error);
         if (!child) {
             if (folder.stat(entry.name, false).kind == EntryKind::folder) {
-                return {path, FileUtils::describe(error, path)};
+                return failure_at(path, error);
             }
             continue; // a link or gone by now: it moves as itself
         }
         if (child.mounted_below(folder)) {
-            return {path, FileUtils::describe(FileUtils::RunErrc::mount_point, path)};
+            return failure_at(path, RunErrc::mount_point);
         }
         if (protect && protect(child)) {
-            return {path, FileUtils::describe(FileUtils::RunErrc::source_folder, path)};
+            return failure_at(path, RunErrc::source_folder);
         }
-        if (Held held = held_below(child, protect); !held.path.empty()) {
+        if (Failure held = held_below(child, protect)) {
             return held;
         }
     }
     return {};
 }
-
-const char* const other_drive_text = "The versions folder is not on the copy's drive here: it is left where it is";
 
 } // namespace
 
@@ -121,41 +119,40 @@ VersionStore::VersionStore(const VersionsOptions& options, std::chrono::system_c
 {
 }
 
-std::string VersionStore::open(const Folder& copy)
+Failure VersionStore::open(const Folder& copy)
 {
     const std::string& folder = options_.folder;
     const FileUtils::ParentAndName at = FileUtils::parent_and_name(folder);
     if (at.name.empty() || at.name == "." || at.name == "..") {
-        return "The versions folder " + folder + " must be named by its own name, not as a root or \".\"";
+        return failure_at(folder, RunErrc::versions_named_as_root);
     }
     name_ = at.name;
     std::error_code error;
     holder_ = Folder::open(at.parent, true, error);
     if (!holder_) {
-        return "The versions folder " + folder + " cannot be reached: " + FileUtils::describe(error, at.parent);
+        return FileUtils::failure_because(folder, RunErrc::versions_unusable, failure_at(at.parent, error));
     }
     const FileUtils::EntryStat there = holder_.stat(name_, false);
     if (there.kind == EntryKind::missing && there.error) {
-        return "The versions folder " + folder + " cannot be reached: " + FileUtils::describe(there.error, folder);
+        return FileUtils::failure_because(folder, RunErrc::versions_unusable, failure_at(folder, there.error));
     }
     if (there.kind == EntryKind::link) {
-        return "The versions folder " + folder + " is a link: nothing is ever moved through a link";
+        return failure_at(folder, RunErrc::versions_is_link);
     }
     if (there.kind != EntryKind::missing && there.kind != EntryKind::folder) {
-        return "The versions folder " + folder + " is not a folder";
+        return failure_at(folder, RunErrc::versions_not_folder);
     }
     const Folder* checked = &holder_;
     if (there.kind == EntryKind::folder) {
         store_ = holder_.open_child(name_, false, folder, error);
         if (!store_) {
-            return "The versions folder " + folder + " cannot be opened: " + FileUtils::describe(error, folder);
+            return FileUtils::failure_because(folder, RunErrc::versions_unusable, failure_at(folder, error));
         }
         identity_ = store_.identity();
         checked = &store_;
     }
     if (!checked->same_mount(copy)) {
-        return "The versions folder " + folder + " is not on the same drive as the copy " + copy.path() +
-               ": versions are moved there, never copied";
+        return failure_at(folder, RunErrc::versions_other_drive, copy.path());
     }
     return {};
 }
@@ -184,8 +181,8 @@ void VersionStore::remove_old_runs(std::chrono::system_clock::time_point now, co
     }
 }
 
-std::string VersionStore::move(const Folder& parent, const std::string& name, bool folder,
-                               const std::vector<std::string>& relative, const RemovalGuard& protect)
+Failure VersionStore::move(const Folder& parent, const std::string& name, bool folder,
+                           const std::vector<std::string>& relative, const RemovalGuard& protect)
 {
     const std::string display = FileUtils::join_path(parent.path(), name);
     if (folder) {
@@ -193,52 +190,52 @@ std::string VersionStore::move(const Folder& parent, const std::string& name, bo
         const Folder entry = parent.open_child(name, false, display, error);
         if (entry) {
             if (entry.mounted_below(parent)) {
-                return FileUtils::describe(FileUtils::RunErrc::mount_point, display);
+                return failure_at(display, RunErrc::mount_point);
             }
             if (protect && protect(entry)) {
-                return FileUtils::describe(FileUtils::RunErrc::source_folder, display);
+                return failure_at(display, RunErrc::source_folder);
             }
-            if (const Held held = held_below(entry, protect); !held.path.empty()) {
-                return held.why + " (" + held.path + "): the whole folder is left as it is";
+            if (const Failure held = held_below(entry, protect)) {
+                return FileUtils::failure_because(display, RunErrc::version_held, held, held.path);
             }
         } else if (parent.stat(name, false).kind == EntryKind::folder) {
-            return FileUtils::describe(error, display);
+            return failure_at(display, error);
         } // else a link or a file by now: it moves as itself
     }
-    std::string problem;
+    Failure problem;
     const std::vector<std::string> folders(relative.begin(), relative.end() - 1);
     const Folder* into = folder_for(parent, folders, problem);
     if (into == nullptr) {
         return problem;
     }
     if (const std::error_code error = parent.move_to(name, *into, relative.back())) {
-        return FileUtils::describe(error, display, FileUtils::join_path(into->path(), relative.back()));
+        return failure_at(display, error, FileUtils::join_path(into->path(), relative.back()));
     }
     return {};
 }
 
-bool VersionStore::open_store(bool create, std::string& problem)
+bool VersionStore::open_store(bool create, Failure& problem)
 {
     if (store_) {
         return true;
     }
     if (create) {
         if (const std::error_code error = holder_.make_folder(name_); error && error != std::errc::file_exists) {
-            problem = FileUtils::describe(error, options_.folder);
+            problem = failure_at(options_.folder, error);
             return false;
         }
     }
     std::error_code error;
     store_ = holder_.open_child(name_, false, options_.folder, error);
     if (!store_) {
-        problem = FileUtils::describe(error, options_.folder);
+        problem = failure_at(options_.folder, error);
         return false;
     }
     identity_ = store_.identity();
     return true;
 }
 
-bool VersionStore::open_run(std::string& problem)
+bool VersionStore::open_run(Failure& problem)
 {
     if (run_) {
         return true;
@@ -264,18 +261,18 @@ bool VersionStore::open_run(std::string& problem)
         }
         break;
     }
-    problem = FileUtils::describe(error, FileUtils::join_path(options_.folder, base));
+    problem = failure_at(FileUtils::join_path(options_.folder, base), error);
     return false;
 }
 
 const Folder* VersionStore::folder_for(const Folder& parent, const std::vector<std::string>& folders,
-                                       std::string& problem)
+                                       Failure& problem)
 {
     if (!open_run(problem)) {
         return nullptr;
     }
     if (!run_.same_mount(parent)) {
-        problem = other_drive_text;
+        problem = failure_at(parent.path(), RunErrc::versions_not_here);
         return nullptr;
     }
     if (last_ && last_path_ == folders) {
@@ -288,17 +285,17 @@ const Folder* VersionStore::folder_for(const Folder& parent, const std::vector<s
     for (const std::string& name : folders) {
         const std::string path = FileUtils::join_path(at->path(), name);
         if (const std::error_code error = at->make_folder(name); error && error != std::errc::file_exists) {
-            problem = FileUtils::describe(error, path);
+            problem = failure_at(path, error);
             return nullptr;
         }
         std::error_code error;
         Folder child = at->open_child(name, false, path, error);
         if (!child) {
-            problem = FileUtils::describe(error, path);
+            problem = failure_at(path, error);
             return nullptr;
         }
         if (child.mounted_below(*at)) {
-            problem = other_drive_text;
+            problem = failure_at(path, RunErrc::versions_not_here);
             return nullptr;
         }
         next = std::move(child);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/fs_error.hpp"
 #include "engine/right_removal.hpp"
 
 #include <chrono>
@@ -48,8 +49,8 @@ public:
 
     // Opens the folder that holds the versions folder (the versions folder
     // itself when it is there) and checks it shares the mount of `copy`.
-    // Returns why it cannot be used; empty when it can.
-    std::string open(const FileUtils::Folder& copy);
+    // Returns why it cannot be used (a refusal); empty when it can.
+    FileUtils::Failure open(const FileUtils::Folder& copy);
     // The folder that holds the versions folder, and the versions folder
     // itself when it is there: what the mirror leaves out of the copy.
     const FileUtils::Folder& holder() const { return holder_; }
@@ -64,15 +65,15 @@ public:
     // right item, one name each, its own name last) in this run's folder.
     // Returns why it could not be moved (the entry then stays); empty once
     // moved. `protect` as for a deletion: asked about every folder moved.
-    std::string move(const FileUtils::Folder& parent, const std::string& name, bool folder,
+    FileUtils::Failure move(const FileUtils::Folder& parent, const std::string& name, bool folder,
                      const std::vector<std::string>& relative, const RemovalGuard& protect = {});
 
 private:
     // The run's folder below which `folders` leads, made where missing.
     const FileUtils::Folder* folder_for(const FileUtils::Folder& parent, const std::vector<std::string>& folders,
-                                        std::string& problem);
-    bool open_store(bool create, std::string& problem);
-    bool open_run(std::string& problem);
+                                        FileUtils::Failure& problem);
+    bool open_store(bool create, FileUtils::Failure& problem);
+    bool open_run(FileUtils::Failure& problem);
 
     const VersionsOptions& options_;
     std::chrono::system_clock::time_point start_;

@@ -209,6 +209,48 @@ TEST_F(VersionsTest, AMissingCopyRootIsRefusedNeverMirroredWithoutItsVersions)
     EXPECT_FALSE(exists("right"));
 }
 
+// A versions folder that cannot take what the run would move there: the
+// run is refused, with the reason, before anything is written or deleted.
+TEST_F(VersionsTest, AnUnusableVersionsFolderRefusesTheRunWithItsReason)
+{
+    struct Case {
+        const char* folder; // below the test's folder
+        FileUtils::RunErrc code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"right/file.txt", FileUtils::RunErrc::versions_not_folder, "is not a folder"},
+        {"right/no/versions", FileUtils::RunErrc::versions_unusable, "cannot be reached: [Errno "},
+        {"right/.", FileUtils::RunErrc::versions_named_as_root, "must be named by its own name"},
+#ifndef _WIN32
+        {"right/link", FileUtils::RunErrc::versions_is_link, "is a link: nothing is ever moved through a link"},
+#endif
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(FileUtils::to_path(path("right")));
+        build("left", {{"a.txt", 1}});
+        build("right", {{"file.txt", 2}, {"extra.txt", 3}, {"elsewhere/", 0}});
+#ifndef _WIN32
+        std::filesystem::create_directory_symlink(FileUtils::to_path(path("right/elsewhere")),
+                                                  FileUtils::to_path(path("right/link")));
+#endif
+        FileSync::MirrorOptions options;
+        options.follow_right_item = true;
+        options.versions.folder = path(c.folder);
+
+        const FileSync::MirrorResult result = mirror_on_panel(path("left"), path("right"), panel_, options, &log_);
+
+        const std::string said = FileUtils::describe(result.failure);
+        EXPECT_TRUE(result.refused) << c.folder;
+        EXPECT_EQ(result.failure.error, make_error_code(c.code)) << c.folder << ": " << said;
+        EXPECT_EQ(said.rfind("Not mirrored: The versions folder " + path(c.folder), 0), 0u) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_TRUE(exists("right/extra.txt")) << c.folder;
+        EXPECT_FALSE(exists("right/a.txt")) << c.folder;
+        EXPECT_TRUE(names_in("right/elsewhere").empty()) << c.folder;
+    }
+}
+
 TEST_F(VersionsTest, AVersionsFolderInsideTheSourceIsRefused)
 {
     build("left", {{"a.txt", 1}, {"versions/", 0}});
