@@ -33,49 +33,49 @@ test_timeout=${MUTATION_TEST_TIMEOUT:-120}
 read -r -d '' breaks <<'TABLE' || true
 name: right-copy-larger-kept
 what: a right-hand copy larger than the left file counts as up to date
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (there.kind == EntryKind::file && there.size == file.size) {
 to:   if (there.kind == EntryKind::file && there.size >= file.size) {
 
 name: right-copy-smaller-kept
 what: a right-hand copy smaller than the left file counts as up to date
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (there.kind == EntryKind::file && there.size == file.size) {
 to:   if (there.kind == EntryKind::file && there.size <= file.size) {
 
 name: missing-right-as-empty
 what: a missing right-hand file counts as an empty one, so an empty left file is never copied
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (there.kind == EntryKind::file && there.size == file.size) {
 to:   if ((there.kind == EntryKind::file || there.absent()) && there.size == file.size) {
 
 name: folder-of-equal-size-kept
 what: a right-hand folder the size of the left file counts as its up-to-date copy
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (there.kind == EntryKind::file && there.size == file.size) {
 to:   if (there.kind != EntryKind::missing && there.size == file.size) {
 
 name: other-kind-facing-file-kept
 what: a right-hand entry of another kind facing a left file is not deleted before the copy
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (there.kind != EntryKind::missing && there.kind != EntryKind::file &&
 to:   if (false && there.kind != EntryKind::file &&
 
 name: other-kind-facing-folder-kept
 what: a right-hand file facing a left folder is kept and the folder skipped
-file: src/engine/mirror.cpp
-from: if (there.kind != EntryKind::missing && !replace_in(pair.right, name, false, path)) {
+file: src/engine/copy_pass.cpp
+from: if (there.kind != EntryKind::missing && !right_side_.replace(pair.right, name, false, path)) {
 to:   if (there.kind != EntryKind::missing) {
 
 name: failed-deletion-swallowed
 what: a deletion that failed is shown as "Deleting ..." and counted as done
-file: src/engine/mirror.cpp
+file: src/engine/right_side.cpp
 from: if (!removed) {
 to:   if (false && !removed) {
 
 name: unlisted-left-folder-entered
 what: a left folder the run could not list is entered anyway, and its copy's content deleted
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (!child.listed) {
 to:   if (false && !child.listed) {
 
@@ -87,32 +87,32 @@ to:   } else if (!why || why == std::errc::no_such_file_or_directory) {
 
 name: replacement-unchecked
 what: a right-hand entry of another kind is deleted to be replaced after the left root was swapped
-file: src/engine/mirror.cpp
-from: return (single_file_ || left_root_unchanged()) && remove_in(parent, name, folder, path);
-to:   return remove_in(parent, name, folder, path);
+file: src/engine/right_side.cpp
+from: return (single_file_ || guards_.left_root_unchanged()) && remove(parent, name, folder, path);
+to:   return remove(parent, name, folder, path);
 
 name: case-twin-kept
 what: a right-hand extra differing from a left name only in case is kept on a drive that tells case apart
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (mine.id.known && mine.id == theirs.id) {
 to:   if (mine.id.known) {
 
 name: extras-of-left-folders
 what: the right-hand copies of left folders are taken for extras
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: for (const auto* group : {&node.folders, &node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
 to:   for (const auto* group : {&node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
 
 name: deep-extras-forgotten
 what: extras two folders down are never reached by the delete pass
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: node.extras_below = node.extras_below || child.extras_below || !child.extras.empty();
 to:   node.extras_below = node.extras_below || !child.extras.empty();
 
 name: left-root-unchecked
 what: the delete pass does not check that the left root is still the folder it listed
-file: src/engine/mirror.cpp
-from: if (!left_changed_ && FileUtils::identity_of(dir1_) == left_identity_) {
+file: src/engine/run_guards.cpp
+from: if (!left_changed_ && FileUtils::identity_of(run_.dir1) == left_identity) {
 to:   if (!left_changed_) {
 
 name: mount-point-deleted
@@ -123,7 +123,7 @@ to:   if (false) {
 
 name: mount-point-written
 what: the copy pass writes into a file system mounted inside the copy
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (right.mounted_below(*pair.right)) {
 to:   if (false) {
 
@@ -201,8 +201,8 @@ to:   return identity_.device != parent.identity_.device;
 
 name: source-folder-on-the-right-entered
 what: a right-hand folder that is a folder of the source (a bind mount of it inside the copy) is written into and deleted
-file: src/engine/mirror.cpp
-from: if (bounds_.listed.contains(right.identity())) {
+file: src/engine/run_guards.cpp
+from: if (bounds.listed.contains(right.identity())) {
 to:   if (false) {
 
 name: copy-reached-from-source-entered
@@ -213,25 +213,25 @@ to:   if (false) {
 
 name: copy-root-unchecked
 what: a copy drive pulled or unmounted mid-run still gives a completed run
-file: src/engine/mirror.cpp
+file: src/engine/run_guards.cpp
 from: if (copy_id_.known && FileUtils::identity_of(copy_path_) != copy_id_) {
 to:   if (false) {
 
 name: missing-copy-root-created
 what: a missing copy root is made on whatever disk holds its path
-file: src/engine/mirror.cpp
+file: src/engine/mirror_run.cpp
 from: if (!root && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) {
 to:   if (!root && false) {
 
 name: file-over-named-folder
 what: a file LEFT replaces an existing RIGHT folder the user named
 file: src/engine/mirror.cpp
-from: if (options_.follow_right_item && (FileUtils::ends_with_separator(dir2_) ||
-to:   if (false && (FileUtils::ends_with_separator(dir2_) ||
+from: if (run_.options.follow_right_item && (FileUtils::ends_with_separator(dir2) ||
+to:   if (false && (FileUtils::ends_with_separator(dir2) ||
 
 name: case-twin-beside-its-name
 what: a right name is taken for a left name's case twin although the folder also holds the left name as written
-file: src/engine/mirror.cpp
+file: src/engine/copy_pass.cpp
 from: if (right_names.contains(it->second)) { continue; }
 to:   if (false) { continue; }
 
@@ -247,9 +247,15 @@ file: src/engine/file_copy_posix.cpp
 from: if (placed && batch != nullptr &&
 to:   if (placed && false &&
 
+name: removal-goes-on-past-source
+what: deleting a right-hand folder goes on deleting beside a folder of the source found inside it
+file: src/engine/right_removal.cpp
+from: if (removal == Removal::halted) {
+to:   if (false && removal == Removal::halted) {
+
 name: delete-pass-follows-links
 what: the delete pass opens a right-hand folder through a link put in its place after the copy pass
-file: src/engine/mirror.cpp
+file: src/engine/delete_pass.cpp
 from: const Folder folder = right.open_child(name, false, child_path, error);
 to:   const Folder folder = right.open_child(name, true, child_path, error);
 TABLE

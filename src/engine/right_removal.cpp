@@ -7,8 +7,6 @@
 #include <vector>
 
 namespace FileSync {
-
-
 namespace {
 
 using FileUtils::EntryKind;
@@ -29,33 +27,41 @@ bool remove_file(const Folder& parent, const std::string& name, const std::strin
     return true;
 }
 
-bool remove_folder(const Folder& parent, const std::string& name, const std::string& display,
-                   StorageRelease* release, const RemovalReport& report, const RemovalGuard& protect)
+// How a folder's deletion ended.
+enum class Removal {
+    removed,
+    kept,   // something in it stays (said): the folder stays too
+    halted, // the guard kept a folder: nothing more is deleted
+};
+
+Removal remove_folder(const Folder& parent, const std::string& name, const std::string& display,
+                      StorageRelease* release, const RemovalReport& report, const RemovalGuard& protect)
 {
     std::error_code error;
     const Folder folder = parent.open_child(name, false, display, error);
     if (!folder) {
         const FileUtils::EntryStat now = parent.stat(name, false);
         if (now.kind != EntryKind::folder && now.kind != EntryKind::missing) {
-            return remove_file(parent, name, display, release, report); // a link or a file by now
+            // a link or a file by now
+            return remove_file(parent, name, display, release, report) ? Removal::removed : Removal::kept;
         }
         if (now.absent()) {
-            return true;
+            return Removal::removed;
         }
         report(FileUtils::failure_at(display, error));
-        return false;
+        return Removal::kept;
     }
     if (folder.mounted_below(parent)) {
         report(FileUtils::failure_at(display, FileUtils::RunErrc::mount_point));
-        return false;
+        return Removal::kept;
     }
     if (protect && protect(folder)) {
-        return false;
+        return Removal::halted;
     }
     std::vector<FileUtils::NamedEntry> entries;
     if (const std::error_code listing = folder.list(entries)) {
         report(FileUtils::failure_at(display, listing));
-        return false;
+        return Removal::kept;
     }
     bool emptied = true;
     for (const FileUtils::NamedEntry& entry : entries) {
@@ -64,18 +70,24 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
             kind = folder.stat(entry.name, false).kind;
         }
         const std::string path = FileUtils::join_path(display, entry.name);
-        const bool removed = kind == EntryKind::folder ? remove_folder(folder, entry.name, path, release, report, protect)
-                                                       : remove_file(folder, entry.name, path, release, report);
-        emptied = emptied && removed;
+        if (kind == EntryKind::folder) {
+            const Removal removal = remove_folder(folder, entry.name, path, release, report, protect);
+            if (removal == Removal::halted) {
+                return removal;
+            }
+            emptied = emptied && removal == Removal::removed;
+        } else {
+            emptied = remove_file(folder, entry.name, path, release, report) && emptied;
+        }
     }
     if (!emptied) {
-        return false; // what stays was reported; the folder cannot go
+        return Removal::kept; // what stays was said; the folder cannot go
     }
     if (const std::error_code removal = parent.remove_folder(name)) {
         report(FileUtils::failure_at(display, removal));
-        return false;
+        return Removal::kept;
     }
-    return true;
+    return Removal::removed;
 }
 
 } // namespace
@@ -83,7 +95,7 @@ bool remove_folder(const Folder& parent, const std::string& name, const std::str
 bool remove_right_entry(const Folder& parent, const std::string& name, bool folder, const std::string& display,
                         StorageRelease* release, const RemovalReport& report, const RemovalGuard& protect)
 {
-    return folder ? remove_folder(parent, name, display, release, report, protect)
+    return folder ? remove_folder(parent, name, display, release, report, protect) == Removal::removed
                   : remove_file(parent, name, display, release, report);
 }
 

@@ -20,8 +20,8 @@ using RemovalReport = std::function<void(const FileUtils::Failure& failure)>;
 // that one is reported and left as it is, with the folders above it. Returns
 // true when the entry is gone. `display` is the entry's path as shown.
 // `protect` is asked about every folder before anything in it is deleted:
-// true keeps it and everything above it (a folder of the source reached
-// through another path).
+// true keeps it and everything above it, and nothing more is deleted (a
+// folder of the source reached through another path).
 using RemovalGuard = std::function<bool(const FileUtils::Folder& folder)>;
 
 bool remove_right_entry(const FileUtils::Folder& parent, const std::string& name, bool folder,

@@ -6,6 +6,7 @@
 #include "engine/mounting_fixture.hpp"
 #include "ui/panel_writer.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,38 @@ TEST_F(MirrorIdentityTest, ASourceReachedThroughABindMountInsideTheCopyIsNeverDe
         EXPECT_NE(FileUtils::describe(result.failure).find("lies inside the copy"), std::string::npos) << FileUtils::describe(result.failure);
         EXPECT_EQ(read_file("R/study/thesis.txt"), "xxxxxxx") << round;
         EXPECT_EQ(read_file("elsewhere/study/thesis.txt"), "xxxxxxx") << round;
+    }
+}
+
+// Deleting a right-hand extra that holds the source under another path
+// stops at the source: nothing the extra lists after it is deleted either.
+TEST_F(MirrorIdentityTest, DeletingStopsAtTheSourceFoundInsideAnExtra)
+{
+    std::vector<Entry> entries{{"old/study/thesis.txt", 7}, {"old.txt", 1}};
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back({"old/f" + std::to_string(i) + ".txt", 1});
+    }
+    build("R", entries);
+    if (!bind("R/old/study", "elsewhere/study")) {
+        GTEST_SKIP() << "cannot mount here";
+    }
+    // The deletion meets the entries of R/old in the order they are listed.
+    std::vector<std::string> order;
+    for (const fs::directory_entry& entry : fs::directory_iterator(FileUtils::to_path(path("R/old")))) {
+        order.push_back(FileUtils::to_utf8(entry.path().filename()));
+    }
+    const auto study = std::find(order.begin(), order.end(), "study");
+    ASSERT_NE(study, order.end());
+    const std::vector<std::string> after(study + 1, order.end());
+
+    const FileSync::MirrorResult result = run("elsewhere/study", "R");
+
+    EXPECT_FALSE(result.completed);
+    EXPECT_NE(FileUtils::describe(result.failure).find("lies inside the copy"), std::string::npos)
+        << FileUtils::describe(result.failure);
+    EXPECT_EQ(read_file("R/old/study/thesis.txt"), "xxxxxxx");
+    for (const std::string& name : after) {
+        EXPECT_TRUE(exists("R/old/" + name)) << name << " was deleted after the source was met";
     }
 }
 

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "core/folder.hpp"
+#include "engine/left_tree.hpp"
+#include "engine/mirror_run.hpp"
+#include "engine/mirror_tally.hpp"
+#include "engine/right_side.hpp"
+#include "engine/run_guards.hpp"
+#include "engine/run_versions.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace FileSync {
+
+// One open folder of each side, with the paths shown for them. The right
+// folder is absent in a dry run where it would have been created.
+struct FolderPair {
+    const FileUtils::Folder& left;
+    const FileUtils::Folder* right;
+    const std::string& left_path;
+    const std::string& right_path; // what its entries' paths are joined to
+    const std::string& right_base; // what its subfolders' paths are joined to
+    bool right_existed;            // it was there before this run
+};
+
+// The pass that brings the right side level with the listed left tree,
+// folder by folder: each right folder listed once beside its left one,
+// subfolders made, files checked or copied, and what the right holds in
+// excess noted in the tree for the delete pass.
+class CopyPass {
+public:
+    CopyPass(MirrorRun& run, RunGuards& guards, RunVersions& versions, RightSide& right_side, MirrorTally& tally)
+        : run_(run), guards_(guards), versions_(versions), right_side_(right_side), tally_(tally)
+    {
+    }
+
+    // The left folder `node` onto the pair's right folder, and everything below.
+    void copy_folder(LeftFolder& node, const FolderPair& pair);
+
+    // The guarded file step: whatever fails skips this file, says so, and
+    // the pass goes on. `there` is the right-hand entry facing it.
+    void file_step(const LeftEntry& file, const std::error_code& why_unreadable, const FileUtils::Folder& left,
+                   const FileUtils::Folder* right, const FileUtils::EntryStat& there, const std::string& source,
+                   const std::string& destination, const std::string& target_name);
+
+private:
+    // What the right folder holds: each name with the kind its listing gave.
+    using RightNames = std::unordered_map<std::string_view, FileUtils::EntryKind>;
+
+    static FileUtils::EntryStat right_entry(const FolderPair& pair, const RightNames& names, const std::string& name,
+                                            bool need_size);
+    void enter(LeftFolder& child, const FolderPair& pair, const std::string& name, const std::string& left_path,
+               const std::string& right_path, bool right_existed);
+    void collect_extras(LeftFolder& node, const FolderPair& pair, const std::vector<FileUtils::NamedEntry>& listing,
+                        const RightNames& right_names);
+    static bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::string_view>& folded,
+                                         const RightNames& right_names, const FileUtils::Folder& right,
+                                         const std::string& name);
+    // The figures told after a file and every few MiB inside a long one:
+    // `in_hand` bytes of the file being copied, for `in_hand_time` seconds
+    // so far, count in the figures and bars but not in the result.
+    void show_statistics(std::uint64_t in_hand = 0, double in_hand_time = 0);
+
+    MirrorRun& run_;
+    RunGuards& guards_;
+    RunVersions& versions_;
+    RightSide& right_side_;
+    MirrorTally& tally_;
+};
+
+} // namespace FileSync

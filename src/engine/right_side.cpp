@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/right_side.hpp"
+
+#include "engine/right_removal.hpp"
+
+namespace FileSync {
+
+using FileUtils::Failure;
+using FileUtils::Folder;
+
+RightSide::RightSide(MirrorRun& run, RunGuards& guards, RunVersions& versions, MirrorTally& tally)
+    : run_(run), guards_(guards), versions_(versions), tally_(tally)
+{
+    batch_.set_aside_with([this](const Folder& folder, const std::string& target, const std::string& source,
+                                 const std::string& destination, std::uint64_t) {
+        return !versions_.on() || set_aside(folder, target, source, destination);
+    });
+}
+
+bool RightSide::make_folder(const Folder* parent, const std::string& name, const std::string& path)
+{
+    run_.announce(PlannedKind::create, path);
+    if (writes()) {
+        if (const std::error_code error = parent->make_folder(name)) {
+            run_.report(path, error);
+            ++run_.result.folders_skipped;
+            return false;
+        }
+    }
+    ++run_.result.folders_created;
+    return true;
+}
+
+bool RightSide::remove(const Folder* parent, const std::string& name, bool folder, const std::string& path)
+{
+    if (versions_.on()) {
+        return version(parent, name, folder, path);
+    }
+    run_.announce(PlannedKind::remove, path);
+    if (writes()) {
+        const bool removed = remove_right_entry(
+            *parent, name, folder, path, &release_,
+            [this](const Failure& failure) {
+                run_.report(failure);
+                ++run_.result.deletions_failed;
+            },
+            [this](const Folder& below) { return !guards_.source_apart(below); });
+        if (!removed) {
+            return false;
+        }
+        run_.progress.entry(EntryInHand{folder ? EntryVerb::deleting_folder : EntryVerb::deleting, {}, path, 0});
+    }
+    ++run_.result.entries_deleted;
+    return true;
+}
+
+bool RightSide::replace(const Folder* parent, const std::string& name, bool folder, const std::string& path)
+{
+    return (single_file_ || guards_.left_root_unchanged()) && remove(parent, name, folder, path);
+}
+
+// Moves a right-hand entry into this run's versions; one that cannot be
+// moved is said and stays where it is, never deleted.
+bool RightSide::version(const Folder* parent, const std::string& name, bool folder, const std::string& path)
+{
+    run_.announce(PlannedKind::version, path);
+    if (!writes()) {
+        ++run_.result.entries_versioned;
+        return true;
+    }
+    const Failure problem = versions_.move(*parent, name, folder, path,
+                                           [this](const Folder& below) { return !guards_.source_apart(below); });
+    if (problem) {
+        if (!run_.ended()) {
+            run_.report(FileUtils::failure_because(path, FileUtils::RunErrc::version_not_kept, problem));
+            ++run_.result.deletions_failed;
+        }
+        return false;
+    }
+    versioned(path);
+    return true;
+}
+
+bool RightSide::set_aside(const Folder& folder, const std::string& target, const std::string& source,
+                          const std::string& destination)
+{
+    if (const Failure problem = versions_.move(folder, target, false, destination)) {
+        run_.report(FileUtils::failure_because(source, FileUtils::RunErrc::old_copy_not_kept, problem, destination));
+        return false;
+    }
+    versioned(destination);
+    return true;
+}
+
+void RightSide::versioned(const std::string& path)
+{
+    ++run_.result.entries_versioned;
+    run_.progress.entry(EntryInHand{EntryVerb::versioning, {}, path, 0});
+    if (run_.options.on_versioned) {
+        run_.options.on_versioned(path);
+    }
+}
+
+CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Folder* right, const std::string& target,
+                            const std::string& source, const std::string& destination, bool replacing,
+                            const CopyWatch& watch, double start)
+{
+    run_.announce(replacing ? PlannedKind::replace : PlannedKind::copy, destination, file.size);
+    if (versions_.on() && replacing) {
+        run_.announce(PlannedKind::version, destination);
+        if (!writes()) {
+            ++run_.result.entries_versioned;
+        }
+    }
+    if (!writes()) {
+        tally_.planned_write(file.size);
+        tally_.into(run_.result);
+        return CopyOutcome::planned;
+    }
+    run_.progress.entry(EntryInHand{EntryVerb::copying, source, destination, file.size});
+    try {
+        // Only a replacement waits for the device; a new file goes in place at once.
+        copy_file_into(left, file.name, *right, target, source, destination, &release_, &watch,
+                       replacing ? &batch_ : nullptr);
+    } catch (const FileUtils::FsError& error) {
+        if (error.code() == copy_stopped()) {
+            run_.stop(); // not a skipped file: the run ends here
+            return CopyOutcome::stopped;
+        }
+        if (error.code() != set_aside_refused()) { // that one was said when its old copy could not be moved
+            run_.report(Failure{source, error.code(), error.what()});
+        }
+        return CopyOutcome::skipped;
+    }
+    tally_.written(file.size, run_.now() - start);
+    if (batch_.full()) {
+        commit();
+    }
+    return CopyOutcome::copied;
+}
+
+void RightSide::commit()
+{
+    batch_.commit([this](const std::string& source, const std::string& destination, const std::error_code& error,
+                         std::uint64_t size) {
+        if (error != set_aside_refused()) { // that one was said when its old copy could not be moved
+            run_.report(source, error, destination);
+        }
+        ++run_.result.files_skipped;
+        tally_.withdrawn(size);
+        tally_.into(run_.result);
+    });
+}
+
+bool RightSide::put_on_device(const Folder& copy)
+{
+    if (!writes()) {
+        return true;
+    }
+    if (const std::error_code error = copy.sync_file_system()) {
+        run_.end(FileUtils::failure_at(copy.path(), error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace FileSync

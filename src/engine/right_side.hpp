@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "core/folder.hpp"
+#include "engine/file_copy.hpp"
+#include "engine/left_tree.hpp"
+#include "engine/mirror_run.hpp"
+#include "engine/mirror_tally.hpp"
+#include "engine/replacement_batch.hpp"
+#include "engine/run_guards.hpp"
+#include "engine/run_versions.hpp"
+#include "engine/storage_release.hpp"
+
+#include <string>
+
+namespace FileSync {
+
+// How a file's copy went.
+enum class CopyOutcome {
+    copied,  // in place (or waiting, complete, to replace its old copy)
+    planned, // a dry run: told, counted, not written
+    skipped, // left out, and said
+    stopped, // a stop request ended it part way: the run ends here
+};
+
+// The copy's side of a run: makes folders, copies files in, deletes what
+// goes or moves it into the versions, and puts it all on the device. Every
+// write is told before it is made; in a dry run the same is told and
+// counted, and nothing is written. Nothing is written through a link or
+// into a folder of the source, and a deletion waits for the source to be
+// the folder the run listed.
+class RightSide {
+public:
+    RightSide(MirrorRun& run, RunGuards& guards, RunVersions& versions, MirrorTally& tally);
+    RightSide(const RightSide&) = delete;
+    RightSide& operator=(const RightSide&) = delete;
+
+    // False in a dry run: decisions are told, nothing is written.
+    bool writes() const { return !run_.options.dry_run; }
+    // The item is a single file: its replacement needs no source folder check.
+    void mirror_single_file() { single_file_ = true; }
+    bool single_file() const { return single_file_; }
+
+    // Makes the folder `name` of `parent`, shown as `path`; a failure is
+    // said and counted as a folder skipped.
+    bool make_folder(const FileUtils::Folder* parent, const std::string& name, const std::string& path);
+    // Deletes a right-hand entry as itself, shown as a deletion; with
+    // versions on, moves it into them instead. False when it stays (said,
+    // unless a failure ended the run).
+    bool remove(const FileUtils::Folder* parent, const std::string& name, bool folder, const std::string& path);
+    // Deletes a right-hand entry of another kind than the left's, to put the
+    // left's in its place: a deletion like any other, so only while the left
+    // item is still the folder the run listed.
+    bool replace(const FileUtils::Folder* parent, const std::string& name, bool folder, const std::string& path);
+    // Copies the left file onto `target` of `right` (absent in a dry run
+    // where its folder is still to be made); `replacing` an older copy,
+    // which waits for the device. `start`: when the file's step began.
+    CopyOutcome copy(const FileUtils::Folder& left, const LeftEntry& file, const FileUtils::Folder* right,
+                     const std::string& target, const std::string& source, const std::string& destination,
+                     bool replacing, const CopyWatch& watch, double start);
+
+    // The replacements waiting beside their old copies go in place, once on
+    // the device; one that cannot is said, its old copy kept.
+    void commit();
+    // "Done" means the copy drive can be pulled: what the run wrote is put
+    // on the device before the run says so, once for the whole run. False,
+    // ending the run, when it could not be.
+    bool put_on_device(const FileUtils::Folder& copy);
+    // The storage of what the run replaced and deleted, given back.
+    void drain() { release_.drain(); }
+
+private:
+    bool version(const FileUtils::Folder* parent, const std::string& name, bool folder, const std::string& path);
+    // A replaced file's old copy, moved into the versions once its new copy
+    // is on the device and just before that takes its place.
+    bool set_aside(const FileUtils::Folder& folder, const std::string& target, const std::string& source,
+                   const std::string& destination);
+    // An entry now in the versions: shown in place of its deletion.
+    void versioned(const std::string& path);
+
+    MirrorRun& run_;
+    RunGuards& guards_;
+    RunVersions& versions_;
+    MirrorTally& tally_;
+    bool single_file_ = false;
+    StorageRelease release_;
+    // After release_, which it hands replaced files to.
+    ReplacementBatch batch_{&release_};
+};
+
+} // namespace FileSync
