@@ -93,13 +93,13 @@ to:   return remove(parent, name, folder, path);
 
 name: case-twin-kept
 what: a right-hand extra differing from a left name only in case is kept on a drive that tells case apart
-file: src/engine/copy_pass.cpp
+file: src/engine/right_facts.cpp
 from: if (mine.id.known && mine.id == theirs.id) {
 to:   if (mine.id.known) {
 
 name: extras-of-left-folders
 what: the right-hand copies of left folders are taken for extras
-file: src/engine/copy_pass.cpp
+file: src/engine/right_facts.cpp
 from: for (const auto* group : {&node.folders, &node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
 to:   for (const auto* group : {&node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
 
@@ -231,7 +231,7 @@ to:   if (false && (FileUtils::ends_with_separator(dir2) ||
 
 name: case-twin-beside-its-name
 what: a right name is taken for a left name's case twin although the folder also holds the left name as written
-file: src/engine/copy_pass.cpp
+file: src/engine/right_facts.cpp
 from: if (right_names.contains(it->second)) { continue; }
 to:   if (false) { continue; }
 
@@ -246,6 +246,12 @@ what: a new copy takes the old one's place before it is on the device
 file: src/engine/file_copy_posix.cpp
 from: if (placed && batch != nullptr &&
 to:   if (placed && false &&
+
+name: read-ahead-of-another-folder
+what: the copy pass decides from what the right reader read in a folder since swapped for another
+file: src/engine/copy_pass.cpp
+from: if (!facts || !facts->folder.known || facts->folder != pair.right->identity()) {
+to:   if (!facts) {
 
 name: removal-goes-on-past-source
 what: deleting a right-hand folder goes on deleting beside a folder of the source found inside it

@@ -4,7 +4,7 @@
 #include "core/path_text.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+#include <memory>
 
 namespace FileSync {
 
@@ -13,50 +13,28 @@ using FileUtils::EntryStat;
 using FileUtils::Folder;
 using FileUtils::RunErrc;
 
-// The right-hand entry facing a left name: one question where the listing
-// does not tell enough, none for a name the right lacks.
-EntryStat CopyPass::right_entry(const FolderPair& pair, const RightNames& names, const std::string& name,
-                                bool need_size)
-{
-    EntryStat answer;
-    if (pair.right == nullptr) {
-        return answer;
-    }
-    const auto listed = names.find(name);
-    if (listed == names.end()) {
-        // A drive that ignores case finds the name under another case.
-        return pair.right_existed ? pair.right->stat(name, false) : answer;
-    }
-    if (listed->second == EntryKind::missing || (need_size && listed->second == EntryKind::file)) {
-        return pair.right->stat(name, false);
-    }
-    answer.kind = listed->second;
-    return answer;
-}
-
 void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
 {
     MirrorResult& result = run_.result;
-    std::vector<FileUtils::NamedEntry> right_listing;
-    if (pair.right != nullptr && pair.right_existed) {
-        if (const std::error_code error = pair.right->list(right_listing)) {
-            // Nothing known of what is there: nothing is written or deleted in it.
-            run_.report(pair.right_path, error);
-            ++result.folders_skipped;
-            return;
-        }
-    }
     const std::vector<std::string_view> kept_here = versions_.left_out_in(pair.right);
     const auto kept = [&](const std::string& name) {
         return std::find(kept_here.begin(), kept_here.end(), name) != kept_here.end();
     };
-    if (!kept_here.empty()) {
-        std::erase_if(right_listing, [&](const FileUtils::NamedEntry& entry) { return kept(entry.name); });
-    }
-    RightNames right_names;
-    right_names.reserve(right_listing.size());
-    for (const FileUtils::NamedEntry& entry : right_listing) {
-        right_names.emplace(entry.name, entry.kind);
+    // What the right folder holds, read ahead or read now; nothing where it
+    // is new (or still to be made in a dry run).
+    std::shared_ptr<RightFacts> facts = std::move(node.right);
+    if (pair.right != nullptr && pair.right_existed) {
+        if (!facts || !facts->folder.known || facts->folder != pair.right->identity()) {
+            facts = std::make_shared<RightFacts>(read_right_folder(node, *pair.right, kept_here));
+        }
+        if (facts->listing_error) {
+            // Nothing known of what is there: nothing is written or deleted in it.
+            run_.report(pair.right_path, facts->listing_error);
+            ++result.folders_skipped;
+            return;
+        }
+    } else {
+        facts.reset();
     }
 
     // Every subfolder there as a real folder before the files.
@@ -73,7 +51,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             ++result.folders_skipped;
             continue;
         }
-        const EntryStat there = right_entry(pair, right_names, name, false);
+        const EntryStat there = facts ? facts->folder_at(i) : EntryStat{};
         if (there.kind == EntryKind::folder) {
             ready[i] = true;
             continue;
@@ -104,7 +82,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             ++result.files_skipped;
             continue;
         }
-        const EntryStat there = right_entry(pair, right_names, file.name, true);
+        const EntryStat there = facts ? facts->file_at(i) : EntryStat{};
         file_step(file, node.error_of(i), pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
                   FileUtils::join_path(pair.right_path, file.name), file.name);
     }
@@ -112,7 +90,10 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
         return;
     }
 
-    collect_extras(node, pair, right_listing, right_names);
+    if (facts) {
+        node.extras = std::move(facts->extras);
+        facts.reset(); // the plan keeps only what the delete pass needs
+    }
 
     for (std::size_t i = 0; i < node.folders.size(); ++i) {
         LeftFolder& child = node.children[i];
@@ -170,67 +151,6 @@ void CopyPass::enter(LeftFolder& child, const FolderPair& pair, const std::strin
     }
     copy_folder(child, FolderPair{left, right ? &right : nullptr, left_path, right_path, right_path,
                                   right_existed && static_cast<bool>(right)});
-}
-
-// The right-hand names the left folder does not hold, for the delete pass.
-// On a drive that ignores case, the entry a left name reached under another
-// case is that name's copy, not an extra.
-void CopyPass::collect_extras(LeftFolder& node, const FolderPair& pair,
-                              const std::vector<FileUtils::NamedEntry>& listing, const RightNames& right_names)
-{
-    if (listing.empty()) {
-        return;
-    }
-    std::unordered_set<std::string_view> left_names;
-    left_names.reserve(node.folders.size() + node.files.size());
-    for (const auto* group : {&node.folders, &node.files}) {
-        for (const LeftEntry& entry : *group) {
-            left_names.insert(entry.name);
-        }
-    }
-    // The left's names without case, made only once an extra is met.
-    std::unordered_multimap<std::string, std::string_view> folded;
-    for (const FileUtils::NamedEntry& entry : listing) {
-        if (left_names.contains(entry.name)) {
-            continue;
-        }
-        if (folded.empty()) {
-            for (const std::string_view name : left_names) {
-                folded.emplace(FileUtils::ascii_lowercase(name), name);
-            }
-        }
-        if (is_copy_under_other_case(folded, right_names, *pair.right, entry.name)) {
-            continue;
-        }
-        EntryKind kind = entry.kind;
-        if (kind == EntryKind::missing) {
-            kind = pair.right->stat(entry.name, false).kind;
-        }
-        node.extras.push_back({entry.name, kind == EntryKind::folder});
-    }
-}
-
-// Only where the drive ignores case: a folder that also holds the left name
-// as written keeps two entries, and this one is an extra (even a hard link
-// to the same file).
-bool CopyPass::is_copy_under_other_case(const std::unordered_multimap<std::string, std::string_view>& folded,
-                                        const RightNames& right_names, const Folder& right, const std::string& name)
-{
-    const auto [first, last] = folded.equal_range(FileUtils::ascii_lowercase(name));
-    if (first == last) {
-        return false;
-    }
-    const EntryStat mine = right.stat(name, false);
-    for (auto it = first; it != last; ++it) {
-        if (right_names.contains(it->second)) {
-            continue;
-        }
-        const EntryStat theirs = right.stat(std::string(it->second), false);
-        if (mine.id.known && mine.id == theirs.id) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unreadable, const Folder& left,

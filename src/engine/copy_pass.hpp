@@ -5,6 +5,7 @@
 #include "engine/left_tree.hpp"
 #include "engine/mirror_run.hpp"
 #include "engine/mirror_tally.hpp"
+#include "engine/right_facts.hpp"
 #include "engine/right_side.hpp"
 #include "engine/run_guards.hpp"
 #include "engine/run_versions.hpp"
@@ -13,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 namespace FileSync {
@@ -30,9 +30,9 @@ struct FolderPair {
 };
 
 // The pass that brings the right side level with the listed left tree,
-// folder by folder: each right folder listed once beside its left one,
-// subfolders made, files checked or copied, and what the right holds in
-// excess noted in the tree for the delete pass.
+// folder by folder: each right folder as read once (ahead, by the right
+// reader, or here), subfolders made, files checked or copied, and what the
+// right holds in excess noted in the tree for the delete pass.
 class CopyPass {
 public:
     CopyPass(MirrorRun& run, RunGuards& guards, RunVersions& versions, RightSide& right_side, MirrorTally& tally)
@@ -50,18 +50,9 @@ public:
                    const std::string& destination, const std::string& target_name);
 
 private:
-    // What the right folder holds: each name with the kind its listing gave.
-    using RightNames = std::unordered_map<std::string_view, FileUtils::EntryKind>;
-
-    static FileUtils::EntryStat right_entry(const FolderPair& pair, const RightNames& names, const std::string& name,
-                                            bool need_size);
+    // Opens the left and right subfolder `name` and copies the one onto the other.
     void enter(LeftFolder& child, const FolderPair& pair, const std::string& name, const std::string& left_path,
                const std::string& right_path, bool right_existed);
-    void collect_extras(LeftFolder& node, const FolderPair& pair, const std::vector<FileUtils::NamedEntry>& listing,
-                        const RightNames& right_names);
-    static bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::string_view>& folded,
-                                         const RightNames& right_names, const FileUtils::Folder& right,
-                                         const std::string& name);
     // The figures told after a file and every few MiB inside a long one:
     // `in_hand` bytes of the file being copied, for `in_hand_time` seconds
     // so far, count in the figures and bars but not in the result.

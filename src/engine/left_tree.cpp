@@ -16,12 +16,12 @@ using FileUtils::Identity;
 
 class LeftLister {
 public:
-    LeftLister(LeftTotals& totals, LeftBounds& bounds, const std::stop_token& stop)
-        : totals_(totals), bounds_(bounds), stop_(stop)
+    LeftLister(LeftTotals& totals, LeftBounds& bounds, const std::stop_token& stop, const FolderListed& listed)
+        : totals_(totals), bounds_(bounds), stop_(stop), listed_(listed)
     {
     }
 
-    bool list(const Folder& folder, LeftFolder& node)
+    bool list(const Folder& folder, LeftFolder& node, const LeftFolder* parent = nullptr, std::string_view name = {})
     {
         if (stop_.stop_requested()) {
             return false;
@@ -54,9 +54,12 @@ public:
         node.files.shrink_to_fit();
         node.folders.shrink_to_fit();
         node.children.resize(node.folders.size());
+        if (listed_) {
+            listed_(node, parent, name);
+        }
         path_.push_back(folder.identity());
         for (std::size_t i = 0; i < node.folders.size(); ++i) {
-            if (!enter(folder, node.folders[i], node.children[i])) {
+            if (!enter(folder, node, node.folders[i], node.children[i])) {
                 return false;
             }
         }
@@ -89,7 +92,7 @@ private:
         return entry;
     }
 
-    bool enter(const Folder& parent, const LeftEntry& entry, LeftFolder& child)
+    bool enter(const Folder& parent, const LeftFolder& parent_node, const LeftEntry& entry, LeftFolder& child)
     {
         std::error_code error;
         const Folder folder =
@@ -106,12 +109,13 @@ private:
             child.error = copy_folder_error();
             return true;
         }
-        return list(folder, child);
+        return list(folder, child, &parent_node, entry.name);
     }
 
     LeftTotals& totals_;
     LeftBounds& bounds_;
     const std::stop_token& stop_;
+    const FolderListed& listed_;
     std::vector<Identity> path_; // the folders above the one being listed
 };
 
@@ -123,9 +127,9 @@ std::error_code copy_folder_error()
 }
 
 bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
-                    const std::stop_token& stop)
+                    const std::stop_token& stop, const FolderListed& listed)
 {
-    return LeftLister(totals, bounds, stop).list(item, tree);
+    return LeftLister(totals, bounds, stop, listed).list(item, tree);
 }
 
 } // namespace FileSync

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <stop_token>
 #include <system_error>
 #include <unordered_set>
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace FileSync {
+
+struct RightFacts;
 
 // One name of a left folder as the run's single listing found it, links
 // followed: `file` and `folder` are what the name leads to; `other` a pipe,
@@ -57,6 +61,9 @@ struct LeftFolder {
 
     std::vector<RightExtra> extras;
     bool extras_below = false;
+    // The right folder facing this one as the right reader found it ahead
+    // of the copy pass; none where nothing was read there.
+    std::shared_ptr<RightFacts> right;
 };
 
 struct LeftTotals {
@@ -83,8 +90,11 @@ std::error_code copy_folder_error();
 // entered like a folder, except one that leads back to a folder on its own
 // path (a loop), which is left unlisted with the error ELOOP. A folder that
 // cannot be listed is kept unlisted with its error; the walk goes on.
-// Returns false when `stop` said so.
+// Returns false when `stop` said so. `listed` hears of each folder listed,
+// with the folder above it (none for the item) and its name there, before
+// anything below it is listed.
+using FolderListed = std::function<void(LeftFolder& folder, const LeftFolder* parent, std::string_view name)>;
 bool list_left_tree(const FileUtils::Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
-                    const std::stop_token& stop);
+                    const std::stop_token& stop, const FolderListed& listed = {});
 
 } // namespace FileSync

@@ -10,10 +10,12 @@
 #include "engine/mirror_run.hpp"
 #include "engine/mirror_tally.hpp"
 #include "engine/nested_roots.hpp"
+#include "engine/right_reader.hpp"
 #include "engine/right_side.hpp"
 #include "engine/run_guards.hpp"
 #include "engine/run_versions.hpp"
 
+#include <string_view>
 #include <vector>
 
 namespace FileSync {
@@ -118,7 +120,16 @@ private:
         LeftFolder tree;
         LeftTotals totals;
         guards_.bounds.copy = copy_identities();
-        if (!list_left_tree(left_item, tree, totals, guards_.bounds, run_.options.stop)) {
+        // The right side is read while the left is listed.
+        RightReader reader(run_.dir2, run_.options.follow_right_item, versions_, run_.options.stop,
+                           run_.options.start_thread);
+        const bool listed = list_left_tree(
+            left_item, tree, totals, guards_.bounds, run_.options.stop,
+            [&reader](LeftFolder& folder, const LeftFolder* parent, std::string_view name) {
+                reader.listed(folder, parent, name);
+            });
+        reader.finish();
+        if (!listed) {
             run_.stop_requested(); // the stop holds for the rest of the run
             return;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/fs_error.hpp"
+#include "core/worker_pool.hpp"
 #include "engine/progress.hpp"
 #include "engine/version_store.hpp"
 
@@ -46,6 +47,9 @@ struct MirrorOptions {
     // Told after each entry moved into the versions; a replaced file's old
     // copy is there before its new copy takes its place.
     std::function<void(const std::string& path)> on_versioned = {};
+    // Starts the thread that reads the right side while the left is listed;
+    // a thread the system refuses leaves the reading to the copy pass.
+    FileUtils::ThreadStarter start_thread = {};
 };
 
 struct MirrorResult {

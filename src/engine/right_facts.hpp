@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "core/folder.hpp"
+#include "engine/left_tree.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace FileSync {
+
+// What stands on the right under one left name: its kind and, for a file,
+// its size.
+struct RightFact {
+    std::uint64_t size = 0;
+    FileUtils::EntryKind kind = FileUtils::EntryKind::missing;
+};
+
+// The right folder facing a left folder, read once: what stands under each
+// of the left folder's names, and the names the left folder does not hold.
+struct RightFacts {
+    FileUtils::Identity folder;    // the right folder read
+    std::error_code listing_error; // it could not be listed: nothing else is known
+    std::vector<RightFact> folders; // by the left folder's subfolder index
+    std::vector<RightFact> files;   // by its file index
+    // Why a name could not be asked about: by index, subfolders first, then files.
+    std::vector<std::pair<std::size_t, std::error_code>> errors;
+    std::vector<RightExtra> extras; // what the delete pass is to delete there
+
+    // What stands under the left subfolder `i`'s name, or the file `i`'s.
+    FileUtils::EntryStat folder_at(std::size_t i) const { return at(folders[i], i); }
+    FileUtils::EntryStat file_at(std::size_t i) const { return at(files[i], folders.size() + i); }
+
+private:
+    FileUtils::EntryStat at(const RightFact& fact, std::size_t index) const;
+};
+
+// Reads the right folder `right`, there before this run, facing the left
+// folder `node`: one listing, then one question for each left file the
+// listing holds (its size) and for a name the listing does not tell enough
+// about; none for a name the right lacks, except on a drive that ignores
+// case, where the name is found under another case. `left_out`: names never
+// mirrored there (the versions), neither matched nor extras. On a drive that
+// ignores case, the entry a left name reached under another case is that
+// name's copy, not an extra.
+RightFacts read_right_folder(const LeftFolder& node, const FileUtils::Folder& right,
+                             const std::vector<std::string_view>& left_out);
+
+} // namespace FileSync

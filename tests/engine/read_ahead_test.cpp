@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: Apache-2.0
+// The right side is read while the left is listed: what the copy pass then
+// decides from must be the folder it writes to, and a mirror without the
+// reader's thread must end the same.
+#include "core/utf8_path.hpp"
+#include "engine/mirror.hpp"
+#include "support/temp_tree.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hears nothing but the start of the transfer, where a test acts: the right
+// side has been read, the copy pass has not begun.
+class TransferHook : public FileSync::MirrorProgress {
+public:
+    std::function<void()> at_transfer;
+
+    void measuring() override {}
+    void transferring(const FileSync::MirrorFigures&) override
+    {
+        if (at_transfer) {
+            at_transfer();
+        }
+    }
+    void entry(const FileSync::EntryInHand&) override {}
+    void figures(const FileSync::MirrorFigures&) override {}
+    void left_out(const FileUtils::Failure&) override {}
+};
+
+class ReadAheadTest : public TempTree {
+protected:
+    // Every entry below `relative` with its size (-1 for a folder).
+    std::map<std::string, std::int64_t> sizes(const std::string& relative) const
+    {
+        std::map<std::string, std::int64_t> entries;
+        const fs::path root = FileUtils::to_path(path(relative));
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+            std::string name = FileUtils::to_utf8(entry.path().lexically_relative(root));
+            std::replace(name.begin(), name.end(), '\\', '/');
+            entries[name] = entry.is_directory() ? -1 : static_cast<std::int64_t>(entry.file_size());
+        }
+        return entries;
+    }
+
+    FileSync::MirrorResult mirror(FileSync::MirrorProgress& progress, const FileSync::MirrorOptions& options)
+    {
+        return FileSync::sync_directories(path("left"), path("right"), progress, options);
+    }
+};
+
+// A right folder swapped for another between the reading and the copy pass
+// (a drive's folder replaced, a rename): the copy pass decides from the
+// folder it writes to, never from what the other one held.
+TEST_F(ReadAheadTest, AFolderSwappedAfterItWasReadIsReadAgain)
+{
+    build("left", {{"sub/a.txt", 1}, {"sub/b.txt", 2}});
+    build("right", {{"sub/a.txt", 1}, {"sub/b.txt", 2}, {"sub/old.txt", 3}});
+    build("other", {{"a.txt", 5}, {"b.txt", 2}, {"stray.txt", 4}});
+    TransferHook progress;
+    progress.at_transfer = [this] {
+        fs::rename(FileUtils::to_path(path("right/sub")), FileUtils::to_path(path("moved")));
+        fs::rename(FileUtils::to_path(path("other")), FileUtils::to_path(path("right/sub")));
+    };
+    FileSync::MirrorOptions options;
+    options.follow_right_item = true;
+
+    const FileSync::MirrorResult result = mirror(progress, options);
+
+    EXPECT_TRUE(result.completed);
+    // a.txt differed in the folder written to; stray.txt is its extra.
+    EXPECT_EQ(sizes("right"), (std::map<std::string, std::int64_t>{{"sub", -1}, {"sub/a.txt", 1}, {"sub/b.txt", 2}}));
+    EXPECT_EQ(result.files_copied, 1);
+    EXPECT_EQ(result.entries_deleted, 1);
+}
+
+// Without a thread for the reader, the copy pass reads each right folder
+// itself: the same end state and the same result, for every kind of
+// difference.
+TEST_F(ReadAheadTest, WithoutItsThreadTheMirrorEndsTheSame)
+{
+    const std::vector<Entry> left{{"a.txt", 1},        {"same/b.txt", 2},   {"same/deep/c.txt", 3},
+                                  {"grown.txt", 9},    {"kind/", 0},        {"kind2.txt", 4},
+                                  {"new/d.txt", 5},    {"new/deep/e.txt", 6}};
+    const std::vector<Entry> right{{"a.txt", 1},          {"same/b.txt", 2},     {"same/deep/c.txt", 3},
+                                   {"same/deep/x.txt", 7}, {"same/gone/y.txt", 8}, {"grown.txt", 1},
+                                   {"kind", 3},            {"kind2.txt/z.txt", 1}, {"extra/f.txt", 2}};
+    std::map<std::string, std::int64_t> end_state[2];
+    FileSync::MirrorResult results[2];
+    int starts_refused = 0;
+    for (const bool with_thread : {true, false}) {
+        fs::remove_all(FileUtils::to_path(path("left")));
+        fs::remove_all(FileUtils::to_path(path("right")));
+        build("left", left);
+        build("right", right);
+        TransferHook progress;
+        FileSync::MirrorOptions options;
+        options.follow_right_item = true;
+        if (!with_thread) {
+            options.start_thread = [&](std::function<void()>) -> std::thread {
+                ++starts_refused;
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            };
+        }
+        results[with_thread] = mirror(progress, options);
+        end_state[with_thread] = sizes("right");
+    }
+
+    ASSERT_EQ(starts_refused, 1);
+    EXPECT_EQ(end_state[true], sizes("left"));
+    EXPECT_EQ(end_state[false], end_state[true]);
+    for (const FileSync::MirrorResult& result : results) {
+        EXPECT_TRUE(result.completed);
+        EXPECT_EQ(result.files_copied, results[true].files_copied);
+        EXPECT_EQ(result.files_up_to_date, results[true].files_up_to_date);
+        EXPECT_EQ(result.entries_deleted, results[true].entries_deleted);
+        EXPECT_EQ(result.folders_created, results[true].folders_created);
+    }
+    EXPECT_EQ(results[true].files_up_to_date, 3); // a.txt, same/b.txt, same/deep/c.txt
+}
+
+} // namespace
+} // namespace zembrill_test
