@@ -100,8 +100,8 @@ to:   if (mine.id.known) {
 name: extras-of-left-folders
 what: the right-hand copies of left folders are taken for extras
 file: src/engine/right_facts.cpp
-from: for (const auto* group : {&node.folders, &node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
-to:   for (const auto* group : {&node.files}) { for (const LeftEntry& entry : *group) { left_names.insert(entry.name);
+from: matched[listed->second] = true;
+to:   matched[listed->second] = need_size;
 
 name: deep-extras-forgotten
 what: extras two folders down are never reached by the delete pass

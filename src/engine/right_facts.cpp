@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace FileSync {
 namespace {
@@ -15,25 +14,8 @@ using FileUtils::EntryKind;
 using FileUtils::EntryStat;
 using FileUtils::Folder;
 
-// What the right folder holds: each name with the kind its listing gave.
-using RightNames = std::unordered_map<std::string_view, EntryKind>;
-
-// The right-hand entry facing a left name: one question where the listing
-// does not tell enough, none for a name the right lacks.
-EntryStat right_entry(const Folder& right, const RightNames& names, const std::string& name, bool need_size)
-{
-    const auto listed = names.find(name);
-    if (listed == names.end()) {
-        // A drive that ignores case finds the name under another case.
-        return right.stat(name, false);
-    }
-    if (listed->second == EntryKind::missing || (need_size && listed->second == EntryKind::file)) {
-        return right.stat(name, false);
-    }
-    EntryStat answer;
-    answer.kind = listed->second;
-    return answer;
-}
+// What the right folder holds: each name with its place in the listing.
+using RightNames = std::unordered_map<std::string_view, std::size_t>;
 
 // Only where the drive ignores case: a folder that also holds the left name
 // as written keeps two entries, and this one is an extra (even a hard link
@@ -58,30 +40,25 @@ bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::st
     return false;
 }
 
-// The right-hand names the left folder does not hold.
+// The listed right-hand names no left name matched, less a left name's
+// copy under another case.
 std::vector<RightExtra> extras_of(const LeftFolder& node, const Folder& right,
-                                  const std::vector<FileUtils::NamedEntry>& listing, const RightNames& right_names)
+                                  const std::vector<FileUtils::NamedEntry>& listing, const RightNames& right_names,
+                                  const std::vector<bool>& matched)
 {
     std::vector<RightExtra> extras;
-    if (listing.empty()) {
-        return extras;
-    }
-    std::unordered_set<std::string_view> left_names;
-    left_names.reserve(node.folders.size() + node.files.size());
-    for (const auto* group : {&node.folders, &node.files}) {
-        for (const LeftEntry& entry : *group) {
-            left_names.insert(entry.name);
-        }
-    }
     // The left's names without case, made only once an extra is met.
     std::unordered_multimap<std::string, std::string_view> folded;
-    for (const FileUtils::NamedEntry& entry : listing) {
-        if (left_names.contains(entry.name)) {
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (matched[i]) {
             continue;
         }
+        const FileUtils::NamedEntry& entry = listing[i];
         if (folded.empty()) {
-            for (const std::string_view name : left_names) {
-                folded.emplace(FileUtils::ascii_lowercase(name), name);
+            for (const auto* group : {&node.folders, &node.files}) {
+                for (const LeftEntry& left : *group) {
+                    folded.emplace(FileUtils::ascii_lowercase(left.name), left.name);
+                }
             }
         }
         if (is_copy_under_other_case(folded, right_names, right, entry.name)) {
@@ -127,11 +104,25 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
     }
     RightNames right_names;
     right_names.reserve(listing.size());
-    for (const FileUtils::NamedEntry& entry : listing) {
-        right_names.emplace(entry.name, entry.kind);
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        right_names.emplace(listing[i].name, i);
     }
+    std::vector<bool> matched(listing.size(), false);
+    // The right-hand entry facing a left name: one question where the
+    // listing does not tell enough, none for a name the right lacks but on
+    // a drive that ignores case, which finds it under another case.
     const auto fact_of = [&](const LeftEntry& entry, bool need_size, std::size_t index) {
-        const EntryStat there = right_entry(right, right_names, entry.name, need_size);
+        EntryStat there;
+        const auto listed = right_names.find(entry.name);
+        if (listed == right_names.end()) {
+            there = right.stat(entry.name, false);
+        } else {
+            matched[listed->second] = true;
+            there.kind = listing[listed->second].kind;
+            if (there.kind == EntryKind::missing || (need_size && there.kind == EntryKind::file)) {
+                there = right.stat(entry.name, false);
+            }
+        }
         if (there.kind == EntryKind::missing && there.error) {
             facts.errors.emplace_back(index, there.error);
         }
@@ -145,7 +136,7 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
     for (std::size_t i = 0; i < node.files.size(); ++i) {
         facts.files.push_back(fact_of(node.files[i], true, node.folders.size() + i));
     }
-    facts.extras = extras_of(node, right, listing, right_names);
+    facts.extras = extras_of(node, right, listing, right_names, matched);
     return facts;
 }
 
