@@ -253,6 +253,12 @@ file: src/engine/copy_pass.cpp
 from: if (!facts || !facts->folder.known || facts->folder != pair.right->identity()) {
 to:   if (!facts) {
 
+name: level-below-another-folder
+what: folders read level below a right folder since swapped for another are passed over as up to date
+file: src/engine/copy_pass.cpp
+from: if (read_ahead && child.level && !made[i]) {
+to:   if (child.level && !made[i]) {
+
 name: removal-goes-on-past-source
 what: deleting a right-hand folder goes on deleting beside a folder of the source found inside it
 file: src/engine/right_removal.cpp

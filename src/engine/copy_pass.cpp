@@ -23,9 +23,14 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     // What the right folder holds, read ahead or read now; nothing where it
     // is new (or still to be made in a dry run).
     std::shared_ptr<RightFacts> facts = std::move(node.right);
+    // What was read ahead below this folder holds only where it was read
+    // from the folder written to.
+    bool read_ahead = false;
     if (pair.right != nullptr && pair.right_existed) {
         if (!facts || !facts->folder.known || facts->folder != pair.right->identity()) {
             facts = std::make_shared<RightFacts>(read_right_folder(node, *pair.right, kept_here));
+        } else {
+            read_ahead = true;
         }
         if (facts->listing_error) {
             // Nothing known of what is there: nothing is written or deleted in it.
@@ -113,6 +118,13 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
         if (!ready[i]) {
             continue;
         }
+        if (read_ahead && child.level && !made[i]) {
+            check_level(child, left_path, right_path);
+            if (run_.over()) {
+                return;
+            }
+            continue;
+        }
         enter(child, pair, name, left_path, right_path, !made[i]);
         if (run_.over()) {
             return;
@@ -172,11 +184,7 @@ void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unrea
     }
     const double start = run_.now();
     if (there.kind == EntryKind::file && there.size == file.size) {
-        if (right_side_.writes()) {
-            run_.progress.entry(EntryInHand{EntryVerb::checking, source, destination, file.size});
-        }
-        tally_.checked(file.size, run_.now() - start);
-        show_statistics();
+        up_to_date(file, source, destination, start);
         return;
     }
     // A folder, a link or a pipe where the left has a file: never up to
@@ -210,6 +218,55 @@ void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unrea
     case CopyOutcome::stopped:
         return;
     }
+}
+
+bool CopyPass::mark_level(LeftFolder& node)
+{
+    const RightFacts* facts = node.right.get();
+    bool level = node.listed && facts != nullptr && facts->folder.known && !facts->listing_error &&
+                 facts->errors.empty() && facts->extras.empty() && node.file_errors.empty() &&
+                 !guards_.bounds.listed.contains(facts->folder) && versions_.left_out_in(facts->folder).empty();
+    for (std::size_t i = 0; level && i < node.files.size(); ++i) {
+        const LeftEntry& file = node.files[i];
+        const RightFact& there = facts->files[i];
+        level = file.kind == EntryKind::file && there.kind == EntryKind::file && there.size == file.size;
+    }
+    for (std::size_t i = 0; i < node.folders.size(); ++i) {
+        const bool child_level = mark_level(node.children[i]); // every folder below is marked
+        level = level && facts->folders[i].kind == EntryKind::folder && child_level;
+    }
+    node.level = level;
+    return level;
+}
+
+void CopyPass::check_level(LeftFolder& node, const std::string& left_path, const std::string& right_path)
+{
+    node.right.reset();
+    for (const LeftEntry& file : node.files) {
+        if (run_.stop_requested()) {
+            return;
+        }
+        const double start = run_.now();
+        up_to_date(file, FileUtils::join_path(left_path, file.name), FileUtils::join_path(right_path, file.name),
+                   start);
+    }
+    for (std::size_t i = 0; i < node.folders.size(); ++i) {
+        const std::string& name = node.folders[i].name;
+        check_level(node.children[i], FileUtils::join_path(left_path, name), FileUtils::join_path(right_path, name));
+        if (run_.over()) {
+            return;
+        }
+    }
+}
+
+void CopyPass::up_to_date(const LeftEntry& file, const std::string& source, const std::string& destination,
+                          double start)
+{
+    if (right_side_.writes()) {
+        run_.progress.entry(EntryInHand{EntryVerb::checking, source, destination, file.size});
+    }
+    tally_.checked(file.size, run_.now() - start);
+    show_statistics();
 }
 
 void CopyPass::show_statistics(std::uint64_t in_hand, double in_hand_time)

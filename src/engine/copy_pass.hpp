@@ -40,6 +40,15 @@ public:
     {
     }
 
+    // Marks each folder below `node` (and `node`) whose right side was read
+    // level with it: every name read and asked about without failure, every
+    // file facing a file of its size, every subfolder facing a folder that
+    // is level too, nothing in excess, no versions folder there, and no
+    // right folder read that is a folder of the source. Nothing there is to
+    // be written or deleted: the copy pass tells its files up to date
+    // without opening a folder. Returns whether `node` is level.
+    bool mark_level(LeftFolder& node);
+
     // The left folder `node` onto the pair's right folder, and everything below.
     void copy_folder(LeftFolder& node, const FolderPair& pair);
 
@@ -53,6 +62,10 @@ private:
     // Opens the left and right subfolder `name` and copies the one onto the other.
     void enter(LeftFolder& child, const FolderPair& pair, const std::string& name, const std::string& left_path,
                const std::string& right_path, bool right_existed);
+    // A level folder's files, and those below, told up to date.
+    void check_level(LeftFolder& node, const std::string& left_path, const std::string& right_path);
+    // A file found up to date; `start`: when its step began.
+    void up_to_date(const LeftEntry& file, const std::string& source, const std::string& destination, double start);
     // The figures told after a file and every few MiB inside a long one:
     // `in_hand` bytes of the file being copied, for `in_hand_time` seconds
     // so far, count in the figures and bars but not in the result.

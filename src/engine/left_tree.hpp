@@ -61,6 +61,7 @@ struct LeftFolder {
 
     std::vector<RightExtra> extras;
     bool extras_below = false;
+    bool level = false; // the right side below was read level with it: nothing to write or delete
     // The right folder facing this one as the right reader found it ahead
     // of the copy pass; none where nothing was read there.
     std::shared_ptr<RightFacts> right;

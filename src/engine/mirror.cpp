@@ -153,6 +153,7 @@ private:
                 return;
             }
         }
+        copy_pass_.mark_level(tree);
         copy_pass_.copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, run_.dir1, right_top,
                                                 run_.dir2, existed});
         right_side_.commit();

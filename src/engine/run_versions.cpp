@@ -66,12 +66,15 @@ bool RunVersions::inside(const LeftBounds& bounds) const
 
 std::vector<std::string_view> RunVersions::left_out_in(const Folder* right) const
 {
+    return right != nullptr ? left_out_in(right->identity()) : std::vector<std::string_view>{};
+}
+
+std::vector<std::string_view> RunVersions::left_out_in(const FileUtils::Identity& right) const
+{
     std::vector<std::string_view> names;
-    if (right != nullptr) {
-        for (const LeftOut& out : left_out_) {
-            if (out.parent == right->identity()) {
-                names.push_back(out.name);
-            }
+    for (const LeftOut& out : left_out_) {
+        if (out.parent == right) {
+            names.push_back(out.name);
         }
     }
     return names;

@@ -32,6 +32,7 @@ public:
     bool inside(const LeftBounds& bounds) const;
     // The names of the versions folders inside this right folder (most often none).
     std::vector<std::string_view> left_out_in(const FileUtils::Folder* right) const;
+    std::vector<std::string_view> left_out_in(const FileUtils::Identity& right) const;
 
     // Moves the entry `name` of `parent`, shown as `path`, into this run's
     // folder; why it could not be, as for VersionStore::move.

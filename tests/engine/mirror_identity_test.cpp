@@ -83,6 +83,26 @@ TEST_F(MirrorIdentityTest, DeletingStopsAtTheSourceFoundInsideAnExtra)
     }
 }
 
+// A bind mount of a folder of the source inside a copy that is level with
+// the source: it is still said and left as it is, never passed over as
+// up to date.
+TEST_F(MirrorIdentityTest, AMountInsideALevelCopyIsSaid)
+{
+    build("L", {{"x/a.txt", 1}, {"y/a.txt", 1}});
+    build("R", {{"x/"}, {"y/a.txt", 1}});
+    if (!bind("L/y", "R/x")) {
+        GTEST_SKIP() << "cannot mount here";
+    }
+
+    const FileSync::MirrorResult result = run("L", "R");
+
+    EXPECT_EQ(result.folders_skipped, 1);
+    EXPECT_EQ(result.last_left_out.error, make_error_code(FileUtils::RunErrc::mount_point))
+        << FileUtils::describe(result.last_left_out);
+    EXPECT_EQ(result.files_copied, 0);
+    EXPECT_EQ(names_in("L/y"), std::vector<std::string>{"a.txt"});
+}
+
 // The copy is a bind mount of a folder of the source: that folder is
 // reported and not entered, so the copy never holds a copy of itself.
 TEST_F(MirrorIdentityTest, ACopyReachedFromTheSourceIsNotCopiedIntoItself)

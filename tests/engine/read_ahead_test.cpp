@@ -67,9 +67,9 @@ protected:
 // folder it writes to, never from what the other one held.
 TEST_F(ReadAheadTest, AFolderSwappedAfterItWasReadIsReadAgain)
 {
-    build("left", {{"sub/a.txt", 1}, {"sub/b.txt", 2}});
-    build("right", {{"sub/a.txt", 1}, {"sub/b.txt", 2}, {"sub/old.txt", 3}});
-    build("other", {{"a.txt", 5}, {"b.txt", 2}, {"stray.txt", 4}});
+    build("left", {{"sub/a.txt", 1}, {"sub/b.txt", 2}, {"sub/deep/c.txt", 3}});
+    build("right", {{"sub/a.txt", 1}, {"sub/b.txt", 2}, {"sub/old.txt", 3}, {"sub/deep/c.txt", 3}});
+    build("other", {{"a.txt", 5}, {"b.txt", 2}, {"stray.txt", 4}, {"deep/c.txt", 9}});
     TransferHook progress;
     progress.at_transfer = [this] {
         fs::rename(FileUtils::to_path(path("right/sub")), FileUtils::to_path(path("moved")));
@@ -81,9 +81,14 @@ TEST_F(ReadAheadTest, AFolderSwappedAfterItWasReadIsReadAgain)
     const FileSync::MirrorResult result = mirror(progress, options);
 
     EXPECT_TRUE(result.completed);
-    // a.txt differed in the folder written to; stray.txt is its extra.
-    EXPECT_EQ(sizes("right"), (std::map<std::string, std::int64_t>{{"sub", -1}, {"sub/a.txt", 1}, {"sub/b.txt", 2}}));
-    EXPECT_EQ(result.files_copied, 1);
+    // a.txt and deep/c.txt differed in the folder written to (deep was
+    // level in the folder read); stray.txt is its extra.
+    EXPECT_EQ(sizes("right"), (std::map<std::string, std::int64_t>{{"sub", -1},
+                                                                    {"sub/a.txt", 1},
+                                                                    {"sub/b.txt", 2},
+                                                                    {"sub/deep", -1},
+                                                                    {"sub/deep/c.txt", 3}}));
+    EXPECT_EQ(result.files_copied, 2);
     EXPECT_EQ(result.entries_deleted, 1);
 }
 
