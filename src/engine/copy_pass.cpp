@@ -87,7 +87,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             ++result.files_skipped;
             continue;
         }
-        const EntryStat there = facts ? facts->file_at(i) : EntryStat{};
+        const EntryStat there = facts ? facts->file_at(i, file.size) : EntryStat{};
         file_step(file, node.error_of(i), pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
                   FileUtils::join_path(pair.right_path, file.name), file.name);
     }
@@ -226,14 +226,10 @@ bool CopyPass::mark_level(LeftFolder& node)
     bool level = node.listed && facts != nullptr && facts->folder.known && !facts->listing_error &&
                  facts->errors.empty() && facts->extras.empty() && node.file_errors.empty() &&
                  !guards_.bounds.listed.contains(facts->folder) && versions_.left_out_in(facts->folder).empty();
-    for (std::size_t i = 0; level && i < node.files.size(); ++i) {
-        const LeftEntry& file = node.files[i];
-        const RightFact& there = facts->files[i];
-        level = file.kind == EntryKind::file && there.kind == EntryKind::file && there.size == file.size;
-    }
-    for (std::size_t i = 0; i < node.folders.size(); ++i) {
-        const bool child_level = mark_level(node.children[i]); // every folder below is marked
-        level = level && facts->folders[i].kind == EntryKind::folder && child_level;
+    level = level && facts->level;
+    for (LeftFolder& child : node.children) {
+        const bool child_level = mark_level(child); // every folder below is marked
+        level = level && child_level;
     }
     node.level = level;
     return level;

@@ -75,6 +75,27 @@ std::vector<RightExtra> extras_of(const LeftFolder& node, const Folder& right,
 
 } // namespace
 
+FileUtils::EntryStat RightFacts::folder_at(std::size_t i) const
+{
+    if (level) {
+        EntryStat answer;
+        answer.kind = EntryKind::folder;
+        return answer;
+    }
+    return at(folders[i], i);
+}
+
+FileUtils::EntryStat RightFacts::file_at(std::size_t i, std::uint64_t left_size) const
+{
+    if (level) {
+        EntryStat answer;
+        answer.kind = EntryKind::file;
+        answer.size = left_size;
+        return answer;
+    }
+    return at(files[i], folders.size() + i);
+}
+
 FileUtils::EntryStat RightFacts::at(const RightFact& fact, std::size_t index) const
 {
     EntryStat answer;
@@ -137,6 +158,19 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
         facts.files.push_back(fact_of(node.files[i], true, node.folders.size() + i));
     }
     facts.extras = extras_of(node, right, listing, right_names, matched);
+    // Most folders of a copy are level with their source: for those the
+    // plan keeps a flag, not a fact per entry.
+    facts.level = facts.errors.empty() && facts.extras.empty() &&
+                  std::all_of(facts.folders.begin(), facts.folders.end(),
+                              [](const RightFact& fact) { return fact.kind == EntryKind::folder; });
+    for (std::size_t i = 0; facts.level && i < node.files.size(); ++i) {
+        facts.level = node.files[i].kind == EntryKind::file && facts.files[i].kind == EntryKind::file &&
+                      facts.files[i].size == node.files[i].size;
+    }
+    if (facts.level) {
+        facts.folders = {};
+        facts.files = {};
+    }
     return facts;
 }
 

@@ -29,10 +29,15 @@ struct RightFacts {
     // Why a name could not be asked about: by index, subfolders first, then files.
     std::vector<std::pair<std::size_t, std::error_code>> errors;
     std::vector<RightExtra> extras; // what the delete pass is to delete there
+    // Read level with its left folder: every subfolder faces a folder and
+    // every file a file of its size, nothing in excess, nothing failed. The
+    // lists above are then left empty: that is all there is to know.
+    bool level = false;
 
-    // What stands under the left subfolder `i`'s name, or the file `i`'s.
-    FileUtils::EntryStat folder_at(std::size_t i) const { return at(folders[i], i); }
-    FileUtils::EntryStat file_at(std::size_t i) const { return at(files[i], folders.size() + i); }
+    // What stands under the left subfolder `i`'s name, or the file `i`'s
+    // (whose size is `left_size`).
+    FileUtils::EntryStat folder_at(std::size_t i) const;
+    FileUtils::EntryStat file_at(std::size_t i, std::uint64_t left_size) const;
 
 private:
     FileUtils::EntryStat at(const RightFact& fact, std::size_t index) const;
