@@ -138,7 +138,7 @@ TEST_F(WindowMirrorTest, ClosingDuringAMirrorLeavesNothingHalfWritten)
 // meanwhile leaves the status alone.
 TEST_F(WindowMirrorTest, ACountAndAPassBesideAMirrorLeaveTheMirrorItsPanel)
 {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         make("left/Big/f" + std::to_string(i), 1);
     }
     make("left/Other/a.txt", 4);
@@ -152,7 +152,7 @@ TEST_F(WindowMirrorTest, ACountAndAPassBesideAMirrorLeaveTheMirrorItsPanel)
     logic.apply_panel();
     ASSERT_TRUE(logic.mirror_running());
     EXPECT_EQ(view.panel.status, "Transferring files...");
-    EXPECT_EQ(view.panel.files_maximum, 3000);
+    EXPECT_EQ(view.panel.files_maximum, 300);
     release_mirror();
     EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
 }

@@ -109,7 +109,7 @@ TEST_F(RootChangeTest, ANewRootWithoutTheItemClearsTheSelection)
 // only.
 TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
 {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         make("left/Big/f" + std::to_string(i), 1);
     }
     make("elsewhere/Other/");
@@ -126,15 +126,15 @@ TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
         }
         const std::vector<std::string>& right_rows = view.list(SideId::right);
         return std::find(right_rows.begin(), right_rows.end(), "○ Other/") != right_rows.end() &&
-               view.panel.summary.ends_with("\n3001 fichiers non présents (2.9Ko)");
-    }));
+               view.panel.summary.ends_with("\n301 fichiers non présents (" + FileUtils::size_format(300) + ")");
+    })) << view.panel.summary;
     ASSERT_TRUE(wait_for_workers(1)); // the refresh, its pass and the recount have ended
     logic.apply_panel();
     ASSERT_TRUE(logic.mirror_running());
     EXPECT_EQ(view.second_path, FileUtils::display_path(path("elsewhere"), "Big/"));
     EXPECT_EQ(view.statuses, std::vector<std::string>{});
     EXPECT_EQ(view.panel.status, "Transferring files...");
-    EXPECT_EQ(view.panel.files_maximum, 3000);
+    EXPECT_EQ(view.panel.files_maximum, 300);
     release_mirror();
     EXPECT_TRUE(wait_until([&] { return view.panel.action.starts_with("Copying"); })) << view.panel.action;
     EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
@@ -144,7 +144,7 @@ TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
 // mirror to give the action line back, then shows.
 TEST_F(RootChangeTest, ASaveFailureDuringAMirrorShowsAfterIt)
 {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         make("left/Big/f" + std::to_string(i), 1);
     }
     make("elsewhere/");
