@@ -8,6 +8,9 @@
 #include "core/tree_reader.hpp"
 #include "core/utf8_path.hpp"
 #include "support/temp_tree.hpp"
+#ifndef _WIN32
+#include "engine/mounting_fixture.hpp"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -275,6 +278,31 @@ TEST_F(CountAheadTest, StopWhileTheReaderWaitsForRoomEndsPromptly)
     EXPECT_TRUE(done.get().superseded);
     EXPECT_TRUE(told);
 }
+
+#ifndef _WIN32
+class CountMountTest : public MountingTest {};
+
+// Another mount on the right is no counterpart of a left folder (what lies
+// below the left one has none), yet counts with all it holds where the right
+// has it alone, itself or inside a right-only folder.
+TEST_F(CountMountTest, RightMountsCountAsBefore)
+{
+    build("left", {{"Photos/usb/a", 1}});
+    build("right", {{"Photos/"}});
+    if (!mount_tmpfs("right/Photos/usb") || !mount_tmpfs("right/Photos/extra") ||
+        !mount_tmpfs("right/Photos/old/usb")) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    build("right", {{"Photos/usb/a", 1}, {"Photos/extra/b", 2}, {"Photos/extra/sub/c", 3}, {"Photos/old/usb/d", 4}});
+
+    for (const Reading& reading : readings()) {
+        QuietProgress progress;
+        const CountResult result = FileSync::count_directory_comparison(path("left/Photos"), path("right/Photos"),
+                                                                        progress, {}, {}, reading.options);
+        EXPECT_EQ(figures(result), "2 up to date (0), 0 out of date (0), 8 one-sided (10)") << reading.name;
+    }
+}
+#endif
 
 } // namespace
 } // namespace zembrill_test
