@@ -162,6 +162,9 @@ bool TreeReader::read(const Folder& folder, std::string& key)
         }
     }
     hand_over(std::move(record));
+    if (options_.entering) {
+        options_.entering(key);
+    }
     for (const std::string& name : below) {
         if (stopping()) {
             return false;
@@ -236,20 +239,18 @@ bool TreeReader::flush()
         return true;
     }
     std::unique_lock lock(mutex_);
-    const auto room = [this] {
-        return waiting_.empty() || (waiting_.size() + batch_.size() <= options_.most_folders &&
-                                    waiting_entries_ + batch_entries_ <= options_.most_entries);
+    const auto ready = [this] {
+        const bool room = waiting_.empty() || (waiting_.size() + batch_.size() <= options_.most_folders &&
+                                               waiting_entries_ + batch_entries_ <= options_.most_entries);
+        return room || stopping_;
     };
-    while (!room() && !stopping_) {
+    if (!ready()) {
         if (options_.waiting) {
             lock.unlock();
             options_.waiting();
             lock.lock();
-            if (room() || stopping_) {
-                break;
-            }
         }
-        changed_.wait(lock);
+        changed_.wait(lock, ready);
     }
     if (stopping_) {
         batch_.clear();

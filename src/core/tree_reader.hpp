@@ -60,6 +60,9 @@ struct TreeReaderOptions {
     ThreadStarter starter = {};
     // Told on the reader's thread after each listing, before its questions.
     std::function<void(const std::string& key)> listed = {};
+    // Told on the reader's thread before it opens the subfolders of the
+    // folder of this key, which it has handed over.
+    std::function<void(const std::string& key)> entering = {};
     // Told on the reader's thread each time it waits for room.
     std::function<void()> waiting = {};
 };

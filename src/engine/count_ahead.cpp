@@ -154,7 +154,7 @@ public:
     // Takes the reader's folders as far as the last one to count.
     void finish()
     {
-        while ((counting_ || !one_sided_.empty()) && reader_.peek() != nullptr) {
+        while ((counting_ || !one_sided_.empty()) && !counter_.superseded() && reader_.peek() != nullptr) {
             take_next();
         }
     }

@@ -168,11 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a/y", 2}, {"b/"}, {"z/same", 5}},
                   "3 up to date (5), 0 out of date (0), 5 one-sided (3)"},
         // A name that is a prefix of another: "a" and "a-b" and "a/b" must
-        // not be mistaken for one another in the walk's order.
+        // not be mistaken for one another in the walk's order, nor what lies
+        // in the right folder "r-s" (a left file's counterpart) for part of
+        // the right-only "r".
         AheadCase{"NamesThatArePrefixes",
-                  {{"a/b/f", 1}, {"a-b/f", 2}, {"ab/f", 3}},
-                  {{"a/b/f", 1}, {"a/c/g", 4}, {"a-b/f", 7}, {"a-c/h", 5}, {"ab/f", 3}},
-                  "7 up to date (4), 1 out of date (2), 4 one-sided (9)"},
+                  {{"a/b/f", 1}, {"a-b/f", 2}, {"ab/f", 3}, {"r-s", 6}},
+                  {{"a/b/f", 1}, {"a/c/g", 4}, {"a-b/f", 7}, {"a-c/h", 5}, {"ab/f", 3}, {"r/q", 1}, {"r-s/t", 2}},
+                  "7 up to date (4), 2 out of date (8), 6 one-sided (10)"},
         // Deep on both sides, the right a level deeper, with a right-only
         // folder at the bottom and a file that differs halfway down.
         AheadCase{"DeepTrees",
@@ -242,6 +244,41 @@ TEST_F(CountAheadTest, RightLinksAreNotEntered)
     }
 }
 
+// A left folder that goes after its parent was listed: what its right
+// counterpart holds is one-sided, counted with all below it.
+TEST_F(CountAheadTest, LeftFolderGoneCountsItsRightCounterpartAsOneSided)
+{
+    for (const Reading& reading : readings()) {
+        build("left", {{"Photos/sub/x", 1}});
+        build("right", {{"Photos/sub/x", 1}, {"Photos/sub/deep/y", 2}});
+        progress_.on_counted = [&](const CountResult&) {
+            std::filesystem::remove_all(FileUtils::to_path(path("left/Photos/sub")));
+        };
+
+        const CountResult result = count(reading.options);
+
+        EXPECT_EQ(figures(result), "2 up to date (0), 0 out of date (0), 3 one-sided (3)") << reading.name;
+    }
+}
+
+// A right folder that goes between the reader's listing and its opening has
+// no counterpart, and the folder after it still finds its own.
+TEST_F(CountAheadTest, RightFolderGoneBeforeItIsOpenedLeavesTheNextOneItsPlace)
+{
+    build("left", {{"Photos/b/x", 1}, {"Photos/c/y", 2}});
+    build("right", {{"Photos/b/x", 1}, {"Photos/c/y", 2}});
+    TreeReaderOptions reading;
+    reading.entering = [&](const std::string& key) {
+        if (key.empty()) {
+            std::filesystem::remove_all(FileUtils::to_path(path("right/Photos/b")));
+        }
+    };
+
+    const CountResult result = count(reading);
+
+    EXPECT_EQ(figures(result), "4 up to date (2), 0 out of date (0), 1 one-sided (1)");
+}
+
 // A newer count arrives while the reader waits for room: the reader wakes,
 // the count ends superseded and its thread is gone when it returns.
 TEST_F(CountAheadTest, StopWhileTheReaderWaitsForRoomEndsPromptly)
@@ -250,7 +287,7 @@ TEST_F(CountAheadTest, StopWhileTheReaderWaitsForRoomEndsPromptly)
     for (int i = 0; i < 40; ++i) {
         right.push_back({"Photos/r" + std::to_string(i) + "/x", 1});
     }
-    build("left", {{"Photos/a", 1}});
+    build("left", {{"Photos/a", 1}, {"Photos/b", 1}});
     build("right", right);
     std::latch reader_waits(1);
     std::atomic<bool> told{false};
@@ -263,7 +300,8 @@ TEST_F(CountAheadTest, StopWhileTheReaderWaitsForRoomEndsPromptly)
     };
     std::stop_source newer_count;
     // The first figures come with the first left entry: the count holds
-    // there until the reader has filled its room, then a newer count starts.
+    // there until the reader has filled its room, then a newer count starts,
+    // which the count meets at its second entry.
     progress_.on_counted = [&](const CountResult&) {
         reader_waits.wait();
         newer_count.request_stop();
