@@ -189,9 +189,21 @@ to:   if (!same) {
 
 name: count-larger-left-up-to-date
 what: the count takes a left file larger than its copy for up to date
-file: src/engine/count.cpp
+file: src/engine/count_figures.hpp
 from: if (left.size == right.size) {
 to:   if (left.size >= right.size) {
+
+name: count-ahead-passes-right-only
+what: the count read ahead passes a right-only folder's contents without counting them
+file: src/engine/count_ahead.cpp
+from: one_sided_.insert(FileUtils::child_key(key, right.entry->name));
+to:   (void)key;
+
+name: reader-deaf-while-waiting
+what: the right-hand reader waiting for room does not hear a stop, so a superseded count never ends
+file: src/core/tree_reader.cpp
+from: return room || stopping_;
+to:   return room;
 
 name: mount-judged-by-device
 what: a mount point is judged by the device alone, so a bind mount of the same file system is entered and deleted through

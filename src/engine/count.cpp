@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/count.hpp"
 
+#include "engine/count_ahead.hpp"
+#include "engine/count_figures.hpp"
+
 #include "core/folder.hpp"
 #include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,75 +20,6 @@ namespace {
 
 using FileUtils::FolderListing;
 using FileUtils::ListedEntry;
-
-constexpr std::int64_t update_interval = 123;
-
-// The running count with its display threshold.
-class Counter {
-public:
-    Counter(CountProgress& progress, std::stop_token stop) : progress_(progress), stop_(std::move(stop)) {}
-
-    CountResult result;
-
-    bool superseded()
-    {
-        if (!result.superseded && stop_.stop_requested()) {
-            result.superseded = true;
-        }
-        return result.superseded;
-    }
-
-    // The figures are told only when the total passes the next multiple of
-    // 123, so a large tree costs a few hundred refreshes.
-    void update_stats()
-    {
-        if (result.total() > next_update_) {
-            progress_.counted(result);
-        }
-        while (result.total() > next_update_) {
-            next_update_ += update_interval;
-        }
-    }
-
-    void count_present(const FileUtils::EntryStat& left, const FileUtils::EntryStat& right)
-    {
-        if (left.size == right.size) {
-            ++result.match_correct;
-            result.match_correct_size += left.size;
-        } else {
-            ++result.match_incorrect;
-            result.match_incorrect_size += left.size;
-        }
-    }
-
-    // A one-sided entry; only files add bytes. One that vanished adds none.
-    void count_absent(const FileUtils::Folder& folder, const std::string& name, bool listed_as_folder)
-    {
-        ++result.non_match;
-        if (!listed_as_folder) {
-            const FileUtils::EntryStat info = folder.stat(name, true);
-            if (info.kind == FileUtils::EntryKind::file) {
-                result.non_match_size += info.size;
-            }
-        }
-    }
-
-    // Another counter's figures, added in one go.
-    void add(const CountResult& other)
-    {
-        result.match_correct += other.match_correct;
-        result.match_incorrect += other.match_incorrect;
-        result.non_match += other.non_match;
-        result.match_correct_size += other.match_correct_size;
-        result.match_incorrect_size += other.match_incorrect_size;
-        result.non_match_size += other.non_match_size;
-    }
-
-private:
-    CountProgress& progress_;
-    std::stop_token stop_;
-    std::int64_t next_update_ = 0;
-};
 
 using FileUtils::EntryKind;
 using FileUtils::EntryStat;
@@ -107,9 +42,8 @@ NameMap names_of(const FolderListing& listing)
     return names;
 }
 
-// What lies on the right only, entry by entry, below a right-hand folder
-// (the folder itself not included): folders count without bytes, files with
-// their size.
+} // namespace
+
 void count_right_only(Counter& counter, const Folder& folder)
 {
     FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
@@ -120,6 +54,8 @@ void count_right_only(Counter& counter, const Folder& folder)
         return true;
     });
 }
+
+namespace {
 
 void count_right_only(Counter& counter, const Folder& parent, const std::string& name)
 {
@@ -224,9 +160,10 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
 } // namespace
 
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
-                                       std::stop_token stop, const std::string& right_left_out)
+                                       std::stop_token stop, const std::string& right_left_out,
+                                       const FileUtils::TreeReaderOptions& reading)
 {
-    Counter counter(progress, std::move(stop));
+    Counter counter(progress, stop);
     progress.counting();
 
     const FileUtils::EntryStat left = FileUtils::stat_path(dir1, true);
@@ -244,7 +181,16 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         const FileUtils::Folder left_folder = FileUtils::Folder::open(dir1, true, error);
         const FileUtils::Folder right_folder = FileUtils::Folder::open(dir2, true, error);
         if (left_folder) {
-            if (!count_tree(counter, left_folder, right_folder ? &right_folder : nullptr, right_left_out)) {
+            std::optional<bool> current;
+            if (right_folder) {
+                FileUtils::TreeReaderOptions ahead = reading;
+                ahead.left_out = right_left_out;
+                current = count_tree_ahead(counter, left_folder, right_folder, std::move(ahead), stop);
+            }
+            if (!current) { // one side, or no thread for the right: one walk of both
+                current = count_tree(counter, left_folder, right_folder ? &right_folder : nullptr, right_left_out);
+            }
+            if (!*current) {
                 return counter.result;
             }
         } else if (right_folder) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/tree_reader.hpp"
 #include "engine/progress.hpp"
 
 #include <cstdint>
@@ -28,7 +29,11 @@ struct CountResult {
 // present.
 // `right_left_out`: a folder name directly in `dir2` that is not counted
 // (the versions a mirror keeps there).
+// The right-hand side is read on a thread of its own, ahead of the left;
+// `reading` sets its bounds (tests: a starter that refuses, and hooks). When
+// no thread can be had, one thread reads both sides in turn, to the same figures.
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
-                                       std::stop_token stop, const std::string& right_left_out = {});
+                                       std::stop_token stop, const std::string& right_left_out = {},
+                                       const FileUtils::TreeReaderOptions& reading = {});
 
 } // namespace FileSync

@@ -7,10 +7,14 @@
 #include "engine/hooked_panel.hpp"
 #include "support/temp_tree.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +48,16 @@ protected:
     FileSync::CountResult count(const std::string& item, std::stop_token stop = {})
     {
         return count_on_panel(left(item), right(item), panel_, std::move(stop));
+    }
+
+    // The same, with the right-hand side read as `reading` says.
+    FileSync::CountResult count(const std::string& item, const FileUtils::TreeReaderOptions& reading)
+    {
+        PanelWriter writer(panel_);
+        const FileSync::CountResult result =
+            FileSync::count_directory_comparison(left(item), right(item), writer, {}, {}, reading);
+        writer.count_ended(result);
+        return result;
     }
 
     // Every entry under the folder with its size and time: the count must not
@@ -259,9 +273,16 @@ TEST_F(CountTest, OlderCountGivesWayWhileTheNewerOneFinishes)
 
 // An entry removed while the count runs counts as not present, with no bytes
 // of its own, and the count still reaches its normal end.
+enum class Vanish : std::uint8_t {
+    after_first_file, // once the first file is counted
+    ahead_listed,     // the right's, between the reader's listing and its questions
+};
+
 struct VanishCase {
     const char* name;
-    const char* side; // whose two files vanish after the first is counted
+    const char* side; // whose two files vanish
+    Vanish when;
+    bool one_thread; // the reader's thread refused: both sides read by the count's
     std::string summary;
 };
 
@@ -274,17 +295,35 @@ TEST_P(VanishingEntry, CountsAsNotPresent)
     const VanishCase& c = GetParam();
     build("left", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
     build("right", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
-    int flushes = 0;
-    // The second flush ends the first refresh, after the first file; the
-    // second file is then listed on both sides but measured after it went.
-    panel_.hook = [&](const std::string& element, const std::string&) {
-        if (element == "flush" && ++flushes == 2) {
-            fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/a.txt")));
-            fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/b.txt")));
-        }
+    const auto remove_both = [&] {
+        fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/a.txt")));
+        fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/b.txt")));
     };
+    int flushes = 0;
+    FileUtils::TreeReaderOptions reading;
+    if (c.when == Vanish::after_first_file) {
+        // The second flush ends the first refresh, after the first file; the
+        // second file is then listed on both sides but measured after it
+        // went (the right's: when the count's thread reads the right too).
+        panel_.hook = [&](const std::string& element, const std::string&) {
+            if (element == "flush" && ++flushes == 2) {
+                remove_both();
+            }
+        };
+    } else {
+        reading.listed = [&](const std::string& key) {
+            if (key.empty()) {
+                remove_both();
+            }
+        };
+    }
+    if (c.one_thread) {
+        reading.starter = [](const std::function<void()>&) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+    }
 
-    const FileSync::CountResult result = count("Photos/");
+    const FileSync::CountResult result = count("Photos/", reading);
 
     EXPECT_FALSE(result.superseded);
     EXPECT_EQ(panel_.last("summary"), c.summary);
@@ -293,9 +332,17 @@ TEST_P(VanishingEntry, CountsAsNotPresent)
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, VanishingEntry,
-    ::testing::Values(VanishCase{"Left", "left", summary(2, "5.0o", 0, "--.-", 1, "--.-")},
+    ::testing::Values(VanishCase{"Left", "left", Vanish::after_first_file, false,
+                                 summary(2, "5.0o", 0, "--.-", 1, "--.-")},
+                      VanishCase{"LeftOnOneThread", "left", Vanish::after_first_file, true,
+                                 summary(2, "5.0o", 0, "--.-", 1, "--.-")},
                       // Still on the left: its bytes are the left file's.
-                      VanishCase{"Right", "right", summary(2, "5.0o", 0, "--.-", 1, "5.0o")}),
+                      VanishCase{"RightOnOneThread", "right", Vanish::after_first_file, true,
+                                 summary(2, "5.0o", 0, "--.-", 1, "5.0o")},
+                      // Read ahead, the right is measured before the left
+                      // gets there: both files went before their questions.
+                      VanishCase{"RightReadAhead", "right", Vanish::ahead_listed, false,
+                                 summary(1, "--.-", 0, "--.-", 2, "10.0o")}),
     [](const ::testing::TestParamInfo<VanishCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CountTest, VanishedLeftFolderEndsNormally)
