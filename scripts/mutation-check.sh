@@ -262,14 +262,26 @@ to:   if (placed && false &&
 name: read-ahead-of-another-folder
 what: the copy pass decides from what the right reader read in a folder since swapped for another
 file: src/engine/copy_pass.cpp
-from: if (!facts || !facts->folder.known || facts->folder != pair.right->identity()) {
+from: if (!facts || !facts->read_from(*pair.right)) {
 to:   if (!facts) {
 
 name: level-below-another-folder
 what: folders read level below a right folder since swapped for another are passed over as up to date
 file: src/engine/copy_pass.cpp
-from: if (read_ahead && child.level && !made[i]) {
-to:   if (child.level && !made[i]) {
+from: if (read_ahead && child.level && !made[i] &&
+to:   if (child.level && !made[i] &&
+
+name: level-folder-not-reopened
+what: a folder read level is told up to date though another folder, or a mount point, stands there since
+file: src/engine/copy_pass.cpp
+from: if (!right || right.mounted_below(parent) || !node.right || !node.right->read_from(right)) {
+to:   if (!right || !node.right) {
+
+name: new-copy-over-unseen-file
+what: a new copy is renamed over a file that appeared after the right folder was read
+file: src/engine/right_side.cpp
+from: replacing ? Placement::replace : Placement::new_only
+to:   Placement::replace
 
 name: removal-goes-on-past-source
 what: deleting a right-hand folder goes on deleting beside a folder of the source found inside it

@@ -82,6 +82,10 @@ public:
     explicit operator bool() const { return open_; }
     const std::string& path() const { return path_; } // as built by joining, for display
     const Identity& identity() const { return identity_; }
+    // Which mount holds it (POSIX: the mount's id; 0 where the system has no
+    // such number): a drive unplugged and another mounted in its place gives
+    // another number, even where the device and inode come out the same.
+    std::uint64_t mount_id() const { return mount_; }
     // Whether this folder is the root of another mount than `parent`'s: a
     // file system mounted here, or a bind mount of a folder of the same one,
     // which the device number alone does not tell apart.

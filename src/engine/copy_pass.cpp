@@ -27,7 +27,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     // from the folder written to.
     bool read_ahead = false;
     if (pair.right != nullptr && pair.right_existed) {
-        if (!facts || !facts->folder.known || facts->folder != pair.right->identity()) {
+        if (!facts || !facts->read_from(*pair.right)) {
             facts = std::make_shared<RightFacts>(read_right_folder(node, *pair.right, kept_here));
         } else {
             read_ahead = true;
@@ -118,7 +118,11 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
         if (!ready[i]) {
             continue;
         }
-        if (read_ahead && child.level && !made[i]) {
+        // A folder read level is told up to date without reading it again,
+        // once every folder of it is still the folder read: the run's own
+        // writes (a file of another case on a drive that ignores case) or
+        // somebody else's may have put another there since.
+        if (read_ahead && child.level && !made[i] && still_level(child, *pair.right, name, right_path)) {
             check_level(child, left_path, right_path);
             if (run_.over()) {
                 return;
@@ -233,6 +237,23 @@ bool CopyPass::mark_level(LeftFolder& node)
     }
     node.level = level;
     return level;
+}
+
+bool CopyPass::still_level(const LeftFolder& node, const Folder& parent, const std::string& name,
+                           const std::string& path) const
+{
+    std::error_code error;
+    const Folder right = parent.open_child(name, false, path, error);
+    if (!right || right.mounted_below(parent) || !node.right || !node.right->read_from(right)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < node.folders.size(); ++i) {
+        const std::string& child = node.folders[i].name;
+        if (!still_level(node.children[i], right, child, FileUtils::join_path(path, child))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CopyPass::check_level(LeftFolder& node, const std::string& left_path, const std::string& right_path)

@@ -62,6 +62,12 @@ private:
     // Opens the left and right subfolder `name` and copies the one onto the other.
     void enter(LeftFolder& child, const FolderPair& pair, const std::string& name, const std::string& left_path,
                const std::string& right_path, bool right_existed);
+    // Whether the level folder `node`, the subfolder `name` of `parent`, and
+    // every folder below it are still the folders that were read: each
+    // opened (never through a link, never into another mount) and its
+    // identity and mount compared with what was read.
+    bool still_level(const LeftFolder& node, const FileUtils::Folder& parent, const std::string& name,
+                     const std::string& path) const;
     // A level folder's files, and those below, told up to date.
     void check_level(LeftFolder& node, const std::string& left_path, const std::string& right_path);
     // A file found up to date; `start`: when its step began.

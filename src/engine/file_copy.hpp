@@ -31,6 +31,12 @@ inline std::error_code copy_stopped()
     return std::make_error_code(std::errc::operation_canceled);
 }
 
+// Whether a copy may take the place of an entry already under its name: a
+// new file (nothing was there when the folder was read) never replaces one
+// that appeared since; that one is left as it is and the copy fails with
+// `file_exists`, for the next run to decide.
+enum class Placement : std::uint8_t { replace, new_only };
+
 // Copies the entry `name` of an open source folder (a link there is
 // followed) onto `target` in an open destination folder: contents, then the
 // modification and access times and the permission bits. It is written as a
@@ -48,7 +54,7 @@ inline std::error_code copy_stopped()
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
                     StorageRelease* release = nullptr, const CopyWatch* watch = nullptr,
-                    ReplacementBatch* batch = nullptr);
+                    ReplacementBatch* batch = nullptr, Placement placement = Placement::replace);
 
 // Whether a copy failed for want of space (a full disk or a used-up quota).
 bool out_of_space(const std::error_code& error);

@@ -244,7 +244,7 @@ int copy_sparse(int in, int out, off_t size, const Stretches& stretches)
 
 void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                const std::string& target, const std::string& source, const std::string& destination,
-               StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch)
+               StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
 {
     // Non-blocking open: a named pipe in the tree must not hang the mirror.
     FileDescriptor in(::openat(from.native(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -298,6 +298,13 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
         }
         return;
     }
+    if (placed && placement == Placement::new_only) {
+        if (const std::error_code error = to.move_to(temporary, to, target)) {
+            ::unlinkat(to.native(), temporary.c_str(), 0);
+            throw FileUtils::FsError(error, source, destination);
+        }
+        return;
+    }
     if (placed) {
         held = release != nullptr ? release->hold(to, target) : -1;
         placed = ::renameat(to.native(), temporary.c_str(), to.native(), target.c_str()) == 0;
@@ -323,20 +330,20 @@ bool out_of_space(const std::error_code& error)
 
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch)
+                    StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
 {
     // Without the background release the space of the files replaced so far
     // would be free already: a copy that runs short waits for it and tries
     // once more, so a full drive fails the same files as before.
     const bool space_owed = release != nullptr && release->pending();
     try {
-        copy_once(from, name, to, target, source, destination, release, watch, batch);
+        copy_once(from, name, to, target, source, destination, release, watch, batch, placement);
     } catch (const FileUtils::FsError& error) {
         if (!space_owed || !out_of_space(error.code())) {
             throw;
         }
         release->drain();
-        copy_once(from, name, to, target, source, destination, release, watch, batch);
+        copy_once(from, name, to, target, source, destination, release, watch, batch, placement);
     }
 }
 

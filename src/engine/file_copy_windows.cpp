@@ -45,9 +45,13 @@ void copy_times(const std::wstring& from, const std::wstring& to)
 
 // Moves the finished copy over the destination. Windows refuses to replace a
 // read-only file, which Linux renames over: its bit is cleared for the move
-// (the copy brings the source's own) and put back if the move fails.
-bool replace_with(const std::wstring& temporary, const std::wstring& to)
+// (the copy brings the source's own) and put back if the move fails. A new
+// file takes no one's place: an entry that appeared meanwhile stays.
+bool replace_with(const std::wstring& temporary, const std::wstring& to, Placement placement)
 {
+    if (placement == Placement::new_only) {
+        return ::MoveFileExW(temporary.c_str(), to.c_str(), 0) != 0;
+    }
     const DWORD attributes = ::GetFileAttributesW(to.c_str());
     const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                            (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -149,7 +153,7 @@ bool out_of_space(const std::error_code& error)
 // not wait for the device.
 void copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
                     const std::string& target, const std::string& source, const std::string& destination,
-                    StorageRelease*, const CopyWatch* watch, ReplacementBatch* batch)
+                    StorageRelease*, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
 {
     const auto inside = [](const FileUtils::Folder& folder, const std::string& entry) {
         return folder.native() + L"\\" + FileUtils::to_path(entry).wstring();
@@ -194,7 +198,7 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
             throw FileUtils::FsError(set_aside_refused(), source, destination);
         }
     }
-    if (!replace_with(temporary, to)) {
+    if (!replace_with(temporary, to, placement)) {
         error = ::GetLastError();
         ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temporary.c_str());

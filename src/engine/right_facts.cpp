@@ -113,6 +113,7 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
 {
     RightFacts facts;
     facts.folder = right.identity();
+    facts.mount = right.mount_id();
     std::vector<FileUtils::NamedEntry> listing;
     if (const std::error_code error = right.list(listing)) {
         facts.listing_error = error;

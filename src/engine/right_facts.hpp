@@ -23,6 +23,7 @@ struct RightFact {
 // of the left folder's names, and the names the left folder does not hold.
 struct RightFacts {
     FileUtils::Identity folder;    // the right folder read
+    std::uint64_t mount = 0;       // the mount it was read on
     std::error_code listing_error; // it could not be listed: nothing else is known
     std::vector<RightFact> folders; // by the left folder's subfolder index
     std::vector<RightFact> files;   // by its file index
@@ -33,6 +34,14 @@ struct RightFacts {
     // every file a file of its size, nothing in excess, nothing failed. The
     // lists above are then left empty: that is all there is to know.
     bool level = false;
+
+    // Whether these facts were read from `right`: the same folder on the
+    // same mount (a drive swapped for another with the same layout may give
+    // the same device and inode).
+    bool read_from(const FileUtils::Folder& right) const
+    {
+        return folder.known && folder == right.identity() && mount == right.mount_id();
+    }
 
     // What stands under the left subfolder `i`'s name, or the file `i`'s
     // (whose size is `left_size`).

@@ -121,7 +121,7 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
     try {
         // Only a replacement waits for the device; a new file goes in place at once.
         copy_file_into(left, file.name, *right, target, source, destination, &release_, &watch,
-                       replacing ? &batch_ : nullptr);
+                       replacing ? &batch_ : nullptr, replacing ? Placement::replace : Placement::new_only);
     } catch (const FileUtils::FsError& error) {
         if (error.code() == copy_stopped()) {
             run_.stop(); // not a skipped file: the run ends here

@@ -212,6 +212,39 @@ TEST_F(MirrorBoundaryTest, CopyingNeverWritesIntoAnotherFileSystem)
     EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
 }
 
+// A right folder found level with its left one (nothing to do there) that
+// becomes a mount point before the copy pass reaches it is left alone and
+// reported, as any mount point inside the copy: never told up to date from
+// what the folder under the mount held.
+TEST_F(MirrorBoundaryTest, ALevelFolderMountedOverMidRunIsReportedNotToldUpToDate)
+{
+    build("left", {{"Photos/a.txt", 1}, {"Photos/usb/b.txt", 2}});
+    build("right", {{"Photos/usb/b.txt", 2}});
+    build("elsewhere", {{"b.txt", 9}});
+    bool mounted = false;
+    bool refused = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (mounted || refused || element != "action" || text.rfind("Copying", 0) != 0) {
+            return;
+        }
+        mounted = bind("elsewhere", "right/Photos/usb");
+        refused = !mounted;
+    };
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    if (refused) {
+        GTEST_SKIP() << "cannot bind-mount here";
+    }
+    ASSERT_TRUE(mounted);
+    EXPECT_EQ(read_file("right/Photos/a.txt"), "x");
+    EXPECT_EQ(read_file("elsewhere/b.txt"), std::string(9, 'x'));
+    EXPECT_EQ(result.folders_skipped, 1);
+    EXPECT_EQ(result.files_up_to_date, 0);
+    const std::string usb = joined({right("Photos/"), "usb"});
+    EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
+}
+
 // Right-hand folders swapped for links to another folder after the run
 // listed them are never entered: nothing is written or deleted through them.
 TEST_F(MirrorBoundaryTest, RightFoldersSwappedForLinksMidRunAreNotEntered)

@@ -92,6 +92,59 @@ TEST_F(ReadAheadTest, AFolderSwappedAfterItWasReadIsReadAgain)
     EXPECT_EQ(result.entries_deleted, 1);
 }
 
+// A folder read level with its left one (nothing to write there) swapped
+// for another before the copy pass reaches it: it is read again, and what
+// the other one lacks is copied, never told up to date from the first.
+TEST_F(ReadAheadTest, ALevelFolderSwappedAfterItWasReadIsReadAgain)
+{
+    build("left", {{"new.txt", 4}, {"sub/a.txt", 1}, {"sub/deep/c.txt", 3}});
+    build("right", {{"sub/a.txt", 1}, {"sub/deep/c.txt", 3}});
+    build("other", {{"a.txt", 5}, {"stray.txt", 4}, {"deep/c.txt", 9}});
+    TransferHook progress;
+    progress.at_transfer = [this] {
+        fs::rename(FileUtils::to_path(path("right/sub")), FileUtils::to_path(path("moved")));
+        fs::rename(FileUtils::to_path(path("other")), FileUtils::to_path(path("right/sub")));
+    };
+    FileSync::MirrorOptions options;
+    options.follow_right_item = true;
+
+    const FileSync::MirrorResult result = mirror(progress, options);
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(sizes("right"), sizes("left"));
+    EXPECT_EQ(result.files_copied, 3); // new.txt, sub/a.txt, sub/deep/c.txt
+    EXPECT_EQ(result.files_up_to_date, 0);
+    EXPECT_EQ(result.entries_deleted, 1);
+}
+
+// A file the left has and the right lacked when it was read, put on the
+// right by somebody else before its copy is in place: that file is not
+// replaced unseen (it is no older copy the run knew of); the run says so,
+// and the next run replaces it as any older copy.
+TEST_F(ReadAheadTest, AFileThatAppearedAfterTheReadingIsNotReplacedUnseen)
+{
+    build("left", {{"a.txt", 1}, {"new.txt", 4}});
+    build("right", {{"a.txt", 1}});
+    TransferHook progress;
+    progress.at_transfer = [this] { write_file("right/new.txt", 2, 'o'); };
+    FileSync::MirrorOptions options;
+    options.follow_right_item = true;
+
+    const FileSync::MirrorResult first = mirror(progress, options);
+
+    EXPECT_EQ(read_file("right/new.txt"), "oo");
+    EXPECT_EQ(first.files_skipped, 1);
+    EXPECT_EQ(first.files_copied, 0);
+    EXPECT_EQ(first.last_left_out.error, std::make_error_code(std::errc::file_exists));
+
+    progress.at_transfer = nullptr;
+    const FileSync::MirrorResult second = mirror(progress, options);
+
+    EXPECT_EQ(sizes("right"), sizes("left"));
+    EXPECT_EQ(second.files_copied, 1);
+    EXPECT_EQ(second.files_skipped, 0);
+}
+
 // Without a thread for the reader, the copy pass reads each right folder
 // itself: the same end state and the same result, for every kind of
 // difference.
