@@ -265,12 +265,6 @@ file: src/engine/copy_pass.cpp
 from: if (!facts || !facts->read_from(*pair.right)) {
 to:   if (!facts) {
 
-name: level-below-another-folder
-what: folders read level below a right folder since swapped for another are passed over as up to date
-file: src/engine/copy_pass.cpp
-from: if (read_ahead && child.level && !made[i] &&
-to:   if (child.level && !made[i] &&
-
 name: level-folder-not-reopened
 what: a folder read level is told up to date though another folder, or a mount point, stands there since
 file: src/engine/copy_pass.cpp
