@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace FileSync {
 namespace {
@@ -13,6 +14,12 @@ namespace {
 using FileUtils::EntryKind;
 using FileUtils::EntryStat;
 using FileUtils::Folder;
+
+// Whether every byte of `name` is plain ASCII.
+bool is_ascii(const std::string& name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // What the right folder holds: each name with its place in the listing.
 using RightNames = std::unordered_map<std::string_view, std::size_t>;
@@ -130,14 +137,32 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
         right_names.emplace(listing[i].name, i);
     }
     std::vector<bool> matched(listing.size(), false);
+    // The listed names without case (letters A to Z), made once a left
+    // name is not listed as written.
+    std::unordered_set<std::string> folded;
+    const auto may_be_there_under_another_case = [&](const std::string& name) {
+        if (!is_ascii(name)) {
+            return true; // a drive may fold more than A to Z: asked
+        }
+        if (folded.empty()) {
+            folded.reserve(listing.size());
+            for (const FileUtils::NamedEntry& entry : listing) {
+                folded.insert(FileUtils::ascii_lowercase(entry.name));
+            }
+        }
+        return folded.contains(FileUtils::ascii_lowercase(name));
+    };
     // The right-hand entry facing a left name: one question where the
     // listing does not tell enough, none for a name the right lacks but on
-    // a drive that ignores case, which finds it under another case.
+    // a drive that ignores case, which finds it under another case: only
+    // where the listing holds it so (or the name is not plain ASCII).
     const auto fact_of = [&](const LeftEntry& entry, bool need_size, std::size_t index) {
         EntryStat there;
         const auto listed = right_names.find(entry.name);
         if (listed == right_names.end()) {
-            there = right.stat(entry.name, false);
+            if (may_be_there_under_another_case(entry.name)) {
+                there = right.stat(entry.name, false);
+            }
         } else {
             matched[listed->second] = true;
             there.kind = listing[listed->second].kind;

@@ -4,6 +4,7 @@
 // reader's thread must end the same.
 #include "core/utf8_path.hpp"
 #include "engine/mirror.hpp"
+#include "engine/right_facts.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
@@ -143,6 +144,39 @@ TEST_F(ReadAheadTest, AFileThatAppearedAfterTheReadingIsNotReplacedUnseen)
     EXPECT_EQ(sizes("right"), sizes("left"));
     EXPECT_EQ(second.files_copied, 1);
     EXPECT_EQ(second.files_skipped, 0);
+}
+
+// Reading a right folder asks nothing about a left name its listing lacks,
+// unless the listing holds it under another case (a drive that ignores case
+// finds it so) or the name is not plain ASCII (such a drive may fold more
+// letters than A to Z): on a fresh or drifted copy most missing names cost
+// no question.
+TEST_F(ReadAheadTest, ANameTheListingLacksCostsNoQuestion)
+{
+    build("right", {{"a.txt", 1}, {"B.TXT", 2}});
+    FileSync::LeftFolder node;
+    node.listed = true;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "\xc3\xa9t\xc3\xa9.txt"}) {
+        node.files.push_back(FileSync::LeftEntry{name, 1, FileUtils::EntryKind::file});
+    }
+    std::error_code error;
+    const FileUtils::Folder right = FileUtils::Folder::open(path("right"), false, error);
+    ASSERT_TRUE(right) << error.message();
+
+    const std::uint64_t before = FileUtils::entry_questions_on_this_thread();
+    const FileSync::RightFacts facts = FileSync::read_right_folder(node, right, {});
+    const std::uint64_t asked = FileUtils::entry_questions_on_this_thread() - before;
+
+    // b.txt (listed as B.TXT) and the accented name are asked, a.txt too
+    // where the listing tells no sizes; c.txt and d.txt are not.
+#ifdef _WIN32
+    EXPECT_LE(asked, 4U); // B.TXT's extra check asks both names
+#else
+    EXPECT_EQ(asked, 5U); // a.txt, b.txt, the accented name, and B.TXT's extra check (two)
+#endif
+    EXPECT_EQ(facts.file_at(0, 1).kind, FileUtils::EntryKind::file);
+    EXPECT_EQ(facts.file_at(2, 1).kind, FileUtils::EntryKind::missing);
+    EXPECT_FALSE(facts.file_at(2, 1).error);
 }
 
 // Without a thread for the reader, the copy pass reads each right folder
