@@ -283,6 +283,12 @@ file: src/engine/right_removal.cpp
 from: if (removal == Removal::halted) {
 to:   if (false && removal == Removal::halted) {
 
+name: delete-pass-in-another-folder
+what: the delete pass deletes the extras read in a right folder inside another folder put in its place
+file: src/engine/delete_pass.cpp
+from: (child.right_read.known && folder.identity() != child.right_read)) {
+to:   false) {
+
 name: delete-pass-follows-links
 what: the delete pass opens a right-hand folder through a link put in its place after the copy pass
 file: src/engine/delete_pass.cpp

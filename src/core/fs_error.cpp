@@ -69,6 +69,8 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "The whole folder is left as it is, because of " + other;
     case RunErrc::old_copy_not_kept:
         return "The old copy " + other + " could not be kept in the versions, so it stays";
+    case RunErrc::folder_replaced:
+        return "This folder was replaced during the run: nothing in it is deleted";
     }
     return "Unknown failure";
 }

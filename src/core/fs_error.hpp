@@ -34,6 +34,7 @@ enum class RunErrc {
     versions_not_here,        // a folder below the copy is on another drive than the versions
     version_held,             // a folder holds something that cannot be moved (its cause follows)
     old_copy_not_kept,        // a replaced file's old copy (the other path) could not be moved into the versions
+    folder_replaced,          // a right-hand folder is no longer the one the copy pass wrote to
 };
 
 // The category of RunErrc codes.

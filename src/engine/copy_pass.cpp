@@ -96,6 +96,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     }
 
     if (facts) {
+        node.right_read = facts->folder;
         node.extras = std::move(facts->extras);
         facts.reset(); // the plan keeps only what the delete pass needs
     }

@@ -46,8 +46,16 @@ public:
             const std::string child_path = FileUtils::join_path(base, name);
             std::error_code error;
             const Folder folder = right.open_child(name, false, child_path, error);
-            if (!folder || folder.mounted_below(right)) {
-                continue; // replaced meanwhile: nothing known of it any more
+            if (!folder && error == std::errc::no_such_file_or_directory) {
+                continue; // gone, with what it held
+            }
+            if (!folder || folder.mounted_below(right) ||
+                (child.right_read.known && folder.identity() != child.right_read)) {
+                // Replaced meanwhile (another folder, a link, a mount, or
+                // gone): nothing known of what it holds any more.
+                run_.report(child_path, FileUtils::RunErrc::folder_replaced);
+                ++run_.result.folders_skipped;
+                continue;
             }
             if (!guards_.source_apart(folder)) {
                 return;

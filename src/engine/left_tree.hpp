@@ -60,6 +60,9 @@ struct LeftFolder {
     }
 
     std::vector<RightExtra> extras;
+    // The right folder the copy pass read and wrote to: the delete pass
+    // deletes its extras only in that very folder.
+    FileUtils::Identity right_read;
     bool extras_below = false;
     bool level = false; // the right side below was read level with it: nothing to write or delete
     // The right folder facing this one as the right reader found it ahead

@@ -268,6 +268,33 @@ TEST_F(MirrorSafetyTest, AFolderSwappedForALinkBeforeTheDeletePassIsNotEntered)
     EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt"))));
 }
 
+// A right-hand folder swapped for another folder after the copy pass read
+// it: its extras were names of the folder read, and the one now there is
+// left whole and reported, never cleaned by those names.
+TEST_F(MirrorSafetyTest, AFolderSwappedForAnotherBeforeTheDeletePassKeepsWhatItHolds)
+{
+    build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 2}});
+    build("right", {{"Photos/a.txt", 3}, {"Photos/extra.txt", 1}, {"Photos/sub/b.txt", 2}, {"Photos/sub/old.txt", 4}});
+    build("other", {{"old.txt", 9}, {"b.txt", 2}});
+    bool swapped = false;
+    panel_.hook = [&](const std::string& element, const std::string& text) {
+        if (element == "action" && text.starts_with("Deleting ") && !swapped) {
+            swapped = true;
+            fs::rename(FileUtils::to_path(path("right/Photos/sub")), FileUtils::to_path(path("right/moved")));
+            fs::rename(FileUtils::to_path(path("other")), FileUtils::to_path(path("right/Photos/sub")));
+        }
+    };
+
+    const FileSync::MirrorResult result = mirror("Photos/");
+
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(read_file("right/Photos/sub/old.txt"), std::string(9, 'x'));
+    EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt"))));
+    EXPECT_EQ(result.folders_skipped, 1);
+    const std::string sub = joined({right("Photos/"), "sub"});
+    EXPECT_NE(log_.str().find("Skipped: " + sub + "\n"), std::string::npos) << log_.str();
+}
+
 // The right item itself is a link to a folder elsewhere: it is deleted as a
 // link and replaced by a real copy; nothing it names is written or deleted.
 TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsReplacedNotWrittenThrough)
