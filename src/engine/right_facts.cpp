@@ -194,8 +194,9 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
                       facts.files[i].size == node.files[i].size;
     }
     if (facts.level) {
-        facts.folders = {};
-        facts.files = {};
+        // Swapped away, not assigned `{}`: that keeps the room reserved.
+        std::vector<RightFact>().swap(facts.folders);
+        std::vector<RightFact>().swap(facts.files);
     }
     return facts;
 }
