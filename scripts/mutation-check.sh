@@ -268,8 +268,8 @@ to:   if (!facts) {
 name: level-folder-not-reopened
 what: a folder read level is told up to date though another folder, or a mount point, stands there since
 file: src/engine/copy_pass.cpp
-from: if (!right || right.mounted_below(parent) || !node.right || !node.right->read_from(right)) {
-to:   if (!right || !node.right) {
+from: if (!right || right.mounted_below(parent) || !node.read_level || node.right_read != right.identity() ||
+to:   if (!right || !node.read_level ||
 
 name: new-copy-over-unseen-file
 what: a new copy is renamed over a file that appeared after the right folder was read

@@ -23,6 +23,12 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     // What the right folder holds, read ahead or read now; nothing where it
     // is new (or still to be made in a dry run).
     std::shared_ptr<RightFacts> facts = std::move(node.right);
+    if (!facts && node.read_level) {
+        facts = std::make_shared<RightFacts>();
+        facts->folder = node.right_read;
+        facts->mount = node.right_mount;
+        facts->level = true;
+    }
     // What was read ahead below this folder holds only where it was read
     // from the folder written to.
     bool read_ahead = false;
@@ -227,11 +233,8 @@ void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unrea
 
 bool CopyPass::mark_level(LeftFolder& node)
 {
-    const RightFacts* facts = node.right.get();
-    bool level = node.listed && facts != nullptr && facts->folder.known && !facts->listing_error &&
-                 facts->errors.empty() && facts->extras.empty() && node.file_errors.empty() &&
-                 !guards_.bounds.listed.contains(facts->folder) && versions_.left_out_in(facts->folder).empty();
-    level = level && facts->level;
+    bool level = node.listed && node.read_level && node.right_read.known && node.file_errors.empty() &&
+                 !guards_.bounds.listed.contains(node.right_read) && versions_.left_out_in(node.right_read).empty();
     for (LeftFolder& child : node.children) {
         const bool child_level = mark_level(child); // every folder below is marked
         level = level && child_level;
@@ -245,7 +248,8 @@ bool CopyPass::still_level(const LeftFolder& node, const Folder& parent, const s
 {
     std::error_code error;
     const Folder right = parent.open_child(name, false, path, error);
-    if (!right || right.mounted_below(parent) || !node.right || !node.right->read_from(right)) {
+    if (!right || right.mounted_below(parent) || !node.read_level || node.right_read != right.identity() ||
+        node.right_mount != right.mount_id()) {
         return false;
     }
     for (std::size_t i = 0; i < node.folders.size(); ++i) {

@@ -60,13 +60,19 @@ struct LeftFolder {
     }
 
     std::vector<RightExtra> extras;
-    // The right folder the copy pass read and wrote to: the delete pass
+    // The right folder read facing it (by the right reader when it was
+    // level, then by the copy pass, which writes to it): the delete pass
     // deletes its extras only in that very folder.
     FileUtils::Identity right_read;
+    std::uint64_t right_mount = 0; // the mount it was read on
+    // The right reader found it level with this one (every name facing an
+    // entry of its kind, every file of its size, nothing in excess): all
+    // there is to know of it then is which folder it was.
+    bool read_level = false;
     bool extras_below = false;
     bool level = false; // the right side below was read level with it: nothing to write or delete
     // The right folder facing this one as the right reader found it ahead
-    // of the copy pass; none where nothing was read there.
+    // of the copy pass, where it was not level; none where nothing was read.
     std::shared_ptr<RightFacts> right;
 };
 

@@ -100,14 +100,22 @@ FileUtils::EntryStat RightFacts::file_at(std::size_t i, std::uint64_t left_size)
         answer.size = left_size;
         return answer;
     }
-    return at(files[i], folders.size() + i);
+    EntryStat answer = at(files[i], folders.size() + i);
+    if (answer.kind == EntryKind::file) {
+        answer.size = left_size;
+        const auto other = std::lower_bound(other_sizes.begin(), other_sizes.end(), i,
+                                            [](const auto& entry, std::size_t index) { return entry.first < index; });
+        if (other != other_sizes.end() && other->first == i) {
+            answer.size = other->second;
+        }
+    }
+    return answer;
 }
 
-FileUtils::EntryStat RightFacts::at(const RightFact& fact, std::size_t index) const
+FileUtils::EntryStat RightFacts::at(EntryKind kind, std::size_t index) const
 {
     EntryStat answer;
-    answer.kind = fact.kind;
-    answer.size = fact.size;
+    answer.kind = kind;
     for (const auto& [where, why] : errors) {
         if (where == index) {
             answer.error = why;
@@ -173,30 +181,33 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
         if (there.kind == EntryKind::missing && there.error) {
             facts.errors.emplace_back(index, there.error);
         }
-        return RightFact{there.kind == EntryKind::file ? there.size : 0, there.kind};
+        return there;
     };
     facts.folders.reserve(node.folders.size());
     for (std::size_t i = 0; i < node.folders.size(); ++i) {
-        facts.folders.push_back(fact_of(node.folders[i], false, i));
+        facts.folders.push_back(fact_of(node.folders[i], false, i).kind);
     }
     facts.files.reserve(node.files.size());
     for (std::size_t i = 0; i < node.files.size(); ++i) {
-        facts.files.push_back(fact_of(node.files[i], true, node.folders.size() + i));
+        const EntryStat there = fact_of(node.files[i], true, node.folders.size() + i);
+        facts.files.push_back(there.kind);
+        if (there.kind == EntryKind::file && there.size != node.files[i].size) {
+            facts.other_sizes.emplace_back(static_cast<std::uint32_t>(i), there.size);
+        }
     }
     facts.extras = extras_of(node, right, listing, right_names, matched);
     // Most folders of a copy are level with their source: for those the
     // plan keeps a flag, not a fact per entry.
-    facts.level = facts.errors.empty() && facts.extras.empty() &&
+    facts.level = facts.errors.empty() && facts.extras.empty() && facts.other_sizes.empty() &&
                   std::all_of(facts.folders.begin(), facts.folders.end(),
-                              [](const RightFact& fact) { return fact.kind == EntryKind::folder; });
+                              [](EntryKind kind) { return kind == EntryKind::folder; });
     for (std::size_t i = 0; facts.level && i < node.files.size(); ++i) {
-        facts.level = node.files[i].kind == EntryKind::file && facts.files[i].kind == EntryKind::file &&
-                      facts.files[i].size == node.files[i].size;
+        facts.level = node.files[i].kind == EntryKind::file && facts.files[i] == EntryKind::file;
     }
     if (facts.level) {
         // Swapped away, not assigned `{}`: that keeps the room reserved.
-        std::vector<RightFact>().swap(facts.folders);
-        std::vector<RightFact>().swap(facts.files);
+        std::vector<EntryKind>().swap(facts.folders);
+        std::vector<EntryKind>().swap(facts.files);
     }
     return facts;
 }

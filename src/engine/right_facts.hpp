@@ -12,21 +12,19 @@
 
 namespace FileSync {
 
-// What stands on the right under one left name: its kind and, for a file,
-// its size.
-struct RightFact {
-    std::uint64_t size = 0;
-    FileUtils::EntryKind kind = FileUtils::EntryKind::missing;
-};
-
 // The right folder facing a left folder, read once: what stands under each
 // of the left folder's names, and the names the left folder does not hold.
 struct RightFacts {
     FileUtils::Identity folder;    // the right folder read
     std::uint64_t mount = 0;       // the mount it was read on
     std::error_code listing_error; // it could not be listed: nothing else is known
-    std::vector<RightFact> folders; // by the left folder's subfolder index
-    std::vector<RightFact> files;   // by its file index
+    // What stands under each left name: by the left folder's subfolder
+    // index, and by its file index. A file there is as large as the left
+    // file unless `other_sizes` says otherwise: a copy that drifted has few
+    // such files, and the facts of a whole tree wait here for the copy pass.
+    std::vector<FileUtils::EntryKind> folders;
+    std::vector<FileUtils::EntryKind> files;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> other_sizes; // by file index, in order
     // Why a name could not be asked about: by index, subfolders first, then files.
     std::vector<std::pair<std::size_t, std::error_code>> errors;
     std::vector<RightExtra> extras; // what the delete pass is to delete there
@@ -49,7 +47,7 @@ struct RightFacts {
     FileUtils::EntryStat file_at(std::size_t i, std::uint64_t left_size) const;
 
 private:
-    FileUtils::EntryStat at(const RightFact& fact, std::size_t index) const;
+    FileUtils::EntryStat at(FileUtils::EntryKind kind, std::size_t index) const;
 };
 
 // Reads the right folder `right`, there before this run, facing the left

@@ -98,7 +98,15 @@ void RightReader::read(const Job& job)
         }
     }
     if (right) {
-        job.folder->right = std::make_shared<RightFacts>(read_right_folder(*job.folder, right, versions_.left_out_in(&right)));
+        RightFacts facts = read_right_folder(*job.folder, right, versions_.left_out_in(&right));
+        if (facts.level) {
+            // Most folders of a copy: three values, not an object each.
+            job.folder->right_read = facts.folder;
+            job.folder->right_mount = facts.mount;
+            job.folder->read_level = true;
+        } else {
+            job.folder->right = std::make_shared<RightFacts>(std::move(facts));
+        }
     }
     path_.push_back(Open{job.folder, std::move(right)});
 }
