@@ -241,31 +241,37 @@ TEST_F(MirrorSafetyTest, NothingIsReplacedOnceTheLeftRootIsSwapped)
 }
 
 // A right-hand folder swapped for a link after the copy pass: the delete
-// pass never follows it to delete what the link names.
+// pass never follows it to delete what the link names, whether another
+// folder or the very folder the copy pass read (moved aside).
 TEST_F(MirrorSafetyTest, AFolderSwappedForALinkBeforeTheDeletePassIsNotEntered)
 {
-    build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 2}});
-    build("right", {{"Photos/a.txt", 3}, {"Photos/extra.txt", 1}, {"Photos/sub/b.txt", 2}, {"Photos/sub/old.txt", 4}});
-    build("victim", {{"old.txt", 9}});
-    bool swapped = false;
-    bool linked = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "action" && text.starts_with("Deleting ") && !swapped) {
-            swapped = true;
-            fs::rename(FileUtils::to_path(path("right/Photos/sub")), FileUtils::to_path(path("right/moved")));
-            linked = link("victim", "right/Photos/sub", true);
+    for (const std::string target : {"victim", "right/moved"}) {
+        fs::remove_all(FileUtils::to_path(path("")));
+        fs::create_directories(FileUtils::to_path(path("")));
+        build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 2}});
+        build("right",
+              {{"Photos/a.txt", 3}, {"Photos/extra.txt", 1}, {"Photos/sub/b.txt", 2}, {"Photos/sub/old.txt", 4}});
+        build("victim", {{"old.txt", 9}});
+        bool swapped = false;
+        bool linked = false;
+        panel_.hook = [&](const std::string& element, const std::string& text) {
+            if (element == "action" && text.starts_with("Deleting ") && !swapped) {
+                swapped = true;
+                fs::rename(FileUtils::to_path(path("right/Photos/sub")), FileUtils::to_path(path("right/moved")));
+                linked = link(target, "right/Photos/sub", true);
+            }
+        };
+
+        mirror("Photos/");
+
+        ASSERT_TRUE(swapped) << target;
+        if (!linked) {
+            GTEST_SKIP() << "symbolic links not allowed here";
         }
-    };
-
-    mirror("Photos/");
-
-    ASSERT_TRUE(swapped);
-    if (!linked) {
-        GTEST_SKIP() << "symbolic links not allowed here";
+        EXPECT_EQ(read_file("victim/old.txt"), std::string(9, 'x')) << target;
+        EXPECT_EQ(names_in("right/moved"), (std::vector<std::string>{"b.txt", "old.txt"})) << target;
+        EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt")))) << target;
     }
-    EXPECT_EQ(read_file("victim/old.txt"), std::string(9, 'x'));
-    EXPECT_EQ(names_in("right/moved"), (std::vector<std::string>{"b.txt", "old.txt"}));
-    EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt"))));
 }
 
 // A right-hand folder swapped for another folder after the copy pass read
