@@ -55,7 +55,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
         if (!node.children[i].listed) {
             continue; // reported when the pass reaches it
         }
-        const std::string& name = node.folders[i].name;
+        const std::string name = node.folders[i].name.str();
         const std::string path = FileUtils::join_path(pair.right_base, name);
         if (!kept_here.empty() && kept(name)) {
             run_.report(FileUtils::join_path(pair.left_path, name), RunErrc::versions_place);
@@ -88,14 +88,14 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             return;
         }
         const LeftEntry& file = node.files[i];
-        if (!kept_here.empty() && kept(file.name)) {
+        if (!kept_here.empty() && kept(file.name.str())) {
             run_.report(FileUtils::join_path(pair.left_path, file.name), RunErrc::versions_place);
             ++result.files_skipped;
             continue;
         }
         const EntryStat there = facts ? facts->file_at(i, file.size) : EntryStat{};
         file_step(file, node.error_of(i), pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
-                  FileUtils::join_path(pair.right_path, file.name), file.name);
+                  FileUtils::join_path(pair.right_path, file.name), file.name.str());
     }
     if (run_.over()) {
         return;
@@ -109,7 +109,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
 
     for (std::size_t i = 0; i < node.folders.size(); ++i) {
         LeftFolder& child = node.children[i];
-        const std::string& name = node.folders[i].name;
+        const std::string name = node.folders[i].name.str();
         const std::string left_path = FileUtils::join_path(pair.left_path, name);
         const std::string right_path = FileUtils::join_path(pair.right_base, name);
         if (!child.listed && child.error == copy_folder_error()) {
@@ -253,7 +253,7 @@ bool CopyPass::still_level(const LeftFolder& node, const Folder& parent, const s
         return false;
     }
     for (std::size_t i = 0; i < node.folders.size(); ++i) {
-        const std::string& child = node.folders[i].name;
+        const std::string child = node.folders[i].name.str();
         if (!still_level(node.children[i], right, child, FileUtils::join_path(path, child))) {
             return false;
         }
@@ -273,7 +273,7 @@ void CopyPass::check_level(LeftFolder& node, const std::string& left_path, const
                    start);
     }
     for (std::size_t i = 0; i < node.folders.size(); ++i) {
-        const std::string& name = node.folders[i].name;
+        const std::string name = node.folders[i].name.str();
         check_level(node.children[i], FileUtils::join_path(left_path, name), FileUtils::join_path(right_path, name));
         if (run_.over()) {
             return;

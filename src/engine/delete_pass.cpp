@@ -42,7 +42,7 @@ public:
             if (child.extras.empty() && !child.extras_below) {
                 continue;
             }
-            const std::string& name = node.folders[i].name;
+            const std::string name = node.folders[i].name.str();
             const std::string child_path = FileUtils::join_path(base, name);
             std::error_code error;
             const Folder folder = right.open_child(name, false, child_path, error);

@@ -72,14 +72,14 @@ private:
     // folders; a file needs its size; a link is asked about as what it names.
     static LeftEntry measure(const Folder& folder, FileUtils::NamedEntry& named, std::error_code& why)
     {
-        LeftEntry entry{std::move(named.name), 0, named.kind, false};
+        LeftEntry entry{named.name, 0, named.kind, false};
         if (named.kind == EntryKind::folder || named.kind == EntryKind::other) {
             return entry;
         }
-        EntryStat answer = folder.stat(entry.name, false);
+        EntryStat answer = folder.stat(named.name, false);
         if (answer.kind == EntryKind::link) {
             entry.link = true;
-            answer = folder.stat(entry.name, true);
+            answer = folder.stat(named.name, true);
         }
         entry.kind = answer.kind;
         entry.size = answer.kind == EntryKind::file ? answer.size : 0;
@@ -96,7 +96,7 @@ private:
     {
         std::error_code error;
         const Folder folder =
-            parent.open_child(entry.name, true, FileUtils::join_path(parent.path(), entry.name), error);
+            parent.open_child(entry.name.str(), true, FileUtils::join_path(parent.path(), entry.name), error);
         if (!folder) {
             child.error = error;
             return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "engine/entry_name.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ struct RightFacts;
 // folder's `file_errors` saying why. A listed name is there for the whole
 // run, whatever becomes of it. Kept small: a run holds one per entry.
 struct LeftEntry {
-    std::string name;
+    EntryName name;
     std::uint64_t size = 0;
     FileUtils::EntryKind kind = FileUtils::EntryKind::missing;
     bool link = false;

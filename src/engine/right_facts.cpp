@@ -168,14 +168,14 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
         EntryStat there;
         const auto listed = right_names.find(entry.name);
         if (listed == right_names.end()) {
-            if (may_be_there_under_another_case(entry.name)) {
-                there = right.stat(entry.name, false);
+            if (may_be_there_under_another_case(entry.name.str())) {
+                there = right.stat(entry.name.str(), false);
             }
         } else {
             matched[listed->second] = true;
             there.kind = listing[listed->second].kind;
             if (there.kind == EntryKind::missing || (need_size && there.kind == EntryKind::file)) {
-                there = right.stat(entry.name, false);
+                there = right.stat(entry.name.str(), false);
             }
         }
         if (there.kind == EntryKind::missing && there.error) {

@@ -120,7 +120,7 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
     run_.progress.entry(EntryInHand{EntryVerb::copying, source, destination, file.size});
     try {
         // Only a replacement waits for the device; a new file goes in place at once.
-        copy_file_into(left, file.name, *right, target, source, destination, &release_, &watch,
+        copy_file_into(left, file.name.str(), *right, target, source, destination, &release_, &watch,
                        replacing ? &batch_ : nullptr, replacing ? Placement::replace : Placement::new_only);
     } catch (const FileUtils::FsError& error) {
         if (error.code() == copy_stopped()) {
