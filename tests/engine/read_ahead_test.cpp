@@ -136,7 +136,7 @@ TEST_F(ReadAheadTest, AFileThatAppearedAfterTheReadingIsNotReplacedUnseen)
     EXPECT_EQ(read_file("right/new.txt"), "oo");
     EXPECT_EQ(first.files_skipped, 1);
     EXPECT_EQ(first.files_copied, 0);
-    EXPECT_EQ(first.last_left_out.error, std::make_error_code(std::errc::file_exists));
+    EXPECT_TRUE(first.last_left_out.error == std::errc::file_exists) << first.last_left_out.error.message();
 
     progress.at_transfer = nullptr;
     const FileSync::MirrorResult second = mirror(progress, options);
@@ -154,29 +154,29 @@ TEST_F(ReadAheadTest, AFileThatAppearedAfterTheReadingIsNotReplacedUnseen)
 TEST_F(ReadAheadTest, ANameTheListingLacksCostsNoQuestion)
 {
     build("right", {{"a.txt", 1}, {"B.TXT", 2}});
-    FileSync::LeftFolder node;
-    node.listed = true;
-    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "\xc3\xa9t\xc3\xa9.txt"}) {
-        node.files.push_back(FileSync::LeftEntry{name, 1, FileUtils::EntryKind::file});
-    }
     std::error_code error;
     const FileUtils::Folder right = FileUtils::Folder::open(path("right"), false, error);
     ASSERT_TRUE(right) << error.message();
+    // The questions a left folder of these file names costs, and its facts.
+    const auto read = [&](const std::vector<std::string>& names, FileSync::RightFacts& facts) {
+        FileSync::LeftFolder node;
+        node.listed = true;
+        for (const std::string& name : names) {
+            node.files.push_back(FileSync::LeftEntry{name, 1, FileUtils::EntryKind::file});
+        }
+        const std::uint64_t before = FileUtils::entry_questions_on_this_thread();
+        facts = FileSync::read_right_folder(node, right, {});
+        return FileUtils::entry_questions_on_this_thread() - before;
+    };
+    const std::string accented = "\xc3\xa9t\xc3\xa9.txt";
+    FileSync::RightFacts facts;
+    const std::uint64_t base = read({"a.txt", "b.txt"}, facts);
 
-    const std::uint64_t before = FileUtils::entry_questions_on_this_thread();
-    const FileSync::RightFacts facts = FileSync::read_right_folder(node, right, {});
-    const std::uint64_t asked = FileUtils::entry_questions_on_this_thread() - before;
-
-    // b.txt (listed as B.TXT) and the accented name are asked, a.txt too
-    // where the listing tells no sizes; c.txt and d.txt are not.
-#ifdef _WIN32
-    EXPECT_LE(asked, 4U); // B.TXT's extra check asks both names
-#else
-    EXPECT_EQ(asked, 5U); // a.txt, b.txt, the accented name, and B.TXT's extra check (two)
-#endif
-    EXPECT_EQ(facts.file_at(0, 1).kind, FileUtils::EntryKind::file);
+    EXPECT_EQ(read({"a.txt", "b.txt", "c.txt", "d.txt"}, facts), base); // c.txt and d.txt cost nothing
     EXPECT_EQ(facts.file_at(2, 1).kind, FileUtils::EntryKind::missing);
     EXPECT_FALSE(facts.file_at(2, 1).error);
+    EXPECT_EQ(read({"a.txt", "b.txt", accented}, facts), base + 1); // a drive may fold it: asked
+    EXPECT_EQ(facts.file_at(0, 1).kind, FileUtils::EntryKind::file);
 }
 
 // Without a thread for the reader, the copy pass reads each right folder
