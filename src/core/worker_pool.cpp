@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/worker_pool.hpp"
 
+#include "core/processors.hpp"
+
 #include <system_error>
 
 namespace FileUtils {
 
 const std::size_t MAX_WORKERS = [] {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? std::size_t{4} : std::size_t{processors};
+    const std::size_t processors = usable_processors();
+    return processors == 0 ? std::size_t{4} : processors;
 }();
 
 WorkerPool::WorkerPool(std::size_t most, ThreadStarter starter)

@@ -14,8 +14,8 @@
 
 namespace FileUtils {
 
-// The processor count, or 4 when the system reports none; fixed once for the
-// process: the most threads the tree checks' pool grows to.
+// The processors this process may use, or 4 when the system reports none;
+// fixed once for the process: the most threads the tree checks' pool grows to.
 extern const std::size_t MAX_WORKERS;
 
 // Starts a thread running `body`. It throws std::system_error when the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/worker_pool.hpp"
 
+#include "core/processors.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +15,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -138,3 +144,28 @@ TEST(WorkerPool, GrowsOnlyAsJobsArrive)
 }
 
 } // namespace
+
+#ifndef _WIN32
+// A process allowed fewer processors than the machine has (a container, a
+// `taskset`) counts those it may use: a pool as wide as the machine would
+// only crowd them.
+TEST(UsableProcessors, AreThoseTheProcessMayRunOn)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+
+    const std::size_t usable = FileUtils::usable_processors();
+
+    ::sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(usable, 1U);
+}
+#endif

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "core/processors.hpp"
+
+#include <sched.h>
+#include <thread>
+
+namespace FileUtils {
+
+std::size_t usable_processors()
+{
+#ifdef CPU_COUNT
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) {
+            return static_cast<std::size_t>(count);
+        }
+    }
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+} // namespace FileUtils
