@@ -489,7 +489,10 @@ def measure(args, trees, operations, peers, driver):
                     "first_difference": tool_runs[0]["first_difference"],
                 })
 
-    machine = {"cores": os.cpu_count(), "system": f"{platform.system()} {platform.release()}",
+    # The processors the tools may run on (a taskset or a container may allow
+    # fewer than the machine has), which is what the times depend on.
+    usable = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    machine = {"cores": usable, "system": f"{platform.system()} {platform.release()}",
                "rounds": args.rounds, "scale": args.scale, "seed": args.seed}
     document = {"machine": machine, "results": results}
     (out / "results.json").write_text(json.dumps(document, indent=1))

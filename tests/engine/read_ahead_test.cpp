@@ -61,6 +61,24 @@ protected:
     {
         return FileSync::sync_directories(path("left"), path("right"), progress, options);
     }
+
+    // The right root named by the user, as the command line's RIGHT.
+    FileSync::MirrorResult mirror(FileSync::MirrorProgress& progress)
+    {
+        FileSync::MirrorOptions options;
+        options.follow_right_item = true;
+        return mirror(progress, options);
+    }
+
+    // Once the right side has been read, the folder `relative` is moved
+    // aside and the folder `other` takes its place.
+    void swap_at_transfer(TransferHook& progress, const std::string& relative, const std::string& other) const
+    {
+        progress.at_transfer = [this, relative, other] {
+            fs::rename(FileUtils::to_path(path(relative)), FileUtils::to_path(path("moved")));
+            fs::rename(FileUtils::to_path(path(other)), FileUtils::to_path(path(relative)));
+        };
+    }
 };
 
 // A right folder swapped for another between the reading and the copy pass
@@ -72,14 +90,9 @@ TEST_F(ReadAheadTest, AFolderSwappedAfterItWasReadIsReadAgain)
     build("right", {{"sub/a.txt", 1}, {"sub/b.txt", 2}, {"sub/old.txt", 3}, {"sub/deep/c.txt", 3}});
     build("other", {{"a.txt", 5}, {"b.txt", 2}, {"stray.txt", 4}, {"deep/c.txt", 9}});
     TransferHook progress;
-    progress.at_transfer = [this] {
-        fs::rename(FileUtils::to_path(path("right/sub")), FileUtils::to_path(path("moved")));
-        fs::rename(FileUtils::to_path(path("other")), FileUtils::to_path(path("right/sub")));
-    };
-    FileSync::MirrorOptions options;
-    options.follow_right_item = true;
+    swap_at_transfer(progress, "right/sub", "other");
 
-    const FileSync::MirrorResult result = mirror(progress, options);
+    const FileSync::MirrorResult result = mirror(progress);
 
     EXPECT_TRUE(result.completed);
     // a.txt and deep/c.txt differed in the folder written to (deep was
@@ -102,14 +115,9 @@ TEST_F(ReadAheadTest, ALevelFolderSwappedAfterItWasReadIsReadAgain)
     build("right", {{"sub/a.txt", 1}, {"sub/deep/c.txt", 3}});
     build("other", {{"a.txt", 5}, {"stray.txt", 4}, {"deep/c.txt", 9}});
     TransferHook progress;
-    progress.at_transfer = [this] {
-        fs::rename(FileUtils::to_path(path("right/sub")), FileUtils::to_path(path("moved")));
-        fs::rename(FileUtils::to_path(path("other")), FileUtils::to_path(path("right/sub")));
-    };
-    FileSync::MirrorOptions options;
-    options.follow_right_item = true;
+    swap_at_transfer(progress, "right/sub", "other");
 
-    const FileSync::MirrorResult result = mirror(progress, options);
+    const FileSync::MirrorResult result = mirror(progress);
 
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(sizes("right"), sizes("left"));
@@ -128,10 +136,8 @@ TEST_F(ReadAheadTest, AFileThatAppearedAfterTheReadingIsNotReplacedUnseen)
     build("right", {{"a.txt", 1}});
     TransferHook progress;
     progress.at_transfer = [this] { write_file("right/new.txt", 2, 'o'); };
-    FileSync::MirrorOptions options;
-    options.follow_right_item = true;
 
-    const FileSync::MirrorResult first = mirror(progress, options);
+    const FileSync::MirrorResult first = mirror(progress);
 
     EXPECT_EQ(read_file("right/new.txt"), "oo");
     EXPECT_EQ(first.files_skipped, 1);
@@ -139,7 +145,7 @@ TEST_F(ReadAheadTest, AFileThatAppearedAfterTheReadingIsNotReplacedUnseen)
     EXPECT_TRUE(first.last_left_out.error == std::errc::file_exists) << first.last_left_out.error.message();
 
     progress.at_transfer = nullptr;
-    const FileSync::MirrorResult second = mirror(progress, options);
+    const FileSync::MirrorResult second = mirror(progress);
 
     EXPECT_EQ(sizes("right"), sizes("left"));
     EXPECT_EQ(second.files_copied, 1);
