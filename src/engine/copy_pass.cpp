@@ -181,6 +181,7 @@ void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unrea
                          const std::string& destination, const std::string& target_name)
 {
     MirrorResult& result = run_.result;
+    right_side_.settle(false); // the copies made ahead meanwhile, in place
     if (file.kind != EntryKind::file) {
         const std::error_code why = why_unreadable ? why_unreadable
                                                    : std::make_error_code(std::errc::invalid_argument); // a pipe
@@ -227,6 +228,7 @@ void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unrea
         return;
     case CopyOutcome::planned:
     case CopyOutcome::stopped:
+    case CopyOutcome::handed_over: // told and counted once in place
         return;
     }
 }

@@ -56,6 +56,27 @@ void copy_file_into(const FileUtils::Folder& from, const std::string& name, cons
                     StorageRelease* release = nullptr, const CopyWatch* watch = nullptr,
                     ReplacementBatch* batch = nullptr, Placement placement = Placement::replace);
 
+// A copy made in two halves, the second on another thread than the first:
+// the complete contents, times and permission bits in a temporary file of
+// the destination folder, not yet in place.
+struct TemporaryCopy {
+    std::string name;       // in the destination folder
+    std::uint64_t size = 0; // the source's size as copied
+};
+// Whether this system's copies can be made in two halves (POSIX).
+bool copies_in_two_halves();
+// The first half of copy_file_into: `name` of `from` copied into a new
+// temporary file of `to`. Throws FileUtils::FsError, leaving nothing behind.
+TemporaryCopy copy_to_temporary(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+                                const std::string& source, const std::string& destination,
+                                const CopyWatch* watch = nullptr);
+// The second half: the temporary copy put in place as `target` of `to`,
+// exactly as copy_file_into would (the batch, the placement). Throws
+// FileUtils::FsError, the temporary file removed and the old copy whole.
+void put_in_place(const FileUtils::Folder& to, const TemporaryCopy& copy, const std::string& target,
+                  const std::string& source, const std::string& destination, StorageRelease* release = nullptr,
+                  ReplacementBatch* batch = nullptr, Placement placement = Placement::replace);
+
 // Whether a copy failed for want of space (a full disk or a used-up quota).
 bool out_of_space(const std::error_code& error);
 

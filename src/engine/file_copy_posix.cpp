@@ -242,9 +242,10 @@ int copy_sparse(int in, int out, off_t size, const Stretches& stretches)
     throw FileUtils::FsError(std::error_code(error, std::generic_category()), source, destination);
 }
 
-void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
-               const std::string& target, const std::string& source, const std::string& destination,
-               StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
+} // namespace
+
+TemporaryCopy copy_to_temporary(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+                                const std::string& source, const std::string& destination, const CopyWatch* watch)
 {
     // Non-blocking open: a named pipe in the tree must not hang the mirror.
     FileDescriptor in(::openat(from.native(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -286,30 +287,37 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
     (void)::fchmod(out.get(), st.st_mode & 01777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out.get(), times);
-    int held = -1;
-    bool placed = out.close() == 0;
+    if (out.close() != 0) {
+        const int error = errno;
+        ::unlinkat(to.native(), temporary.c_str(), 0);
+        fail(error, source, destination);
+    }
+    return TemporaryCopy{temporary, static_cast<std::uint64_t>(st.st_size)};
+}
+
+void put_in_place(const FileUtils::Folder& to, const TemporaryCopy& copy, const std::string& target,
+                  const std::string& source, const std::string& destination, StorageRelease* release,
+                  ReplacementBatch* batch, Placement placement)
+{
+    const std::string& temporary = copy.name;
     struct stat old {};
-    if (placed && batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(old.st_mode)) {
         // An older copy is there: it stays until the new one is on the device.
-        if (const std::error_code error =
-                batch->add(to, temporary, target, source, destination, static_cast<std::uint64_t>(st.st_size))) {
+        if (const std::error_code error = batch->add(to, temporary, target, source, destination, copy.size)) {
             throw FileUtils::FsError(error, source, destination);
         }
         return;
     }
-    if (placed && placement == Placement::new_only) {
+    if (placement == Placement::new_only) {
         if (const std::error_code error = to.move_to(temporary, to, target)) {
             ::unlinkat(to.native(), temporary.c_str(), 0);
             throw FileUtils::FsError(error, source, destination);
         }
         return;
     }
-    if (placed) {
-        held = release != nullptr ? release->hold(to, target) : -1;
-        placed = ::renameat(to.native(), temporary.c_str(), to.native(), target.c_str()) == 0;
-    }
-    if (!placed) {
+    const int held = release != nullptr ? release->hold(to, target) : -1;
+    if (::renameat(to.native(), temporary.c_str(), to.native(), target.c_str()) != 0) {
         const int error = errno;
         StorageRelease::keep(held);
         ::unlinkat(to.native(), temporary.c_str(), 0);
@@ -318,6 +326,21 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
     if (release != nullptr) {
         release->release(held);
     }
+}
+
+bool copies_in_two_halves()
+{
+    return true;
+}
+
+namespace {
+
+void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+               const std::string& target, const std::string& source, const std::string& destination,
+               StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
+{
+    put_in_place(to, copy_to_temporary(from, name, to, source, destination, watch), target, source, destination,
+                 release, batch, placement);
 }
 
 } // namespace

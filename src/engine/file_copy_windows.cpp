@@ -206,4 +206,21 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
     }
 }
 
+bool copies_in_two_halves()
+{
+    return false; // the system's copy keeps its attributes only when made whole
+}
+
+TemporaryCopy copy_to_temporary(const FileUtils::Folder&, const std::string&, const FileUtils::Folder&,
+                                const std::string& source, const std::string& destination, const CopyWatch*)
+{
+    throw FileUtils::FsError(std::make_error_code(std::errc::function_not_supported), source, destination);
+}
+
+void put_in_place(const FileUtils::Folder&, const TemporaryCopy&, const std::string&, const std::string& source,
+                  const std::string& destination, StorageRelease*, ReplacementBatch*, Placement)
+{
+    throw FileUtils::FsError(std::make_error_code(std::errc::function_not_supported), source, destination);
+}
+
 } // namespace FileSync

@@ -154,6 +154,7 @@ private:
             }
         }
         copy_pass_.mark_level(tree);
+        right_side_.copy_ahead_with(run_.options.start_thread);
         copy_pass_.copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, run_.dir1, right_top,
                                                 run_.dir2, existed});
         right_side_.commit();

@@ -47,8 +47,9 @@ struct MirrorOptions {
     // Told after each entry moved into the versions; a replaced file's old
     // copy is there before its new copy takes its place.
     std::function<void(const std::string& path)> on_versioned = {};
-    // Starts the thread that reads the right side while the left is listed;
-    // a thread the system refuses leaves the reading to the copy pass.
+    // Starts the threads that read the right side while the left is listed
+    // and that copy small files ahead of the copy pass; a thread the system
+    // refuses leaves that work to the copy pass.
     FileUtils::ThreadStarter start_thread = {};
 };
 

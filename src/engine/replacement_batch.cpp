@@ -10,8 +10,8 @@ namespace {
 
 // Few enough that the open folders and the data waiting stay small, many
 // enough that one flush serves hundreds of small files.
-constexpr std::size_t most_files = 512;
-constexpr std::size_t most_folders = 32;
+constexpr std::size_t most_files = 2048;
+constexpr std::size_t most_folders = 128;
 constexpr std::uint64_t most_bytes = std::uint64_t{256} << 20;
 
 } // namespace
@@ -67,12 +67,16 @@ bool ReplacementBatch::full() const
     return waiting_.size() >= most_files || folders_.size() >= most_folders || bytes_ >= most_bytes;
 }
 
-void ReplacementBatch::commit(const Failed& failed)
+std::error_code ReplacementBatch::put_on_device() const
+{
+    return waiting_.empty() ? std::error_code() : waiting_.front().folder->sync_file_system();
+}
+
+void ReplacementBatch::place(const std::error_code& synced, const Failed& failed)
 {
     if (waiting_.empty()) {
         return;
     }
-    const std::error_code synced = waiting_.front().folder->sync_file_system();
     for (const Waiting& copy : waiting_) {
         std::error_code error = synced;
         int held = -1;

@@ -53,7 +53,13 @@ public:
     bool full() const;
     bool empty() const { return waiting_.empty(); }
     // On the device, then in place; failures told to `failed`.
-    void commit(const Failed& failed = {});
+    void commit(const Failed& failed = {}) { place(put_on_device(), failed); }
+    // The two halves of commit, the first of which may run on another
+    // thread while nothing is added: what waits put on the device (the
+    // error when it could not be), then each copy in place where that
+    // succeeded (`synced` empty), else removed, its old copy kept.
+    std::error_code put_on_device() const;
+    void place(const std::error_code& synced, const Failed& failed = {});
     // Every replacement from now on moves its old copy aside first.
     void set_aside_with(SetAside hook) { set_aside_ = std::move(hook); }
     // The old copy `target` of `folder` moved aside, where a hook asks for

@@ -11,10 +11,20 @@ using FileUtils::Folder;
 RightSide::RightSide(MirrorRun& run, RunGuards& guards, RunVersions& versions, MirrorTally& tally)
     : run_(run), guards_(guards), versions_(versions), tally_(tally)
 {
-    batch_.set_aside_with([this](const Folder& folder, const std::string& target, const std::string& source,
-                                 const std::string& destination, std::uint64_t) {
-        return !versions_.on() || set_aside(folder, target, source, destination);
-    });
+    for (ReplacementBatch& batch : batches_) {
+        batch.set_aside_with([this](const Folder& folder, const std::string& target, const std::string& source,
+                                    const std::string& destination, std::uint64_t) {
+            return !versions_.on() || set_aside(folder, target, source, destination);
+        });
+    }
+}
+
+RightSide::~RightSide()
+{
+    ahead_.reset(); // its threads joined, its temporary files removed
+    if (flushing_.joinable()) {
+        flushing_.join(); // the batch then goes in place as it is destroyed
+    }
 }
 
 bool RightSide::make_folder(const Folder* parent, const std::string& name, const std::string& path)
@@ -118,10 +128,14 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
         return CopyOutcome::planned;
     }
     run_.progress.entry(EntryInHand{EntryVerb::copying, source, destination, file.size});
+    if (hand_over(left, file, *right, target, source, destination, replacing, start)) {
+        return CopyOutcome::handed_over;
+    }
+    settle(true); // what was handed over goes in place first, in order
     try {
         // Only a replacement waits for the device; a new file goes in place at once.
         copy_file_into(left, file.name.str(), *right, target, source, destination, &release_, &watch,
-                       replacing ? &batch_ : nullptr, replacing ? Placement::replace : Placement::new_only);
+                       replacing ? &filling() : nullptr, replacing ? Placement::replace : Placement::new_only);
     } catch (const FileUtils::FsError& error) {
         if (error.code() == copy_stopped()) {
             run_.stop(); // not a skipped file: the run ends here
@@ -133,16 +147,137 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
         return CopyOutcome::skipped;
     }
     tally_.written(file.size, run_.now() - start);
-    if (batch_.full()) {
-        commit();
+    if (filling().full()) {
+        batch_full();
     }
     return CopyOutcome::copied;
 }
 
+void RightSide::copy_ahead_with(const FileUtils::ThreadStarter& start)
+{
+    if (writes() && copies_in_two_halves()) {
+        ahead_ = std::make_unique<CopyAhead>(start, run_.options.stop_now);
+        if (!ahead_->running()) {
+            ahead_.reset();
+        }
+    }
+}
+
+bool RightSide::hand_over(const Folder& left, const LeftEntry& file, const Folder& right, const std::string& target,
+                          const std::string& source, const std::string& destination, bool replacing, double start)
+{
+    // Larger files are copied here, where their progress inside the file is told.
+    constexpr std::uint64_t small = std::uint64_t{1} << 20;
+    if (!ahead_ || file.size > small) {
+        return false;
+    }
+    std::error_code error;
+    auto from = std::make_shared<Folder>(left.duplicate(error));
+    auto to = std::make_shared<Folder>(right.duplicate(error));
+    if (!*from || !*to) {
+        return false; // no descriptor to spare: copied here
+    }
+    if (ahead_->full()) {
+        place_oldest();
+    }
+    ahead_->hand_over(CopyAhead::Job{std::move(from), std::move(to), file.name.str(), source, destination});
+    handed_.push_back(Ahead{target, replacing, file.size, start});
+    settle(false);
+    return true;
+}
+
+void RightSide::settle(bool all)
+{
+    while (ahead_ && ahead_->waiting() && (all || ahead_->oldest_done())) {
+        place_oldest();
+    }
+}
+
+void RightSide::place_oldest()
+{
+    auto [job, done] = ahead_->take_oldest();
+    const Ahead ahead = handed_.front();
+    handed_.pop_front();
+    if (!done.error) {
+        try {
+            put_in_place(*job.to, done.copy, ahead.target, job.source, job.destination, &release_,
+                         ahead.replacing ? &filling() : nullptr,
+                         ahead.replacing ? Placement::replace : Placement::new_only);
+        } catch (const FileUtils::FsError& error) {
+            done.error = error.code();
+            done.why = error.what();
+        }
+    } else if (out_of_space(done.error) && release_.pending()) {
+        // Storage of replaced files still owed: the copy made here waits
+        // for it and tries once more, as every copy does.
+        try {
+            copy_file_into(*job.from, job.name, *job.to, ahead.target, job.source, job.destination, &release_,
+                           nullptr, ahead.replacing ? &filling() : nullptr,
+                           ahead.replacing ? Placement::replace : Placement::new_only);
+            done.error.clear();
+        } catch (const FileUtils::FsError& error) {
+            done.error = error.code();
+            done.why = error.what();
+        }
+    }
+    if (done.error == copy_stopped()) {
+        run_.stop(); // not a skipped file: the run ends here
+        return;
+    }
+    if (done.error) {
+        if (done.error != set_aside_refused()) { // that one was said when its old copy could not be moved
+            run_.report(Failure{job.source, done.error, done.why});
+        }
+        ++run_.result.files_skipped;
+        return;
+    }
+    tally_.written(ahead.size, run_.now() - ahead.start);
+    show_figures();
+    if (filling().full()) {
+        batch_full();
+    }
+}
+
+void RightSide::show_figures()
+{
+    tally_.into(run_.result);
+    run_.progress.figures(tally_.figures());
+}
+
 void RightSide::commit()
 {
-    batch_.commit([this](const std::string& source, const std::string& destination, const std::error_code& error,
-                         std::uint64_t size) {
+    settle(true);
+    finish_flushing();
+    place_batch(filling(), filling().put_on_device());
+}
+
+void RightSide::batch_full()
+{
+    finish_flushing();
+    ReplacementBatch& full = filling();
+    try {
+        auto body = [this, &full] { flushed_ = full.put_on_device(); };
+        flushing_ = run_.options.start_thread ? run_.options.start_thread(body) : std::thread(body);
+    } catch (const std::system_error&) {
+        place_batch(full, full.put_on_device()); // no thread: flushed here, as it fills
+        return;
+    }
+    filling_ = 1 - filling_;
+}
+
+void RightSide::finish_flushing()
+{
+    if (!flushing_.joinable()) {
+        return;
+    }
+    flushing_.join();
+    place_batch(batches_[1 - filling_], flushed_);
+}
+
+void RightSide::place_batch(ReplacementBatch& batch, const std::error_code& synced)
+{
+    batch.place(synced, [this](const std::string& source, const std::string& destination, const std::error_code& error,
+                               std::uint64_t size) {
         if (error != set_aside_refused()) { // that one was said when its old copy could not be moved
             run_.report(source, error, destination);
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "engine/copy_ahead.hpp"
 #include "engine/file_copy.hpp"
 #include "engine/left_tree.hpp"
 #include "engine/mirror_run.hpp"
@@ -11,7 +12,10 @@
 #include "engine/run_versions.hpp"
 #include "engine/storage_release.hpp"
 
+#include <deque>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace FileSync {
 
@@ -21,6 +25,7 @@ enum class CopyOutcome {
     planned, // a dry run: told, counted, not written
     skipped, // left out, and said
     stopped, // a stop request ended it part way: the run ends here
+    handed_over, // being copied ahead: told and counted once it is in place
 };
 
 // The copy's side of a run: makes folders, copies files in, deletes what
@@ -32,6 +37,7 @@ enum class CopyOutcome {
 class RightSide {
 public:
     RightSide(MirrorRun& run, RunGuards& guards, RunVersions& versions, MirrorTally& tally);
+    ~RightSide();
     RightSide(const RightSide&) = delete;
     RightSide& operator=(const RightSide&) = delete;
 
@@ -59,8 +65,18 @@ public:
                      const std::string& target, const std::string& source, const std::string& destination,
                      bool replacing, const CopyWatch& watch, double start);
 
-    // The replacements waiting beside their old copies go in place, once on
-    // the device; one that cannot is said, its old copy kept.
+    // From now on small files are copied on a second thread while the pass
+    // goes on (where this system can and a thread can be had); each is put
+    // in place, told and counted here, in the order the pass handed them
+    // over, by `settle`.
+    void copy_ahead_with(const FileUtils::ThreadStarter& start);
+    // The copies made ahead that are done go in place, in order; with
+    // `all`, every one handed over, waiting for them.
+    void settle(bool all);
+
+    // Every copy made ahead goes in place; then the replacements waiting
+    // beside their old copies go in place, once on the device; one that
+    // cannot is said, its old copy kept.
     void commit();
     // "Done" means the copy drive can be pulled: what the run wrote is put
     // on the device before the run says so, once for the whole run. False,
@@ -70,6 +86,33 @@ public:
     void drain() { release_.drain(); }
 
 private:
+    // A copy handed over to be made ahead, as the pass decided it.
+    struct Ahead {
+        std::string target;
+        bool replacing = false;
+        std::uint64_t size = 0; // as listed
+        double start = 0;
+    };
+    // Hands the copy of a small file over; false where it is to be made here.
+    bool hand_over(const FileUtils::Folder& left, const LeftEntry& file, const FileUtils::Folder& right,
+                   const std::string& target, const std::string& source, const std::string& destination,
+                   bool replacing, double start);
+    // The oldest copy made ahead, put in place (or said and counted as left out).
+    void place_oldest();
+    // The batch being filled.
+    ReplacementBatch& filling() { return batches_[filling_]; }
+    // A full batch: the one before it put in place (once its flush is
+    // over), and this one put on the device on a thread of its own while
+    // the next fills.
+    void batch_full();
+    // The batch whose flush runs beside the run, in place once it is over.
+    void finish_flushing();
+    // A batch's replacements in place, `synced` telling whether its flush
+    // succeeded.
+    void place_batch(ReplacementBatch& batch, const std::error_code& synced);
+    // The figures, after a file.
+    void show_figures();
+
     bool version(const FileUtils::Folder* parent, const std::string& name, bool folder, const std::string& path);
     // A replaced file's old copy, moved into the versions once its new copy
     // is on the device and just before that takes its place.
@@ -84,8 +127,15 @@ private:
     MirrorTally& tally_;
     bool single_file_ = false;
     StorageRelease release_;
-    // After release_, which it hands replaced files to.
-    ReplacementBatch batch_{&release_};
+    // After release_, which they hand replaced files to: one filling, the
+    // other (when `flushing_` runs) being put on the device.
+    ReplacementBatch batches_[2] = {ReplacementBatch{&release_}, ReplacementBatch{&release_}};
+    std::size_t filling_ = 0;
+    std::thread flushing_;
+    std::error_code flushed_; // what the flush of the other batch gave
+    // After them: what is copied ahead is put in place with them.
+    std::unique_ptr<CopyAhead> ahead_;
+    std::deque<Ahead> handed_; // in the order handed over
 };
 
 } // namespace FileSync

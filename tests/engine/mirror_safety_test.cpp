@@ -467,8 +467,14 @@ TEST_F(MirrorSafetyTest, ReplacedCopiesWaitBesideTheOldOnesUntilOnTheDevice)
 
         const FileSync::MirrorResult result = mirror("Photos/");
 
-        // The old copies, and the new ones done so far waiting beside them.
-        EXPECT_EQ(seen_mid_run.size(), 3u + static_cast<std::size_t>(last - 1)) << stop;
+        // The old copies, and beside them at most the new ones handed to the
+        // copy so far, complete or being written, in temporary files.
+        std::size_t waiting = 0;
+        for (const std::string& name : seen_mid_run) {
+            waiting += starts_with(name, ".zembrill-") ? 1 : 0;
+        }
+        EXPECT_EQ(seen_mid_run.size() - waiting, 3u) << stop;
+        EXPECT_LE(waiting, static_cast<std::size_t>(last - 1)) << stop;
         EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"})) << stop;
         int replaced = 0;
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {

@@ -3,6 +3,7 @@
 // decides from must be the folder it writes to, and a mirror without the
 // reader's thread must end the same.
 #include "core/utf8_path.hpp"
+#include "engine/file_copy.hpp"
 #include "engine/mirror.hpp"
 #include "engine/right_facts.hpp"
 #include "support/temp_tree.hpp"
@@ -217,7 +218,9 @@ TEST_F(ReadAheadTest, WithoutItsThreadTheMirrorEndsTheSame)
         end_state[with_thread] = sizes("right");
     }
 
-    ASSERT_EQ(starts_refused, 1);
+    // The right side's reader, and (where copies are made in two halves)
+    // the thread that copies ahead.
+    ASSERT_EQ(starts_refused, FileSync::copies_in_two_halves() ? 2 : 1);
     EXPECT_EQ(end_state[true], sizes("left"));
     EXPECT_EQ(end_state[false], end_state[true]);
     for (const FileSync::MirrorResult& result : results) {
