@@ -3,6 +3,8 @@
 
 #include "engine/right_removal.hpp"
 
+#include <algorithm>
+
 namespace FileSync {
 
 using FileUtils::Failure;
@@ -231,7 +233,12 @@ void RightSide::place_oldest()
         ++run_.result.files_skipped;
         return;
     }
-    tally_.written(ahead.size, run_.now() - ahead.start);
+    // Copies made side by side: each counts the time since the one before
+    // it went in place (or since its own start), so that the write speed is
+    // the bytes over the time spent copying, not over each file's wait.
+    const double now = run_.now();
+    tally_.written(ahead.size, now - std::max(ahead.start, last_placed_));
+    last_placed_ = now;
     show_figures();
     if (filling().full()) {
         batch_full();

@@ -136,6 +136,7 @@ private:
     // After them: what is copied ahead is put in place with them.
     std::unique_ptr<CopyAhead> ahead_;
     std::deque<Ahead> handed_; // in the order handed over
+    double last_placed_ = 0;   // when the last copy made ahead went in place
 };
 
 } // namespace FileSync
