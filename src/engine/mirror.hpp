@@ -31,7 +31,7 @@ struct PlannedAction {
 
 struct MirrorOptions {
     std::function<double()> clock = {};   // wall-clock seconds; a steady clock when empty
-    std::stop_token stop = {};            // a stop request ends the run after the file in hand
+    std::stop_token stop = {};            // a stop request ends the run after the files in hand (those copied ahead too)
     // A stop request ends the run at once: the copy in hand stops part way,
     // its temporary file removed and the old copy whole.
     std::stop_token stop_now = {};
