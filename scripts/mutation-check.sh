@@ -274,8 +274,8 @@ to:   if (!right || !node.read_level ||
 name: new-copy-over-unseen-file
 what: a new copy is renamed over a file that appeared after the right folder was read
 file: src/engine/right_side.cpp
-from: replacing ? Placement::replace : Placement::new_only
-to:   Placement::replace
+from: return replacing ? Placement::replace : Placement::new_only;
+to:   return Placement::replace;
 
 name: removal-goes-on-past-source
 what: deleting a right-hand folder goes on deleting beside a folder of the source found inside it

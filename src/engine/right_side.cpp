@@ -6,6 +6,16 @@
 #include <algorithm>
 
 namespace FileSync {
+namespace {
+
+// A new file (nothing stood under its name when its folder was read) never
+// takes the place of an entry that appeared there since.
+Placement placement_for(bool replacing)
+{
+    return replacing ? Placement::replace : Placement::new_only;
+}
+
+} // namespace
 
 using FileUtils::Failure;
 using FileUtils::Folder;
@@ -137,7 +147,7 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
     try {
         // Only a replacement waits for the device; a new file goes in place at once.
         copy_file_into(left, file.name.str(), *right, target, source, destination, &release_, &watch,
-                       replacing ? &filling() : nullptr, replacing ? Placement::replace : Placement::new_only);
+                       replacing ? &filling() : nullptr, placement_for(replacing));
     } catch (const FileUtils::FsError& error) {
         if (error.code() == copy_stopped()) {
             run_.stop(); // not a skipped file: the run ends here
@@ -204,7 +214,7 @@ void RightSide::place_oldest()
         try {
             put_in_place(*job.to, done.copy, ahead.target, job.source, job.destination, &release_,
                          ahead.replacing ? &filling() : nullptr,
-                         ahead.replacing ? Placement::replace : Placement::new_only);
+                         placement_for(ahead.replacing));
         } catch (const FileUtils::FsError& error) {
             done.error = error.code();
             done.why = error.what();
@@ -215,7 +225,7 @@ void RightSide::place_oldest()
         try {
             copy_file_into(*job.from, job.name, *job.to, ahead.target, job.source, job.destination, &release_,
                            nullptr, ahead.replacing ? &filling() : nullptr,
-                           ahead.replacing ? Placement::replace : Placement::new_only);
+                           placement_for(ahead.replacing));
             done.error.clear();
         } catch (const FileUtils::FsError& error) {
             done.error = error.code();
