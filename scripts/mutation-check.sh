@@ -256,8 +256,8 @@ to:   return right.kind != EntryKind::missing && right.size == left.size;
 name: replacement-before-device
 what: a new copy takes the old one's place before it is on the device
 file: src/engine/file_copy_posix.cpp
-from: if (batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-to:   if (false &&
+from: if (asked && S_ISREG(old.st_mode)) {
+to:   if (false) {
 
 name: read-ahead-of-another-folder
 what: the copy pass decides from what the right reader read in a folder since swapped for another

@@ -14,12 +14,16 @@ CopyAhead::CopyAhead(const FileUtils::ThreadStarter& start, std::stop_token stop
 {
     threads_.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) {
+        std::thread thread;
         try {
             auto body = [this] { run(); };
-            threads_.push_back(start ? start(body) : std::thread(body));
-        } catch (const std::system_error&) {
+            thread = start ? start(body) : std::thread(body);
+        } catch (const std::exception&) {
+        }
+        if (!thread.joinable()) {
             break; // fewer threads; none: the copy pass copies every file itself
         }
+        threads_.push_back(std::move(thread));
     }
 }
 

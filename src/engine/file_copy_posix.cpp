@@ -301,8 +301,14 @@ void put_in_place(const FileUtils::Folder& to, const TemporaryCopy& copy, const 
 {
     const std::string& temporary = copy.name;
     struct stat old {};
-    if (batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(old.st_mode)) {
+    const bool asked = batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (batch != nullptr && !asked && errno != ENOENT) {
+        // Whether an older copy is there is not known: it is not replaced unseen.
+        const int error = errno;
+        ::unlinkat(to.native(), temporary.c_str(), 0);
+        fail(error, source, destination);
+    }
+    if (asked && S_ISREG(old.st_mode)) {
         // An older copy is there: it stays until the new one is on the device.
         if (const std::error_code error = batch->add(to, temporary, target, source, destination, copy.size)) {
             throw FileUtils::FsError(error, source, destination);

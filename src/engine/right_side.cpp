@@ -200,6 +200,9 @@ bool RightSide::hand_over(const Folder& left, const LeftEntry& file, const Folde
 
 void RightSide::settle(bool all)
 {
+    if (flushing_.joinable() && flush_over_.load()) {
+        finish_flushing(); // its space given back as soon as it can be
+    }
     while (ahead_ && ahead_->waiting() && (all || ahead_->oldest_done())) {
         place_oldest();
     }
@@ -210,6 +213,12 @@ void RightSide::place_oldest()
     auto [job, done] = ahead_->take_oldest();
     const Ahead ahead = handed_.front();
     handed_.pop_front();
+    if (!done.error && run_.options.stop_now.stop_requested()) {
+        // A stop "now" ends the copies in hand: this one is not put in place.
+        (void)job.to->remove_file(done.copy.name);
+        run_.stop();
+        return;
+    }
     if (!done.error) {
         try {
             put_in_place(*job.to, done.copy, ahead.target, job.source, job.destination, &release_,
@@ -219,9 +228,12 @@ void RightSide::place_oldest()
             done.error = error.code();
             done.why = error.what();
         }
-    } else if (out_of_space(done.error) && release_.pending()) {
-        // Storage of replaced files still owed: the copy made here waits
-        // for it and tries once more, as every copy does.
+    } else if (out_of_space(done.error)) {
+        // The storage of the files replaced so far, the flushed batch's
+        // among them, may be owed still: the copy made here waits for it
+        // and tries once more, as every copy does.
+        finish_flushing();
+        release_.drain();
         try {
             copy_file_into(*job.from, job.name, *job.to, ahead.target, job.source, job.destination, &release_,
                            nullptr, ahead.replacing ? &filling() : nullptr,
@@ -252,6 +264,7 @@ void RightSide::place_oldest()
     show_figures();
     if (filling().full()) {
         batch_full();
+        last_placed_ = run_.now(); // the wait for the batch before is no copying
     }
 }
 
@@ -272,10 +285,17 @@ void RightSide::batch_full()
 {
     finish_flushing();
     ReplacementBatch& full = filling();
+    flush_over_ = false;
     try {
-        auto body = [this, &full] { flushed_ = full.put_on_device(); };
+        auto body = [this, &full] {
+            flushed_ = full.put_on_device();
+            flush_over_ = true;
+        };
         flushing_ = run_.options.start_thread ? run_.options.start_thread(body) : std::thread(body);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+        flushing_ = std::thread();
+    }
+    if (!flushing_.joinable()) {
         place_batch(full, full.put_on_device()); // no thread: flushed here, as it fills
         return;
     }
@@ -293,7 +313,13 @@ void RightSide::finish_flushing()
 
 void RightSide::place_batch(ReplacementBatch& batch, const std::error_code& synced)
 {
-    batch.place(synced, [this](const std::string& source, const std::string& destination, const std::error_code& error,
+    // A flush reports a device's write error once: a batch that filled
+    // while another was flushed may have had its own writes fail then. Once
+    // one flush failed, no later replacement is trusted to be on the device.
+    if (synced && !device_error_) {
+        device_error_ = synced;
+    }
+    batch.place(synced ? synced : device_error_, [this](const std::string& source, const std::string& destination, const std::error_code& error,
                                std::uint64_t size) {
         if (error != set_aside_refused()) { // that one was said when its old copy could not be moved
             run_.report(source, error, destination);

@@ -12,6 +12,7 @@
 #include "engine/run_versions.hpp"
 #include "engine/storage_release.hpp"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -132,7 +133,9 @@ private:
     ReplacementBatch batches_[2] = {ReplacementBatch{&release_}, ReplacementBatch{&release_}};
     std::size_t filling_ = 0;
     std::thread flushing_;
-    std::error_code flushed_; // what the flush of the other batch gave
+    std::error_code flushed_;              // what the flush of the other batch gave
+    std::atomic<bool> flush_over_{false};  // that flush is over: the batch may go in place
+    std::error_code device_error_;         // the first flush that failed, for the rest of the run
     // After them: what is copied ahead is put in place with them.
     std::unique_ptr<CopyAhead> ahead_;
     std::deque<Ahead> handed_; // in the order handed over
