@@ -168,8 +168,9 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
         EntryStat there;
         const auto listed = right_names.find(entry.name);
         if (listed == right_names.end()) {
-            if (may_be_there_under_another_case(entry.name.str())) {
-                there = right.stat(entry.name.str(), false);
+            const std::string name = entry.name.str();
+            if (may_be_there_under_another_case(name)) {
+                there = right.stat(name, false);
             }
         } else {
             matched[listed->second] = true;

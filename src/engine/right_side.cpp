@@ -183,19 +183,29 @@ bool RightSide::hand_over(const Folder& left, const LeftEntry& file, const Folde
     if (!ahead_ || file.size > small) {
         return false;
     }
-    std::error_code error;
-    auto from = std::make_shared<Folder>(left.duplicate(error));
-    auto to = std::make_shared<Folder>(right.duplicate(error));
-    if (!*from || !*to) {
+    const std::shared_ptr<const Folder> from = held(held_from_, left);
+    const std::shared_ptr<const Folder> to = held(held_to_, right);
+    if (!from || !to) {
         return false; // no descriptor to spare: copied here
     }
     if (ahead_->full()) {
         place_oldest();
     }
-    ahead_->hand_over(CopyAhead::Job{std::move(from), std::move(to), file.name.str(), source, destination});
+    ahead_->hand_over(CopyAhead::Job{from, to, file.name.str(), source, destination});
     handed_.push_back(Ahead{target, replacing, file.size, start});
     settle(false);
     return true;
+}
+
+std::shared_ptr<const Folder> RightSide::held(std::shared_ptr<const Folder>& kept, const Folder& folder)
+{
+    // One handle for all the files of a folder, not one each.
+    if (!kept || kept->identity() != folder.identity() || kept->mount_id() != folder.mount_id()) {
+        std::error_code error;
+        Folder copy = folder.duplicate(error);
+        kept = copy ? std::make_shared<const Folder>(std::move(copy)) : nullptr;
+    }
+    return kept;
 }
 
 void RightSide::settle(bool all)

@@ -98,6 +98,10 @@ private:
     bool hand_over(const FileUtils::Folder& left, const LeftEntry& file, const FileUtils::Folder& right,
                    const std::string& target, const std::string& source, const std::string& destination,
                    bool replacing, double start);
+    // Another handle on `folder`, shared by the copies made ahead in it:
+    // `kept` when it is one on that folder already.
+    static std::shared_ptr<const FileUtils::Folder> held(std::shared_ptr<const FileUtils::Folder>& kept,
+                                                        const FileUtils::Folder& folder);
     // The oldest copy made ahead, put in place (or said and counted as left out).
     void place_oldest();
     // The batch being filled.
@@ -139,6 +143,7 @@ private:
     // After them: what is copied ahead is put in place with them.
     std::unique_ptr<CopyAhead> ahead_;
     std::deque<Ahead> handed_; // in the order handed over
+    std::shared_ptr<const FileUtils::Folder> held_from_, held_to_; // the folders of the last copy handed over
     double last_placed_ = 0;   // when the last copy made ahead went in place
 };
 
