@@ -22,9 +22,9 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     };
     // What the right folder holds, read ahead or read now; nothing where it
     // is new (or still to be made in a dry run).
-    std::shared_ptr<RightFacts> facts = std::move(node.right);
+    std::unique_ptr<RightFacts> facts = std::move(node.right);
     if (!facts && node.read_level) {
-        facts = std::make_shared<RightFacts>();
+        facts = std::make_unique<RightFacts>();
         facts->folder = node.right_read;
         facts->mount = node.right_mount;
         facts->level = true;
@@ -34,7 +34,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     bool read_ahead = false;
     if (pair.right != nullptr && pair.right_existed) {
         if (!facts || !facts->read_from(*pair.right)) {
-            facts = std::make_shared<RightFacts>(read_right_folder(node, *pair.right, kept_here));
+            facts = std::make_unique<RightFacts>(read_right_folder(node, *pair.right, kept_here));
         } else {
             read_ahead = true;
         }

@@ -3,6 +3,7 @@
 
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
+#include "engine/right_facts.hpp"
 
 #include <algorithm>
 
@@ -121,6 +122,11 @@ private:
 
 } // namespace
 
+LeftFolder::LeftFolder() = default;
+LeftFolder::~LeftFolder() = default;
+LeftFolder::LeftFolder(LeftFolder&&) noexcept = default;
+LeftFolder& LeftFolder::operator=(LeftFolder&&) noexcept = default;
+
 std::error_code copy_folder_error()
 {
     return FileUtils::RunErrc::copy_reached_from_source;
@@ -129,7 +135,9 @@ std::error_code copy_folder_error()
 bool list_left_tree(const Folder& item, LeftFolder& tree, LeftTotals& totals, LeftBounds& bounds,
                     const std::stop_token& stop, const FolderListed& listed)
 {
-    return LeftLister(totals, bounds, stop, listed).list(item, tree);
+    const bool listed_all = LeftLister(totals, bounds, stop, listed).list(item, tree);
+    bounds.listed.seal();
+    return listed_all;
 }
 
 } // namespace FileSync

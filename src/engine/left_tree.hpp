@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/identity_set.hpp"
 #include "engine/entry_name.hpp"
+#include "engine/sparse_list.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <stop_token>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,13 +43,24 @@ struct RightExtra {
 // subfolders are entered in listing order; `children[i]` belongs to
 // `folders[i]`. The copy pass adds what the right holds in excess.
 struct LeftFolder {
+    LeftFolder();
+    ~LeftFolder(); // where the right facts it may hold are known
+    LeftFolder(LeftFolder&&) noexcept;
+    LeftFolder& operator=(LeftFolder&&) noexcept;
+
     bool listed = false;
+    // The right reader found it level with this one (every name facing an
+    // entry of its kind, every file of its size, nothing in excess): all
+    // there is to know of it then is which folder it was.
+    bool read_level = false;
+    bool extras_below = false;
+    bool level = false; // the right side below was read level with it: nothing to write or delete
     std::error_code error;
     std::vector<LeftEntry> folders;
     std::vector<LeftEntry> files;
     std::vector<LeftFolder> children;
     // Why a file could not be asked about, by its index in `files` (rare).
-    std::vector<std::pair<std::size_t, std::error_code>> file_errors;
+    SparseList<std::pair<std::size_t, std::error_code>> file_errors;
 
     std::error_code error_of(std::size_t file) const
     {
@@ -60,21 +72,15 @@ struct LeftFolder {
         return {};
     }
 
-    std::vector<RightExtra> extras;
+    SparseList<RightExtra> extras;
     // The right folder read facing it (by the right reader when it was
     // level, then by the copy pass, which writes to it): the delete pass
     // deletes its extras only in that very folder.
     FileUtils::Identity right_read;
     std::uint64_t right_mount = 0; // the mount it was read on
-    // The right reader found it level with this one (every name facing an
-    // entry of its kind, every file of its size, nothing in excess): all
-    // there is to know of it then is which folder it was.
-    bool read_level = false;
-    bool extras_below = false;
-    bool level = false; // the right side below was read level with it: nothing to write or delete
     // The right folder facing this one as the right reader found it ahead
     // of the copy pass, where it was not level; none where nothing was read.
-    std::shared_ptr<RightFacts> right;
+    std::unique_ptr<RightFacts> right;
 };
 
 struct LeftTotals {
@@ -90,7 +96,7 @@ struct LeftBounds {
     std::vector<FileUtils::Identity> copy;
     // Filled with every left folder listed: the right side must never write
     // into or delete any of them, whatever path leads there.
-    std::unordered_set<FileUtils::Identity, FileUtils::IdentityHash> listed;
+    FileUtils::IdentitySet listed; // sealed once the listing is over
 };
 
 // The error a left folder that is the copy itself is kept unlisted with.

@@ -105,7 +105,7 @@ void RightReader::read(const Job& job)
             job.folder->right_mount = facts.mount;
             job.folder->read_level = true;
         } else {
-            job.folder->right = std::make_shared<RightFacts>(std::move(facts));
+            job.folder->right = std::make_unique<RightFacts>(std::move(facts));
         }
     }
     path_.push_back(Open{job.folder, std::move(right)});
