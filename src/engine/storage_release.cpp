@@ -20,7 +20,7 @@ StorageRelease::~StorageRelease()
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (std::thread& thread : threads_) {
         thread.join();
     }
@@ -32,7 +32,7 @@ void StorageRelease::release(int handle)
         return;
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return handles_.size() + in_hand_ < most_held; });
+    given_.wait(lock, [this] { return handles_.size() + in_hand_ < most_held; });
     if (threads_.size() < release_threads && threads_.size() < handles_.size() + in_hand_ + 1) {
         try {
             threads_.emplace_back([this] { run(); });
@@ -46,7 +46,7 @@ void StorageRelease::release(int handle)
     }
     handles_.push_back(handle);
     lock.unlock();
-    changed_.notify_all();
+    work_.notify_one();
 }
 
 void StorageRelease::keep(int handle)
@@ -63,14 +63,14 @@ bool StorageRelease::pending()
 void StorageRelease::drain()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return handles_.empty() && in_hand_ == 0; });
+    given_.wait(lock, [this] { return handles_.empty() && in_hand_ == 0; });
 }
 
 void StorageRelease::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return closing_ || !handles_.empty(); });
+        work_.wait(lock, [this] { return closing_ || !handles_.empty(); });
         if (handles_.empty()) {
             return; // closing, and everything given back
         }
@@ -81,7 +81,7 @@ void StorageRelease::run()
         close_(handle); // the last reference: the file system frees the blocks here
         lock.lock();
         --in_hand_;
-        changed_.notify_all();
+        given_.notify_all(); // a caller waiting for room, or for all of it
     }
 }
 

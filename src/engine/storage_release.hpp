@@ -50,7 +50,10 @@ private:
 
     Closer close_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Two conditions, so that a handle handed over wakes one thread rather
+    // than every one, and only a caller waiting for room hears one go.
+    std::condition_variable work_;  // a handle waits, or closing
+    std::condition_variable given_; // a handle was given back
     std::deque<int> handles_;
     std::size_t in_hand_ = 0; // being closed by a thread
     bool closing_ = false;
