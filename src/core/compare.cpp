@@ -63,6 +63,13 @@ struct FolderComparison {
     }
 };
 
+// Folders whose questions may wait at once: enough that the walk, which
+// lists, and the pool, which asks, seldom wait for each other (on two
+// processors eight made both wait a tenth of the check's time), few enough
+// that the open folders (two a job) and the time to act on an early answer
+// stay small.
+const std::size_t most_pending = std::max<std::size_t>(32, 4 * MAX_WORKERS);
+
 // Walks the two trees side by side, each folder listed once per side, and
 // hands the files' questions to the pool, taking the answers in the order
 // they were handed out. Only a few folders' jobs wait at a time, so a cancel
@@ -131,7 +138,7 @@ private:
             job.right = std::make_shared<const Folder>(std::move(right));
             pending_.push_back(shared_pool().submit(std::move(job)));
         }
-        return pending_.size() <= 4 * MAX_WORKERS || take_oldest();
+        return pending_.size() <= most_pending || take_oldest();
     }
 
     bool take_oldest()
