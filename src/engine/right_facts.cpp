@@ -124,7 +124,13 @@ FileUtils::EntryStat RightFacts::at(EntryKind kind, std::size_t index) const
     return answer;
 }
 
-RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const std::vector<std::string_view>& left_out)
+std::error_code read_stopped()
+{
+    return std::make_error_code(std::errc::operation_canceled);
+}
+
+RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const std::vector<std::string_view>& left_out,
+                             const std::stop_token& stop)
 {
     RightFacts facts;
     facts.folder = right.identity();
@@ -190,6 +196,11 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
     }
     facts.files.reserve(node.files.size());
     for (std::size_t i = 0; i < node.files.size(); ++i) {
+        if (i % 1024 == 1023 && stop.stop_requested()) {
+            RightFacts stopped;
+            stopped.listing_error = read_stopped();
+            return stopped;
+        }
         const EntryStat there = fact_of(node.files[i], true, node.folders.size() + i);
         facts.files.push_back(there.kind);
         if (there.kind == EntryKind::file && there.size != node.files[i].size) {

@@ -5,6 +5,7 @@
 #include "engine/left_tree.hpp"
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -58,7 +59,13 @@ private:
 // mirrored there (the versions), neither matched nor extras. On a drive that
 // ignores case, the entry a left name reached under another case is that
 // name's copy, not an extra.
+// A stop asked for while it reads (a folder of a million files takes
+// seconds) ends the reading: the facts then carry `read_stopped()` as their
+// listing error and are of no use.
 RightFacts read_right_folder(const LeftFolder& node, const FileUtils::Folder& right,
-                             const std::vector<std::string_view>& left_out);
+                             const std::vector<std::string_view>& left_out, const std::stop_token& stop = {});
+
+// The listing error of facts whose reading a stop ended.
+std::error_code read_stopped();
 
 } // namespace FileSync

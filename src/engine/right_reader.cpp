@@ -98,8 +98,10 @@ void RightReader::read(const Job& job)
         }
     }
     if (right) {
-        RightFacts facts = read_right_folder(*job.folder, right, versions_.left_out_in(&right));
-        if (facts.level) {
+        RightFacts facts = read_right_folder(*job.folder, right, versions_.left_out_in(&right), stop_);
+        if (facts.listing_error == read_stopped()) {
+            // Nothing kept: the copy pass, were it to come here, reads it itself.
+        } else if (facts.level) {
             // Most folders of a copy: three values, not an object each.
             job.folder->right_read = facts.folder;
             job.folder->right_mount = facts.mount;

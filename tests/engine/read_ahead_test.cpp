@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -184,6 +185,40 @@ TEST_F(ReadAheadTest, ANameTheListingLacksCostsNoQuestion)
     EXPECT_FALSE(facts.file_at(2, 1).error);
     EXPECT_EQ(read({"a.txt", "b.txt", accented}, facts), base + 1); // a drive may fold it: asked
     EXPECT_EQ(facts.file_at(0, 1).kind, FileUtils::EntryKind::file);
+}
+
+// A stop asked for while a large folder is read ends the reading there,
+// not after a question for each of its files; facts so cut short say so.
+TEST_F(ReadAheadTest, AStopEndsTheReadingOfALargeFolder)
+{
+    constexpr int files = 3000;
+    std::vector<Entry> entries;
+    FileSync::LeftFolder node;
+    node.listed = true;
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        entries.push_back({name, 1});
+        node.files.push_back(FileSync::LeftEntry{name, 1, FileUtils::EntryKind::file});
+    }
+    build("right", entries);
+    std::error_code error;
+    const FileUtils::Folder right = FileUtils::Folder::open(path("right"), false, error);
+    ASSERT_TRUE(right) << error.message();
+
+    const auto questions = [&](const std::stop_token& stop, FileSync::RightFacts& facts) {
+        const std::uint64_t before = FileUtils::entry_questions_on_this_thread();
+        facts = FileSync::read_right_folder(node, right, {}, stop);
+        return FileUtils::entry_questions_on_this_thread() - before;
+    };
+    FileSync::RightFacts facts;
+    EXPECT_GE(questions({}, facts), std::uint64_t{files});
+    EXPECT_TRUE(facts.level);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_LT(questions(stop.get_token(), facts), std::uint64_t{files / 2});
+    EXPECT_EQ(facts.listing_error, FileSync::read_stopped());
+    EXPECT_FALSE(facts.level);
 }
 
 // Without a thread for the reader, the copy pass reads each right folder
