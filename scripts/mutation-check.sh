@@ -172,20 +172,32 @@ to:   return name.find(".lock") != std::string::npos;
 name: lock-rule-on-folders
 what: the tree check leaves out folders named ".lock..." too
 file: src/core/compare.cpp
-from: name_set(pair.left_listing.folders, false) != name_set(pair.right_listing.folders, false)
-to:   name_set(pair.left_listing.folders, true) != name_set(pair.right_listing.folders, true)
+from: name_set(folders, false) != name_set(theirs.folders, false)
+to:   name_set(folders, true) != name_set(theirs.folders, true)
 
 name: tree-check-right-link-copy
 what: the tree check takes a right-hand link for a copy
 file: src/core/compare.cpp
-from: if (!entries_match(theirs, right->stat(name, false))) {
-to:   if (!entries_match(theirs, right->stat(name, true))) {
+from: if (!entries_match(mine, right->stat(file.name, false))) {
+to:   if (!entries_match(mine, right->stat(file.name, true))) {
 
 name: tree-check-unlisted-same
-what: the tree check answers "same" when a left folder could not be listed
+what: the tree check answers "same" when a left folder could not be opened and listed
 file: src/core/compare.cpp
-from: if (!same || !complete) {
-to:   if (!same) {
+from: if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false;
+to:   if (!left_child) { continue; } if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false;
+
+name: tree-check-left-loop-same
+what: the tree check follows a left link that leads back to a folder above it as if it were a copy
+file: src/core/compare.cpp
+from: if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false;
+to:   if (!left_child) { return false; } if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { continue;
+
+name: tree-check-right-mount-copy
+what: the tree check takes another file system mounted on a right folder for its copy
+file: src/core/compare.cpp
+from: if (!right_child || right_child.mounted_below(*right)) {
+to:   if (!right_child) {
 
 name: count-larger-left-up-to-date
 what: the count takes a left file larger than its copy for up to date

@@ -35,27 +35,47 @@ std::vector<std::string_view> name_set(const std::vector<ListedEntry>& entries, 
     return names;
 }
 
-// One folder's files, pair by pair, in listing order: the first pair that
-// does not match decides. A job holds the two open folders and the names,
+// One folder pair, on the pool: the right folder listed, its names against
+// the left listing's (the same folder names, the same file names but
+// ".lock*" ones), then the files pair by pair in the left's listing order:
+// the first pair that does not match decides. The walk lists only the left
+// side and hands the rest here, so that two processors share the listings
+// as well as the questions. A job holds the two open folders and the names,
 // not two full paths per file: jobs wait in the pool's queue while the walk
 // goes on.
 struct FolderComparison {
     std::shared_ptr<const Folder> left;
     std::shared_ptr<const Folder> right;
-    std::vector<std::string> names;
+    std::vector<ListedEntry> folders; // the left folder's subfolders
+    std::vector<ListedEntry> files;   // its files, ".lock*" ones left out, in listing order
+    std::string right_left_out;       // a folder name the right's listing leaves out (the start's)
     std::stop_token cancel;
 
     bool operator()() const
     {
-        for (const std::string& name : names) {
+        if (cancel.stop_requested()) {
+            return false;
+        }
+        FolderListing theirs;
+        if (list_entries(*right, theirs)) {
+            return false; // what cannot be listed proves nothing the same
+        }
+        if (!right_left_out.empty()) {
+            std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == right_left_out; });
+        }
+        if (name_set(folders, false) != name_set(theirs.folders, false) ||
+            name_set(files, false) != name_set(theirs.files, true)) {
+            return false;
+        }
+        for (const ListedEntry& file : files) {
             if (cancel.stop_requested()) {
                 return false;
             }
-            const EntryStat theirs = left->stat(name, true);
-            if (theirs.error) {
-                throw FsError(theirs.error, join_path(left->path(), name));
+            const EntryStat mine = left->stat(file.name, true);
+            if (mine.error) {
+                throw FsError(mine.error, join_path(left->path(), file.name));
             }
-            if (!entries_match(theirs, right->stat(name, false))) {
+            if (!entries_match(mine, right->stat(file.name, false))) {
                 return false;
             }
         }
@@ -63,17 +83,19 @@ struct FolderComparison {
     }
 };
 
-// Folders whose questions may wait at once: enough that the walk, which
-// lists, and the pool, which asks, seldom wait for each other (on two
-// processors eight made both wait a tenth of the check's time), few enough
-// that the open folders (two a job) and the time to act on an early answer
-// stay small.
+// Folders whose checks may wait at once: enough that the walk and the pool
+// seldom wait for each other (on two processors eight made both wait a tenth
+// of the check's time), few enough that the open folders (two a job) and the
+// time to act on an early answer stay small.
 const std::size_t most_pending = std::max<std::size_t>(32, 4 * MAX_WORKERS);
 
-// Walks the two trees side by side, each folder listed once per side, and
-// hands the files' questions to the pool, taking the answers in the order
-// they were handed out. Only a few folders' jobs wait at a time, so a cancel
-// (or a difference) is acted on at once even in a tree of 100,000 files.
+// Walks the left tree, each folder listed once, opening each right folder
+// facing a left one (never through a link, never into another mount), and
+// hands each pair to the pool, taking the answers in the order they were
+// handed out. Only a few folders' jobs wait at a time, so a cancel (or a
+// difference) is acted on at once even in a tree of 100,000 files. A left
+// folder that cannot be listed, or a link on the left that loops back, proves
+// nothing the same.
 class TreeCheck {
 public:
     explicit TreeCheck(std::stop_token cancel, std::string right_left_out = {})
@@ -93,11 +115,14 @@ public:
 
     bool run(const Folder& left, const Folder& right)
     {
-        bool same = true;
-        bool complete = true;
-        walk_pair(left, &right, [&](const PairFolder& pair) { return same = same_folder(pair); },
-                  PairOptions{&complete, {}, right_left_out_});
-        if (!same || !complete) {
+        std::error_code error;
+        Folder left_copy = left.duplicate(error);
+        Folder right_copy = right.duplicate(error);
+        if (!left_copy || !right_copy) {
+            return false;
+        }
+        if (!walk(std::make_shared<const Folder>(std::move(left_copy)),
+                  std::make_shared<const Folder>(std::move(right_copy)), true)) {
             return false; // every job handed out still runs: the destructor waits for them
         }
         while (!pending_.empty()) {
@@ -109,36 +134,46 @@ public:
     }
 
 private:
-    bool same_folder(const PairFolder& pair)
+    bool walk(const std::shared_ptr<const Folder>& left, const std::shared_ptr<const Folder>& right, bool start)
     {
-        // What cannot be listed proves nothing the same. (A link on the right
-        // is no copy, whatever it leads to: the walk never opens one, and
-        // the files' rule asks about it as itself.)
-        if (cancel_.stop_requested() || pair.right == nullptr) {
+        if (cancel_.stop_requested()) {
             return false;
         }
-        if (name_set(pair.left_listing.folders, false) != name_set(pair.right_listing.folders, false) ||
-            name_set(pair.left_listing.files, true) != name_set(pair.right_listing.files, true)) {
+        FolderListing mine;
+        if (list_entries(*left, mine)) {
             return false;
         }
-        FolderComparison job{nullptr, nullptr, {}, cancel_};
-        for (const ListedEntry& file : pair.left_listing.files) {
+        FolderComparison job{left, right, mine.folders, {}, start ? right_left_out_ : std::string(), cancel_};
+        job.files.reserve(mine.files.size());
+        for (ListedEntry& file : mine.files) {
             if (!is_lock_file(file.name)) {
-                job.names.push_back(file.name);
+                job.files.push_back(std::move(file));
             }
         }
-        if (!job.names.empty()) {
+        pending_.push_back(shared_pool().submit(std::move(job)));
+        if (pending_.size() > most_pending && !take_oldest()) {
+            return false;
+        }
+        above_.push_back(left->identity());
+        for (const ListedEntry& entry : mine.folders) {
             std::error_code error;
-            Folder left = pair.left.duplicate(error);
-            Folder right = pair.right->duplicate(error);
-            if (!left || !right) {
+            Folder left_child = left->open_child(entry.name, entry.link, join_path(left->path(), entry.name), error);
+            if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) {
                 return false;
             }
-            job.left = std::make_shared<const Folder>(std::move(left));
-            job.right = std::make_shared<const Folder>(std::move(right));
-            pending_.push_back(shared_pool().submit(std::move(job)));
+            // A link, a file or nothing there is no copy of a folder; nor is
+            // another file system mounted on it.
+            Folder right_child = right->open_child(entry.name, false, join_path(right->path(), entry.name), error);
+            if (!right_child || right_child.mounted_below(*right)) {
+                return false;
+            }
+            if (!walk(std::make_shared<const Folder>(std::move(left_child)),
+                      std::make_shared<const Folder>(std::move(right_child)), false)) {
+                return false;
+            }
         }
-        return pending_.size() <= most_pending || take_oldest();
+        above_.pop_back();
+        return true;
     }
 
     bool take_oldest()
@@ -151,6 +186,7 @@ private:
     std::stop_token cancel_;
     std::string right_left_out_; // a name the right start's listing leaves out
     std::deque<std::future<bool>> pending_;
+    std::vector<Identity> above_; // the left folders above the one walked: a link to one is a loop
 };
 
 // What a listing told of an entry, when that is all the rule needs: a

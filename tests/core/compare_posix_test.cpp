@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
-// The tree check against folders another user cannot list: what cannot be
-// seen is never taken for the same.
+// The tree check against folders another user cannot list, and against
+// other file systems mounted in the copy: what cannot be seen, or is not
+// the copy, is never taken for the same.
 #include "core/compare.hpp"
 
 #include "support/other_user.hpp"
 #include "support/temp_tree.hpp"
 
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,5 +42,48 @@ INSTANTIATE_TEST_SUITE_P(Sides, UnlistableFolder,
                          ::testing::Values(LockedCase{"OnTheLeft", "left/sub"}, LockedCase{"OnTheRight", "right/sub"},
                                            LockedCase{"TheLeftRoot", "left"}, LockedCase{"TheRightRoot", "right"}),
                          [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+
+// A right folder with another file system mounted on it (a small one, or
+// another path to a folder with the very names and sizes) is no copy of
+// the left folder: the check never judges across a mount.
+struct MountCase {
+    const char* name;
+    bool bind; // another path to the folder "elsewhere", else a small file system
+};
+
+class MountedOnTheRight : public TempTree, public ::testing::WithParamInterface<MountCase> {
+protected:
+    void TearDown() override
+    {
+        if (mounted_) {
+            ::umount2(path("right/sub").c_str(), MNT_DETACH);
+        }
+        TempTree::TearDown();
+    }
+
+    bool mounted_ = false;
+};
+
+TEST_P(MountedOnTheRight, IsNoCopy)
+{
+    build("left", {{"a.txt", 1}, {"sub/b.txt", 2}});
+    build("right", {{"a.txt", 1}, {"sub/"}});
+    build("elsewhere", {{"b.txt", 2}});
+    mounted_ = GetParam().bind
+                   ? ::mount(path("elsewhere").c_str(), path("right/sub").c_str(), nullptr, MS_BIND, nullptr) == 0
+                   : ::mount("tmpfs", path("right/sub").c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) {
+        GTEST_SKIP() << "mounting is not allowed here";
+    }
+    if (!GetParam().bind) {
+        build("right/sub", {{"b.txt", 2}});
+    }
+    ASSERT_TRUE(FileUtils::are_directories_identical(path("left/sub"), path("elsewhere")));
+    EXPECT_FALSE(FileUtils::are_directories_identical(path("left"), path("right")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, MountedOnTheRight,
+                         ::testing::Values(MountCase{"ASmallFileSystem", false}, MountCase{"ABindMount", true}),
+                         [](const ::testing::TestParamInfo<MountCase>& info) { return std::string(info.param.name); });
 
 } // namespace
