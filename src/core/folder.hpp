@@ -25,14 +25,6 @@ struct Identity {
     friend bool operator==(const Identity&, const Identity&) = default;
 };
 
-// Identities as keys of a hashed set.
-struct IdentityHash {
-    std::size_t operator()(const Identity& id) const noexcept
-    {
-        return static_cast<std::size_t>(id.index * 0x9e3779b97f4a7c15ULL ^ id.device);
-    }
-};
-
 // What one question about one name tells. `missing` with an error is a
 // question that failed for another reason than "not found" (a permission, a
 // loop of links, a device error): never an absence.

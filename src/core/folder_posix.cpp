@@ -164,7 +164,19 @@ Folder Folder::duplicate(std::error_code& error) const
 {
     Folder copy;
     copy.path_ = path_;
-    copy.take(::fcntl(native_, F_DUPFD_CLOEXEC, 0), error);
+    const int fd = ::fcntl(native_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        error = last_error();
+        return copy;
+    }
+    error.clear();
+    // The same open folder, whatever has been renamed or mounted since: its
+    // identity and its mount are this handle's, with no question to ask.
+    copy.open_ = true;
+    copy.native_ = fd;
+    copy.identity_ = identity_;
+    copy.mount_ = mount_;
+    copy.mount_root_ = mount_root_;
     return copy;
 }
 

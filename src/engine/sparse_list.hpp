@@ -16,18 +16,6 @@ template <typename T>
 class SparseList {
 public:
     SparseList() = default;
-    SparseList(std::vector<T>&& items) { *this = std::move(items); } // NOLINT: taken as a list anywhere
-    SparseList(const SparseList& other) : items_(other.items_ ? std::make_unique<std::vector<T>>(*other.items_) : nullptr) {}
-    SparseList& operator=(const SparseList& other)
-    {
-        SparseList copy(other);
-        items_ = std::move(copy.items_);
-        return *this;
-    }
-    SparseList(SparseList&&) noexcept = default;
-    SparseList& operator=(SparseList&&) noexcept = default;
-    ~SparseList() = default;
-
     SparseList& operator=(std::vector<T>&& items)
     {
         items_ = items.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(items));
