@@ -71,6 +71,8 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "The old copy " + other + " could not be kept in the versions, so it stays";
     case RunErrc::folder_replaced:
         return "This folder was replaced during the run: nothing in it is deleted";
+    case RunErrc::changed_while_copied:
+        return "The file changed while it was copied: its old copy is kept";
     }
     return "Unknown failure";
 }

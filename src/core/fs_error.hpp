@@ -35,6 +35,7 @@ enum class RunErrc {
     version_held,             // a folder holds something that cannot be moved (its cause follows)
     old_copy_not_kept,        // a replaced file's old copy (the other path) could not be moved into the versions
     folder_replaced,          // a right-hand folder is no longer the one the copy pass wrote to
+    changed_while_copied,     // the source file read other bytes than it measured (it changed, or read short)
 };
 
 // The category of RunErrc codes.
