@@ -69,7 +69,9 @@ private:
     const CopyWatch* watch_;
 };
 
-// Each returns 0 or the errno of the failure.
+// Each returns 0 or the errno of the failure, or `ended_early` where the
+// source's data ended before the size it was measured at.
+constexpr int ended_early = -1;
 
 int write_all(int out, const char* data, std::size_t size)
 {
@@ -87,7 +89,7 @@ int write_all(int out, const char* data, std::size_t size)
     return 0;
 }
 
-int copy_through_buffer(int in, int out, const Stretches& stretches, std::uint64_t done)
+int copy_through_buffer(int in, int out, const Stretches& stretches, std::uint64_t& done)
 {
     std::vector<char> buffer(std::size_t{1} << 20);
     for (;;) {
@@ -119,7 +121,8 @@ bool not_supported_here(int error)
 // Through the kernel where it can: copy_file_range (which also clones on file
 // systems that share extents), else sendfile, else a large buffer. A call the
 // file systems do not support falls through only before any byte is written.
-int copy_contents(int in, int out, const Stretches& stretches)
+// `done` is what was copied, up to the end of file as the reads found it.
+int copy_contents(int in, int out, const Stretches& stretches, std::uint64_t& done)
 {
     using Call = ssize_t (*)(int in, int out, std::size_t size);
     const Call calls[] = {
@@ -127,7 +130,7 @@ int copy_contents(int in, int out, const Stretches& stretches)
         [](int from, int to, std::size_t size) { return ::sendfile(to, from, nullptr, size); },
     };
     const std::size_t size = stretches.size(std::size_t{1} << 30);
-    std::uint64_t done = 0;
+    done = 0;
     for (const Call call : calls) {
         for (bool first = true;; first = false) {
             const ssize_t copied = call(in, out, size);
@@ -170,7 +173,7 @@ int copy_range(int in, int out, off_t offset, off_t end, const Stretches& stretc
                 continue;
             }
             if (copied == 0) {
-                return 0; // the source got shorter meanwhile
+                return ended_early; // the source got shorter meanwhile, or read short
             }
             if (errno == EINTR) {
                 continue;
@@ -183,7 +186,7 @@ int copy_range(int in, int out, off_t offset, off_t end, const Stretches& stretc
         }
         const ssize_t got = ::pread(in, buffer.data(), std::min(want, buffer.size()), in_offset);
         if (got == 0) {
-            return 0;
+            return ended_early;
         }
         if (got < 0) {
             if (errno == EINTR) {
@@ -239,7 +242,29 @@ int copy_sparse(int in, int out, off_t size, const Stretches& stretches)
 
 [[noreturn]] void fail(int error, const std::string& source, const std::string& destination)
 {
+    if (error == ended_early) {
+        throw FileUtils::FsError(FileUtils::RunErrc::changed_while_copied, source, destination);
+    }
     throw FileUtils::FsError(std::error_code(error, std::generic_category()), source, destination);
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the open source is still the file it was measured as before the
+// copy: the same size, and neither written to nor changed otherwise (a
+// truncation, a rewrite in place) since. `copied` is what the reads gave.
+int still_as_measured(int in, const struct stat& measured, std::uint64_t copied)
+{
+    struct stat now {};
+    if (::fstat(in, &now) != 0) {
+        return errno;
+    }
+    const bool same = copied == static_cast<std::uint64_t>(measured.st_size) && now.st_size == measured.st_size &&
+                      same_time(now.st_mtim, measured.st_mtim) && same_time(now.st_ctim, measured.st_ctim);
+    return same ? 0 : ended_early;
 }
 
 } // namespace
@@ -276,8 +301,17 @@ TemporaryCopy copy_to_temporary(const FileUtils::Folder& from, const std::string
     }
     const bool sparse = static_cast<off_t>(st.st_blocks) * 512 < st.st_size;
     const Stretches stretches(watch);
-    if (const int error = sparse ? copy_sparse(in.get(), out.get(), st.st_size, stretches)
-                                 : copy_contents(in.get(), out.get(), stretches)) {
+    // A copy holds exactly the bytes of the file as measured, or it is not
+    // placed: a file truncated or rewritten while it is read, or a read that
+    // ends early (a failing drive), would otherwise replace a good old copy
+    // with a fragment.
+    std::uint64_t copied = static_cast<std::uint64_t>(st.st_size); // the sparse copy fails on an early end itself
+    int error = sparse ? copy_sparse(in.get(), out.get(), st.st_size, stretches)
+                       : copy_contents(in.get(), out.get(), stretches, copied);
+    if (error == 0) {
+        error = still_as_measured(in.get(), st, copied);
+    }
+    if (error != 0) {
         ::unlinkat(to.native(), temporary.c_str(), 0);
         fail(error, source, destination);
     }
@@ -300,6 +334,11 @@ void put_in_place(const FileUtils::Folder& to, const TemporaryCopy& copy, const 
                   ReplacementBatch* batch, Placement placement)
 {
     const std::string& temporary = copy.name;
+    if (temporary == target) {
+        // The left file bears the very name the copy took, which could only
+        // be made because nothing was there: the copy is in place already.
+        return;
+    }
     struct stat old {};
     const bool asked = batch != nullptr && ::fstatat(to.native(), target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (batch != nullptr && !asked && errno != ENOENT) {

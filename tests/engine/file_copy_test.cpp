@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -79,8 +81,9 @@ TEST_F(FileCopyTest, TakenTemporaryNamesAreLeftAloneAndSkipped)
     // The next names the copy would take are already there (left by an
     // interrupted run, or files of the user's): they must survive untouched.
     const std::string probe = FileSync::temporary_copy_name();
-    const auto digits = probe.find_first_of("0123456789");
-    ASSERT_NE(digits, std::string::npos) << probe;
+    const auto dash = probe.rfind('-');
+    ASSERT_NE(dash, std::string::npos) << probe;
+    const auto digits = dash + 1;
     const unsigned long next = std::stoul(probe.substr(digits)) + 1;
     std::vector<std::string> taken;
     for (unsigned long serial = next; serial < next + 3; ++serial) {
@@ -153,6 +156,80 @@ TEST_F(FileCopyTest, CopyCutShortKeepsTheOldDestination)
     EXPECT_EQ(read_file("to/big.bin"), std::string(100, 'o'));
     EXPECT_EQ(names_in("to"), std::vector<std::string>{"big.bin"});
 }
+
+// A source that changes while it is copied (a log rewritten in place, a
+// document saved by truncation) must never leave its old copy replaced by a
+// mixture: the copy fails, the old copy stays whole, nothing is left behind.
+struct ChangeWhileCopied {
+    const char* name;
+    bool sparse;                   // the source has a hole, so its data is copied range by range
+    void (*change)(const std::string& source);
+
+    friend void PrintTo(const ChangeWhileCopied& change, std::ostream* out) { *out << change.name; }
+};
+
+class SourceChangedTest : public FileCopyTest, public ::testing::WithParamInterface<ChangeWhileCopied> {};
+
+TEST_P(SourceChangedTest, TheOldCopyStaysWhole)
+{
+    const std::uint64_t size = 3 * FileSync::copy_stretch;
+    if (GetParam().sparse) {
+        write_file("from/big.bin", FileSync::copy_stretch, 'n');
+        fs::resize_file(FileUtils::to_path(path("from/big.bin")), size); // a hole up to the end
+    } else {
+        write_file("from/big.bin", size, 'n');
+    }
+    write_file("to/big.bin", 100, 'o');
+    // An hour old: a change made within the clock's tick still moves its time.
+    const fs::path source = FileUtils::to_path(path("from/big.bin"));
+    fs::last_write_time(source, fs::last_write_time(source) - std::chrono::hours(1));
+    bool changed = false;
+    FileSync::CopyWatch watch;
+    watch.progress = [&](std::uint64_t) {
+        if (!changed) {
+            changed = true;
+            GetParam().change(path("from/big.bin"));
+        }
+    };
+
+    std::error_code error;
+    try {
+        zembrill_test::copy_between(path("from/big.bin"), path("to/big.bin"), nullptr, &watch);
+    } catch (const FileUtils::FsError& failure) {
+        error = failure.code();
+    }
+
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(error, FileUtils::RunErrc::changed_while_copied);
+    EXPECT_EQ(read_file("to/big.bin"), std::string(100, 'o'));
+    EXPECT_EQ(names_in("to"), std::vector<std::string>{"big.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SourceChangedTest,
+    ::testing::Values(
+        ChangeWhileCopied{"TruncatedAndRewritten", false,
+                          [](const std::string& source) {
+                              fs::resize_file(FileUtils::to_path(source), 0);
+                              fs::resize_file(FileUtils::to_path(source), 2 << 20);
+                          }},
+        ChangeWhileCopied{"SparseTruncated", true,
+                          [](const std::string& source) {
+                              fs::resize_file(FileUtils::to_path(source), FileSync::copy_stretch / 2);
+                          }},
+        ChangeWhileCopied{"Grown", false,
+                          [](const std::string& source) {
+                              std::FILE* file = std::fopen(source.c_str(), "ab");
+                              std::fputs("more", file);
+                              std::fclose(file);
+                          }},
+        ChangeWhileCopied{"WrittenAtTheSameSize", false,
+                          [](const std::string& source) {
+                              std::FILE* file = std::fopen(source.c_str(), "r+b");
+                              std::fputs("edit", file);
+                              std::fclose(file);
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 class RemoveEntryTest : public FileCopyTest {

@@ -25,12 +25,13 @@ FileUtils::Folder open_parent(const std::string& path, const std::string& shown,
 
 } // namespace
 
-void copy_between(const std::string& source, const std::string& destination, FileSync::StorageRelease* release)
+void copy_between(const std::string& source, const std::string& destination, FileSync::StorageRelease* release,
+                  const FileSync::CopyWatch* watch)
 {
     const FileUtils::Folder from = open_parent(source, source, destination);
     const FileUtils::Folder to = open_parent(destination, source, destination);
     FileSync::copy_file_into(from, FileUtils::parent_and_name(source).name, to,
-                             FileUtils::parent_and_name(destination).name, source, destination, release);
+                             FileUtils::parent_and_name(destination).name, source, destination, release, watch);
 }
 
 void remove_at(const std::string& path, FileSync::StorageRelease* release)

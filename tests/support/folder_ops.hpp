@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "engine/file_copy.hpp"
 #include "engine/storage_release.hpp"
 
 #include <string>
@@ -10,7 +11,7 @@ namespace zembrill_test {
 // The mirror's own copy (copy_file_into) between the folders that hold two
 // paths: what the tests of the copy drive. Throws FileUtils::FsError.
 void copy_between(const std::string& source, const std::string& destination,
-                  FileSync::StorageRelease* release = nullptr);
+                  FileSync::StorageRelease* release = nullptr, const FileSync::CopyWatch* watch = nullptr);
 
 // The mirror's own deletion (remove_right_entry) of the entry at a path, a
 // folder with everything in it: what the tests of deleting drive. Throws
