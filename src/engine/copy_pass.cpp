@@ -16,6 +16,13 @@ using FileUtils::RunErrc;
 void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
 {
     MirrorResult& result = run_.result;
+    if (!node.listed) {
+        // What the left holds is not known: nothing facing it is written,
+        // and nothing there becomes an extra for the delete pass.
+        run_.report(pair.left_path, node.error);
+        ++result.folders_skipped;
+        return;
+    }
     const std::vector<std::string_view> kept_here = versions_.left_out_in(pair.right);
     const auto kept = [&](const std::string& name) {
         return std::find(kept_here.begin(), kept_here.end(), name) != kept_here.end();

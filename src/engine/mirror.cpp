@@ -133,6 +133,12 @@ private:
             run_.stop_requested(); // the stop holds for the rest of the run
             return;
         }
+        if (!tree.listed) {
+            // Nothing of the left item is known (its listing failed, at once
+            // or part way): nothing of the right item may be judged an extra.
+            run_.end(failure_at(run_.dir1, tree.error), true);
+            return;
+        }
         if (versions_.inside(guards_.bounds)) {
             run_.end(failure_at(run_.options.versions.folder, RunErrc::versions_inside_source, run_.dir1), true);
             return;
