@@ -35,6 +35,13 @@ std::vector<std::string_view> name_set(const std::vector<ListedEntry>& entries, 
     return names;
 }
 
+// A folder pair's answer: the same, or not, and when not for want of an
+// answer, what could not be seen.
+struct PairAnswer {
+    bool same = false;
+    Failure unseen;
+};
+
 // One folder pair, on the pool: the right folder listed, its names against
 // the left listing's (the same folder names, the same file names but
 // ".lock*" ones), then the files pair by pair in the left's listing order:
@@ -51,35 +58,50 @@ struct FolderComparison {
     std::string right_left_out;       // a folder name the right's listing leaves out (the start's)
     std::stop_token cancel;
 
-    bool operator()() const
+    // Never throws: a job's failure comes back as its answer, never across
+    // the pool's thread.
+    PairAnswer operator()() const noexcept
+    {
+        try {
+            return compare();
+        } catch (...) {
+            return {}; // out of memory: nothing proven the same
+        }
+    }
+
+    PairAnswer compare() const
     {
         if (cancel.stop_requested()) {
-            return false;
+            return {};
         }
         FolderListing theirs;
-        if (list_entries(*right, theirs)) {
-            return false; // what cannot be listed proves nothing the same
+        if (const std::error_code error = list_entries(*right, theirs)) {
+            return {false, failure_at(right->path(), error)}; // what cannot be listed proves nothing the same
         }
         if (!right_left_out.empty()) {
             std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == right_left_out; });
         }
         if (name_set(folders, false) != name_set(theirs.folders, false) ||
             name_set(files, false) != name_set(theirs.files, true)) {
-            return false;
+            return {};
         }
         for (const ListedEntry& file : files) {
             if (cancel.stop_requested()) {
-                return false;
+                return {};
             }
             const EntryStat mine = left->stat(file.name, true);
             if (mine.error) {
-                throw FsError(mine.error, join_path(left->path(), file.name));
+                return {false, failure_at(join_path(left->path(), file.name), mine.error)};
             }
-            if (!entries_match(mine, right->stat(file.name, false))) {
-                return false;
+            const EntryStat theirs_stat = right->stat(file.name, false);
+            if (theirs_stat.error) {
+                return {false, failure_at(join_path(right->path(), file.name), theirs_stat.error)};
+            }
+            if (!entries_match(mine, theirs_stat)) {
+                return {};
             }
         }
-        return true;
+        return {true, {}};
     }
 };
 
@@ -108,18 +130,26 @@ public:
     // An early answer still waits for every job this check handed out.
     ~TreeCheck()
     {
-        for (std::future<bool>& job : pending_) {
-            job.wait();
+        for (std::future<PairAnswer>& job : pending_) {
+            if (job.valid()) {
+                job.wait();
+            }
         }
     }
+
+    // What could not be seen, when that made the trees differ.
+    const Failure& unseen() const { return unseen_; }
 
     bool run(const Folder& left, const Folder& right)
     {
         std::error_code error;
         Folder left_copy = left.duplicate(error);
+        if (!left_copy) {
+            return fail(left.path(), error);
+        }
         Folder right_copy = right.duplicate(error);
-        if (!left_copy || !right_copy) {
-            return false;
+        if (!right_copy) {
+            return fail(right.path(), error);
         }
         if (!walk(std::make_shared<const Folder>(std::move(left_copy)),
                   std::make_shared<const Folder>(std::move(right_copy)), true)) {
@@ -140,8 +170,8 @@ private:
             return false;
         }
         FolderListing mine;
-        if (list_entries(*left, mine)) {
-            return false;
+        if (const std::error_code error = list_entries(*left, mine)) {
+            return fail(left->path(), error);
         }
         FolderComparison job{left, right, mine.folders, {}, start ? right_left_out_ : std::string(), cancel_};
         job.files.reserve(mine.files.size());
@@ -158,13 +188,24 @@ private:
         for (const ListedEntry& entry : mine.folders) {
             std::error_code error;
             Folder left_child = left->open_child(entry.name, entry.link, join_path(left->path(), entry.name), error);
-            if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) {
+            if (!left_child) {
+                return fail(join_path(left->path(), entry.name), error);
+            }
+            if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) {
                 return false;
             }
             // A link, a file or nothing there is no copy of a folder; nor is
-            // another file system mounted on it.
+            // another file system mounted on it. A folder there that cannot
+            // be opened is one not seen.
             Folder right_child = right->open_child(entry.name, false, join_path(right->path(), entry.name), error);
-            if (!right_child || right_child.mounted_below(*right)) {
+            if (!right_child) {
+                const EntryStat there = right->stat(entry.name, false);
+                if (there.kind == EntryKind::folder || there.error) {
+                    return fail(join_path(right->path(), entry.name), error);
+                }
+                return false;
+            }
+            if (right_child.mounted_below(*right)) {
                 return false;
             }
             if (!walk(std::make_shared<const Folder>(std::move(left_child)),
@@ -178,14 +219,32 @@ private:
 
     bool take_oldest()
     {
-        const bool result = pending_.front().get(); // rethrows a failed question
+        std::future<PairAnswer> job = std::move(pending_.front());
         pending_.pop_front();
-        return result;
+        PairAnswer answer;
+        try {
+            answer = job.get();
+        } catch (const std::exception&) {
+            answer = {}; // a job the pool could not run proves nothing the same
+        }
+        if (!answer.same && answer.unseen && !unseen_) {
+            unseen_ = std::move(answer.unseen);
+        }
+        return answer.same;
+    }
+
+    bool fail(const std::string& path, const std::error_code& error)
+    {
+        if (!unseen_) {
+            unseen_ = failure_at(path, error);
+        }
+        return false;
     }
 
     std::stop_token cancel_;
     std::string right_left_out_; // a name the right start's listing leaves out
-    std::deque<std::future<bool>> pending_;
+    std::deque<std::future<PairAnswer>> pending_;
+    Failure unseen_;
     std::vector<Identity> above_; // the left folders above the one walked: a link to one is a loop
 };
 
@@ -233,16 +292,47 @@ bool compare_files(const std::string& file1, const std::string& file2)
     return size_of(file1) == size_of(file2);
 }
 
+namespace {
+
+// The tree check of two folders held open, telling `unseen` what kept it
+// from seeing the whole of them.
+bool trees_match(const Folder& left, const Folder& right, std::stop_token cancel, const std::string& right_left_out,
+                 Failure* unseen)
+{
+    TreeCheck check(std::move(cancel), right_left_out);
+    const bool same = check.run(left, right);
+    if (unseen != nullptr && !same) {
+        *unseen = check.unseen();
+    }
+    return same;
+}
+
+} // namespace
+
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel,
-                               bool follow_right, const std::string& right_left_out)
+                               bool follow_right, const std::string& right_left_out, Failure* unseen)
 {
     std::error_code error;
     const Folder left = Folder::open(dir1, true, error);
-    const Folder right = left ? Folder::open(dir2, follow_right, error) : Folder{};
-    return left && right && TreeCheck(std::move(cancel), right_left_out).run(left, right);
+    if (!left) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(dir1, error);
+        }
+        return false;
+    }
+    const Folder right = Folder::open(dir2, follow_right, error);
+    if (!right) {
+        if (unseen != nullptr && error != std::errc::no_such_file_or_directory &&
+            error != std::errc::not_a_directory && error != std::errc::too_many_symbolic_link_levels) {
+            *unseen = failure_at(dir2, error);
+        }
+        return false;
+    }
+    return trees_match(left, right, std::move(cancel), right_left_out, unseen);
 }
 
-bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name, std::stop_token cancel)
+bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name, std::stop_token cancel,
+                 Failure* unseen)
 {
     std::string entry = name;
     const bool wants_folder = ends_with_separator(entry);
@@ -271,13 +361,25 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
     }
     std::error_code error;
     const Folder left = left_root.open_child(entry, true, join_path(left_root.path(), name), error);
-    const Folder right = left ? right_root.open_child(entry, false, join_path(right_root.path(), name), error)
-                              : Folder{};
-    return left && right && TreeCheck(std::move(cancel)).run(left, right);
+    if (!left) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(join_path(left_root.path(), name), error);
+        }
+        return false;
+    }
+    const Folder right = right_root.open_child(entry, false, join_path(right_root.path(), name), error);
+    if (!right) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(join_path(right_root.path(), name), error);
+        }
+        return false;
+    }
+    return trees_match(left, right, std::move(cancel), {}, unseen);
 }
 
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
-                 const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel)
+                 const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel,
+                 Failure* unseen)
 {
     if (!ends_with_separator(name)) {
         const std::optional<EntryStat> mine = told(left_listed, true);
@@ -286,11 +388,11 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
             return entries_match(*mine, *theirs);
         }
     }
-    return items_match(left_root, right_root, name, std::move(cancel));
+    return items_match(left_root, right_root, name, std::move(cancel), unseen);
 }
 
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right,
-                 const std::string& right_left_out)
+                 const std::string& right_left_out, Failure* unseen)
 {
     const EntryStat mine = stat_path(left, true);
     if (mine.error) {
@@ -301,7 +403,7 @@ bool items_match(const std::string& left, const std::string& right, std::stop_to
         return false;
     }
     return mine.kind != EntryKind::folder ||
-           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out);
+           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out, unseen);
 }
 
 } // namespace FileUtils

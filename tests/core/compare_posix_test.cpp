@@ -21,27 +21,38 @@ using zembrill_test::TempTree;
 struct LockedCase {
     const char* name;
     const char* locked; // the folder made unreadable
+    mode_t mode;        // 0: nothing in it can be seen; 0444: it lists, but its entries cannot be asked about
 };
 
 class UnlistableFolder : public TempTree, public ::testing::WithParamInterface<LockedCase> {};
 
-TEST_P(UnlistableFolder, MakesTheTreesDiffer)
+// The check answers "different" and names what it could not see; a question
+// that fails inside one of the pool's jobs never ends the program.
+TEST_P(UnlistableFolder, MakesTheTreesDifferAndNamesIt)
 {
-    build("left", {{"a.txt", 1}, {"sub/"}});
-    build("right", {{"a.txt", 1}, {"sub/"}});
+    build("left", {{"a.txt", 1}, {"sub/"}, {"sub/b.txt", 2}});
+    build("right", {{"a.txt", 1}, {"sub/"}, {"sub/b.txt", 2}});
     const std::string said = zembrill_test::as_other_user(root_, [&] {
-        ::chmod(path(GetParam().locked).c_str(), 0);
-        const bool same = FileUtils::are_directories_identical(path("left"), path("right"));
+        ::chmod(path(GetParam().locked).c_str(), GetParam().mode);
+        FileUtils::Failure unseen;
+        const bool same = FileUtils::are_directories_identical(path("left"), path("right"), {}, false, {}, &unseen);
         ::chmod(path(GetParam().locked).c_str(), 0755);
-        return std::string(same ? "same" : "different");
+        return std::string(same ? "same" : "different") + " " + unseen.path;
     });
-    EXPECT_EQ(said, "different");
+    const std::string locked = path(GetParam().locked);
+    EXPECT_EQ(said.substr(0, said.find(' ')), "different");
+    // What is named lies in the locked folder (or is it).
+    EXPECT_EQ(said.substr(said.find(' ') + 1).rfind(locked, 0), 0U) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, UnlistableFolder,
-                         ::testing::Values(LockedCase{"OnTheLeft", "left/sub"}, LockedCase{"OnTheRight", "right/sub"},
-                                           LockedCase{"TheLeftRoot", "left"}, LockedCase{"TheRightRoot", "right"}),
-                         [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sides, UnlistableFolder,
+    ::testing::Values(LockedCase{"OnTheLeft", "left/sub", 0}, LockedCase{"OnTheRight", "right/sub", 0},
+                      LockedCase{"TheLeftRoot", "left", 0}, LockedCase{"TheRightRoot", "right", 0},
+                      LockedCase{"ListedButNotAskedOnTheLeft", "left/sub", 0444},
+                      LockedCase{"ListedButNotAskedOnTheRight", "right/sub", 0444},
+                      LockedCase{"LeftRootListedButNotAsked", "left", 0444}),
+    [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
 
 // A right folder with another file system mounted on it (a small one, or
 // another path to a folder with the very names and sizes) is no copy of
