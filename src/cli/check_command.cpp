@@ -15,23 +15,37 @@ namespace {
 // As the window marks an item, and as the mirror would copy it: kinds
 // first, then a folder by the tree check and a file by its size. RIGHT is
 // followed, as the mirror follows it.
-bool same(const std::string& left, const std::string& right, const std::stop_token& stop)
+bool same(const std::string& left, const std::string& right, const std::stop_token& stop,
+          FileUtils::Failure& unseen)
 {
     // The versions a mirror keeps in RIGHT are no part of the copy.
-    return FileUtils::items_match(left, right, stop, true, std::string(FileSync::versions_folder_name));
+    return FileUtils::items_match(left, right, stop, true, std::string(FileSync::versions_folder_name), &unseen);
+}
+
+// Whether what could not be seen is a root itself: then nothing was compared.
+bool at_a_root(const FileUtils::Failure& unseen, const Invocation& call)
+{
+    return unseen && (unseen.path == call.left || unseen.path == call.right);
 }
 
 CheckOutcome check(const Invocation& call, const Environment& environment)
 {
     CheckOutcome outcome;
     outcome.error = left_problem(call.left);
+    if (outcome.error.empty()) {
+        outcome.error = right_problem(call.right);
+    }
     if (!outcome.error.empty()) {
         return outcome;
     }
     try {
-        outcome.identical = same(call.left, call.right, environment.stop);
+        outcome.identical = same(call.left, call.right, environment.stop, outcome.unseen);
     } catch (const std::exception& error) {
         outcome.error = error.what();
+    }
+    if (at_a_root(outcome.unseen, call)) {
+        outcome.identical.reset();
+        outcome.error = outcome.unseen.why;
     }
     if (environment.stop.stop_requested()) {
         outcome.identical.reset();
@@ -48,6 +62,8 @@ ExitStatus run_check(const Invocation& call, const Environment& environment)
     const CheckOutcome outcome = check(call, environment);
     if (!outcome.error.empty()) {
         say_error(environment, outcome.error);
+    } else if (outcome.unseen) {
+        environment.err << "Not compared: " << outcome.unseen.path << " (" << outcome.unseen.why << ")\n";
     }
     if (call.json) {
         environment.out << check_json(outcome, stopwatch.seconds());

@@ -7,16 +7,30 @@
 
 namespace Cli {
 
-std::string left_problem(const std::string& left)
+namespace {
+
+std::string root_problem(const char* side, const std::string& root)
 {
-    const FileUtils::EntryStat info = FileUtils::stat_path(left, true);
+    const FileUtils::EntryStat info = FileUtils::stat_path(root, true);
     if (info.error) {
-        return "LEFT cannot be read: " + left + " (" + info.error.message() + ")";
+        return std::string(side) + " cannot be read: " + root + " (" + info.error.message() + ")";
     }
     if (info.kind == FileUtils::EntryKind::missing) {
-        return "LEFT not found: " + left;
+        return std::string(side) + " not found: " + root;
     }
     return {};
+}
+
+} // namespace
+
+std::string left_problem(const std::string& left)
+{
+    return root_problem("LEFT", left);
+}
+
+std::string right_problem(const std::string& right)
+{
+    return root_problem("RIGHT", right);
 }
 
 ProgressPanel::Settings panel_settings(const Environment& environment, bool show, ProgressPanel::Mode mode)

@@ -12,6 +12,9 @@ namespace Cli {
 // Why LEFT cannot be read from (absent, or a test that failed); empty when
 // it can.
 std::string left_problem(const std::string& left);
+// The same for RIGHT, for the count and the check, which only read it: a
+// missing RIGHT is a copy drive not plugged in, not a copy out of date.
+std::string right_problem(const std::string& right);
 
 // A panel that draws on standard error only when that is a terminal and
 // `show` allows it.

@@ -7,16 +7,25 @@
 
 #include <exception>
 #include <ostream>
+#include <vector>
 
 namespace Cli {
 
-// A missing LEFT is no error here: the window counts such an item as
-// present on one side only, and so does the command.
+// A missing root is counted as the window counts such an item (present on
+// one side only), and said, with exit status 2: a scheduled job must tell a
+// drive that is not plugged in from a copy out of date. A folder that could
+// not be listed is named, with exit status 1: its figures are not the whole
+// truth.
 ExitStatus run_count(const Invocation& call, const Environment& environment)
 {
     const Stopwatch stopwatch;
-    ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
     CountOutcome outcome;
+    outcome.root_missing = left_problem(call.left);
+    if (outcome.root_missing.empty()) {
+        outcome.root_missing = right_problem(call.right);
+    }
+    const std::string& root_missing = outcome.root_missing;
+    ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
     try {
         // The versions a mirror keeps in RIGHT are no part of the copy.
         outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop,
@@ -30,6 +39,20 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     panel.finish();
     if (!outcome.error.empty()) {
         say_error(environment, outcome.error);
+    } else if (!root_missing.empty()) {
+        say_error(environment, root_missing);
+    }
+    const std::vector<FileUtils::Failure>& unseen = outcome.result.unseen;
+    const bool root_unseen = !unseen.empty() && (unseen.front().path == call.left || unseen.front().path == call.right);
+    if (outcome.error.empty()) {
+        for (const FileUtils::Failure& failure : unseen) {
+            environment.err << "Not counted: " << failure.path << " (" << failure.why << ")\n";
+        }
+        if (outcome.result.unseen_total > static_cast<std::int64_t>(unseen.size())) {
+            environment.err << "Not counted: "
+                            << outcome.result.unseen_total - static_cast<std::int64_t>(unseen.size())
+                            << " more folders\n";
+        }
     }
     if (call.json) {
         environment.out << count_json(outcome, stopwatch.seconds());
@@ -37,7 +60,10 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
         environment.out << count_text(outcome.result);
     }
     environment.out.flush();
-    return outcome.error.empty() ? ExitStatus::done : ExitStatus::ended_early;
+    if (!outcome.error.empty() || !root_missing.empty() || root_unseen) {
+        return ExitStatus::ended_early;
+    }
+    return unseen.empty() ? ExitStatus::done : ExitStatus::skipped;
 }
 
 } // namespace Cli

@@ -178,7 +178,13 @@ std::string count_json(const CountOutcome& outcome, double seconds)
     object["match_correct_size"] = count.match_correct_size;
     object["match_incorrect_size"] = count.match_incorrect_size;
     object["non_match_size"] = count.non_match_size;
-    object["error"] = text_or_null(outcome.error);
+    object["error"] = text_or_null(!outcome.error.empty() ? outcome.error : outcome.root_missing);
+    json unseen = json::array();
+    for (const FileUtils::Failure& failure : count.unseen) {
+        unseen.push_back({{"path", failure.path}, {"reason", failure.why}});
+    }
+    object["unseen"] = unseen;
+    object["unseen_total"] = count.unseen_total;
     return dumped(object);
 }
 
@@ -187,6 +193,8 @@ std::string check_json(const CheckOutcome& outcome, double seconds)
     json object = common_fields("check", seconds);
     object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
     object["error"] = text_or_null(outcome.error);
+    object["unseen"] = outcome.unseen ? json{{"path", outcome.unseen.path}, {"reason", outcome.unseen.why}}
+                                      : json(nullptr);
     return dumped(object);
 }
 

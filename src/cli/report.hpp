@@ -35,6 +35,7 @@ struct MirrorOutcome {
 struct CountOutcome {
     FileSync::CountResult result;
     std::string error; // what ended the count early
+    std::string root_missing; // a root that is not there (the figures are still given)
 };
 
 // One run folder of a versions folder: what it holds.
@@ -53,6 +54,9 @@ struct VersionsOutcome {
 struct CheckOutcome {
     std::optional<bool> identical; // none when the check could not end
     std::string error;
+    // What the check could not see, which made the trees differ (a folder
+    // that could not be listed, an entry that could not be asked about).
+    FileUtils::Failure unseen;
 };
 
 // "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c",

@@ -171,10 +171,18 @@ bool TreeReader::read(const Folder& folder, std::string& key)
         }
         std::error_code error;
         Folder child = folder.open_child(name, false, join_path(folder.path(), name), error);
-        if (!child) {
-            continue; // vanished or refused: no counterpart, as if not there
-        }
         const std::size_t length = key.size();
+        if (!child) {
+            if (error != std::errc::no_such_file_or_directory) {
+                // Refused: a folder there whose contents are not known,
+                // which the taker reports; a vanished one is simply gone.
+                ReadFolder refused;
+                refused.key = child_key(key, name);
+                refused.error = error;
+                hand_over(std::move(refused));
+            }
+            continue;
+        }
         key = child_key(key, name);
         if (child.mounted_below(folder)) {
             ReadFolder mount;
@@ -196,7 +204,8 @@ bool TreeReader::read(const Folder& folder, std::string& key)
 void TreeReader::read_listing(const Folder& folder, ReadFolder& record)
 {
     std::vector<NamedEntry> names;
-    if (folder.list(names)) {
+    if (const std::error_code error = folder.list(names)) {
+        record.error = error;
         return;
     }
     record.listed = true;

@@ -35,6 +35,7 @@ struct ReadEntry {
 struct ReadFolder {
     std::string key;
     bool listed = false;  // its listing was read (else both groups are empty)
+    std::error_code error; // why it could not be opened or listed, where it was not
     bool mounted = false; // another mount than its parent's: not listed nor entered
     Folder folder;        // held open for a mounted folder only, for whoever enters it
     std::vector<ReadEntry> folders; // links to folders among them, never entered

@@ -61,11 +61,17 @@ public:
     bool walk(const Folder& folder, const std::string& path, const std::string& relative)
     {
         FolderListing listing;
-        if (list_entries(folder, listing)) {
+        if (const std::error_code error = list_entries(folder, listing)) {
+            if (options_.unseen) {
+                options_.unseen(failure_at(path, error));
+            }
             if (relative != ".") {
                 incomplete(relative);
             }
             return true;
+        }
+        if (relative == "." && !options_.left_out.empty()) {
+            std::erase_if(listing.folders, [&](const ListedEntry& entry) { return entry.name == options_.left_out; });
         }
         if (!visit_(WalkFolder{path, relative, listing, folder})) {
             return false;
@@ -80,6 +86,9 @@ public:
             std::error_code error;
             const Folder child = folder.open_child(entry.name, entry.link, child_path, error);
             if (!child) {
+                if (options_.unseen && error != std::errc::no_such_file_or_directory) {
+                    options_.unseen(failure_at(child_path, error));
+                }
                 incomplete(child_rel);
                 continue;
             }
@@ -124,7 +133,8 @@ public:
     bool walk(const Folder& left, const Folder* right, const std::string& relative)
     {
         FolderListing mine;
-        if (list_entries(left, mine)) {
+        if (const std::error_code error = list_entries(left, mine)) {
+            tell_unseen(left.path(), error);
             if (relative != ".") {
                 if (options_.complete != nullptr) {
                     *options_.complete = false;
@@ -136,9 +146,12 @@ public:
             return true;
         }
         FolderListing theirs;
-        if (right != nullptr && list_entries(*right, theirs)) {
-            right = nullptr;
-            theirs = {};
+        if (right != nullptr) {
+            if (const std::error_code error = list_entries(*right, theirs)) {
+                tell_unseen(right->path(), error);
+                right = nullptr;
+                theirs = {};
+            }
         }
         if (relative == "." && !options_.right_left_out.empty()) {
             std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == options_.right_left_out; });
@@ -158,6 +171,9 @@ public:
             std::error_code error;
             const Folder left_child =
                 left.open_child(entry.name, entry.link, join_path(left.path(), entry.name, style_), error);
+            if (!left_child && error != std::errc::no_such_file_or_directory) {
+                tell_unseen(join_path(left.path(), entry.name, style_), error);
+            }
             if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) {
                 if (options_.complete != nullptr) {
                     *options_.complete = false;
@@ -186,10 +202,20 @@ private:
         }
         std::error_code error;
         Folder child = right->open_child(name, false, join_path(right->path(), name, style_), error);
+        if (!child && error != std::errc::no_such_file_or_directory) {
+            tell_unseen(join_path(right->path(), name, style_), error);
+        }
         if (child && child.mounted_below(*right)) {
             return {};
         }
         return child;
+    }
+
+    void tell_unseen(const std::string& path, const std::error_code& error) const
+    {
+        if (options_.unseen) {
+            options_.unseen(failure_at(path, error));
+        }
     }
 
     const PairVisitor& visit_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 
 #include <functional>
@@ -54,6 +55,12 @@ struct WalkOptions {
     // Told the relative path of each folder below the start that could not
     // be listed.
     std::function<void(const std::string& relative)> unlisted = {};
+    // Told of each folder, the start included, that is there but could not
+    // be opened or listed.
+    std::function<void(const Failure& failure)> unseen = {};
+    // A folder name the start's listing leaves out, neither visited nor
+    // entered (the versions a mirror keeps); empty: none.
+    std::string left_out = {};
 };
 
 // Depth first, the starting folder first and every folder before the folders
@@ -91,6 +98,9 @@ struct PairOptions {
     // A folder name the right start's listing leaves out, as if it were
     // not there (the versions a mirror keeps); empty: none.
     std::string right_left_out = {};
+    // Told of each folder on either side, the starting pair included, that
+    // is there but could not be opened or listed.
+    std::function<void(const Failure& failure)> unseen = {};
 };
 
 // Walks the left tree (links to folders followed, loops cut by identity)

@@ -44,25 +44,31 @@ NameMap names_of(const FolderListing& listing)
 
 } // namespace
 
-void count_right_only(Counter& counter, const Folder& folder)
+void count_right_only(Counter& counter, const Folder& folder, const std::string& left_out)
 {
+    FileUtils::WalkOptions options;
+    options.unseen = [&counter](const FileUtils::Failure& failure) { counter.unseen(failure); };
+    options.left_out = left_out;
     FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
         counter.result.non_match += static_cast<std::int64_t>(right.listing.folders.size());
         for (const ListedEntry& entry : right.listing.files) {
             counter.count_absent(right.folder, entry.name, false);
         }
         return true;
-    });
+    }, options);
 }
 
 namespace {
 
-void count_right_only(Counter& counter, const Folder& parent, const std::string& name)
+void count_right_only_child(Counter& counter, const Folder& parent, const std::string& name)
 {
     std::error_code error;
-    const Folder folder = parent.open_child(name, false, FileUtils::join_path(parent.path(), name), error);
+    const std::string path = FileUtils::join_path(parent.path(), name);
+    const Folder folder = parent.open_child(name, false, path, error);
     if (folder) {
         count_right_only(counter, folder);
+    } else if (error != std::errc::no_such_file_or_directory) {
+        counter.unseen(FileUtils::failure_at(path, error));
     }
 }
 
@@ -78,6 +84,7 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
     extras.result = {};
     FileUtils::PairOptions options;
     options.right_left_out = right_left_out;
+    options.unseen = [&counter](const FileUtils::Failure& failure) { counter.unseen(failure); };
     // Below a left folder that cannot be listed, everything on the right is one-sided.
     options.unlisted = [&](const std::string&, const Folder* counterpart) {
         if (counterpart != nullptr) {
@@ -139,7 +146,7 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
             if (!left_names.contains(entry.name)) {
                 ++extras.result.non_match;
                 if (!entry.link) {
-                    count_right_only(extras, *folder.right, entry.name);
+                    count_right_only_child(extras, *folder.right, entry.name);
                 }
             }
         }
@@ -155,6 +162,25 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
     }
     counter.add(extras.result);
     return true;
+}
+
+// An item's root as a folder, when it is one; a root that is there but
+// cannot be asked about or opened is told as not seen.
+FileUtils::Folder open_root(Counter& counter, const std::string& path, const EntryStat& answer)
+{
+    if (answer.error) {
+        counter.unseen(FileUtils::failure_at(path, answer.error));
+        return {};
+    }
+    if (answer.kind != EntryKind::folder) {
+        return {};
+    }
+    std::error_code error;
+    FileUtils::Folder folder = FileUtils::Folder::open(path, true, error);
+    if (!folder) {
+        counter.unseen(FileUtils::failure_at(path, error));
+    }
+    return folder;
 }
 
 } // namespace
@@ -177,9 +203,8 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
         } else {
             ++counter.result.non_match;
         }
-        std::error_code error;
-        const FileUtils::Folder left_folder = FileUtils::Folder::open(dir1, true, error);
-        const FileUtils::Folder right_folder = FileUtils::Folder::open(dir2, true, error);
+        const FileUtils::Folder left_folder = open_root(counter, dir1, left);
+        const FileUtils::Folder right_folder = open_root(counter, dir2, right);
         if (left_folder) {
             std::optional<bool> current;
             if (right_folder) {
@@ -194,8 +219,9 @@ CountResult count_directory_comparison(const std::string& dir1, const std::strin
                 return counter.result;
             }
         } else if (right_folder) {
-            // A left item that is missing, or a file: all of the right is one-sided.
-            count_right_only(counter, right_folder);
+            // A left item that is missing, or a file: all of the right is
+            // one-sided, but for the versions a mirror keeps there.
+            count_right_only(counter, right_folder, right_left_out);
         }
     }
     if (counter.superseded()) {

@@ -4,11 +4,18 @@
 #include "core/tree_reader.hpp"
 #include "engine/progress.hpp"
 
+#include "core/fs_error.hpp"
+
 #include <cstdint>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace FileSync {
+
+// The most folders a count names as not seen: a failing drive may make
+// thousands; the first ones tell the user where to look.
+inline constexpr std::size_t most_unseen = 100;
 
 struct CountResult {
     std::int64_t match_correct = 0;
@@ -18,6 +25,12 @@ struct CountResult {
     std::uint64_t match_incorrect_size = 0;
     std::uint64_t non_match_size = 0;
     bool superseded = false; // a newer count took over (or the window closed)
+    // The folders, on either side, that are there but could not be opened or
+    // listed (the first `most_unseen` of them; `unseen_total` counts all),
+    // the item itself included: what lies below them is not known, and is
+    // counted as on one side only. A root that could not be listed leads.
+    std::vector<FileUtils::Failure> unseen;
+    std::int64_t unseen_total = 0;
 
     std::int64_t total() const { return match_correct + match_incorrect + non_match; }
 };

@@ -54,7 +54,8 @@ struct RightName {
 // summary's refreshes follow the left entries alone.
 class AheadCount {
 public:
-    AheadCount(Counter& counter, TreeReader& reader) : counter_(counter), extras_(counter), reader_(reader)
+    AheadCount(Counter& counter, TreeReader& reader, const std::string& right_path)
+        : counter_(counter), extras_(counter), reader_(reader), right_path_(right_path)
     {
         extras_.result = {};
     }
@@ -72,6 +73,7 @@ public:
             }
             if (next->key == key) {
                 ReadFolder folder = reader_.take();
+                note_unseen(folder);
                 in_one_sided(folder.key);
                 return folder;
             }
@@ -84,7 +86,8 @@ public:
     bool walk(const Folder& left, const std::string& key, const ReadFolder* right)
     {
         FolderListing mine;
-        if (FileUtils::list_entries(left, mine)) {
+        if (const std::error_code error = FileUtils::list_entries(left, mine)) {
+            counter_.unseen(FileUtils::failure_at(left.path(), error));
             // Below a left folder that cannot be listed, everything on the right is one-sided.
             if (!key.empty() && right != nullptr) {
                 count_below(*right);
@@ -193,6 +196,9 @@ private:
             std::error_code error;
             const Folder left_child =
                 left.open_child(entry.name, entry.link, FileUtils::join_path(left.path(), entry.name), error);
+            if (!left_child && error != std::errc::no_such_file_or_directory) {
+                counter_.unseen(FileUtils::failure_at(FileUtils::join_path(left.path(), entry.name), error));
+            }
             if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) {
                 if (!left_child && right_has) {
                     const std::optional<ReadFolder> right_child = counterpart(below);
@@ -220,6 +226,7 @@ private:
     void take_next()
     {
         ReadFolder folder = reader_.take();
+        note_unseen(folder);
         if (in_one_sided(folder.key)) {
             count_contents(folder);
         }
@@ -267,9 +274,25 @@ private:
         counting_ = true;
     }
 
+    // A right folder the reader could not open or list is told by its path.
+    void note_unseen(const ReadFolder& folder)
+    {
+        if (!folder.error) {
+            return;
+        }
+        std::string path = right_path_;
+        for (std::size_t start = 0; start <= folder.key.size() && !folder.key.empty();) {
+            const std::size_t end = std::min(folder.key.find('\0', start), folder.key.size());
+            path = FileUtils::join_path(path, folder.key.substr(start, end - start));
+            start = end + 1;
+        }
+        counter_.unseen(FileUtils::failure_at(path, folder.error));
+    }
+
     Counter& counter_;
     Counter extras_;
     TreeReader& reader_;
+    const std::string& right_path_; // the right folder the reader reads
     std::set<std::string> one_sided_; // right-only folders still to come, counted with all below them
     std::string counted_;             // the one-sided folder being counted, when `counting_`
     bool counting_ = false;
@@ -285,7 +308,7 @@ std::optional<bool> count_tree_ahead(Counter& counter, const Folder& left, const
     if (!reader.started()) {
         return std::nullopt;
     }
-    AheadCount count(counter, reader);
+    AheadCount count(counter, reader, right.path());
     const std::optional<ReadFolder> right_root = count.counterpart("");
     if (!count.walk(left, "", right_root ? &*right_root : nullptr)) {
         return false;

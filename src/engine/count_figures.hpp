@@ -72,9 +72,24 @@ public:
         }
     }
 
+    // A folder there that could not be opened or listed.
+    void unseen(const FileUtils::Failure& failure)
+    {
+        if (result.unseen.size() < most_unseen) {
+            result.unseen.push_back(failure);
+        }
+        ++result.unseen_total;
+    }
+
     // Another counter's figures, added in one go.
     void add(const CountResult& other)
     {
+        for (const FileUtils::Failure& failure : other.unseen) {
+            if (result.unseen.size() < most_unseen) {
+                result.unseen.push_back(failure);
+            }
+        }
+        result.unseen_total += other.unseen_total;
         result.match_correct += other.match_correct;
         result.match_incorrect += other.match_incorrect;
         result.non_match += other.non_match;
@@ -92,6 +107,6 @@ private:
 // What lies on the right only, entry by entry, below a right-hand folder
 // (the folder itself not included): folders count without bytes, files with
 // their size.
-void count_right_only(Counter& counter, const FileUtils::Folder& folder);
+void count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {});
 
 } // namespace FileSync

@@ -63,20 +63,23 @@ const Case cases[] = {
     // check: 0 same, 1 different, 2 when LEFT is not there.
     {"check_same", {"check", "{left}", "{same}"}, 0, "same\n", ""},
     {"check_different", {"check", "{left}", "{drifted}"}, 1, "different\n", ""},
-    {"check_right_missing", {"check", "{left}", "{missing}"}, 1, "different\n", ""},
+    // A RIGHT that is not there is a drive not plugged in, not a copy out of date.
+    {"check_right_missing", {"check", "{left}", "{missing}"}, 2, "", "zembrill-cli: RIGHT not found: {missing}\n"},
     {"check_left_missing", {"check", "{missing}", "{same}"}, 2, "", "zembrill-cli: LEFT not found: {missing}\n"},
     {"check_file_items", {"check", "{left}/a.txt", "{same}/a.txt"}, 0, "same\n", ""},
     {"options_before_the_command", {"--json", "check", "{left}", "{same}"}, 0, "\"identical\":true", ""},
     // count: three lines, folders counted as entries, sizes as the window
-    // writes them; a missing LEFT is counted, not an error.
+    // writes them; a missing LEFT is counted as the window counts it, and said.
     {"count_drifted", {"count", "{left}", "{drifted}"}, 0,
      "2 entries present and up to date (--.-)\n1 entry present but out of date (2.9Ko)\n"
      "2 entries on one side only (12.0o)\n",
      ""},
-    {"count_left_missing", {"count", "{missing}", "{drifted}"}, 0,
+    {"count_left_missing", {"count", "{missing}", "{drifted}"}, 2,
      "0 entries present and up to date (--.-)\n0 entries present but out of date (--.-)\n"
      "4 entries on one side only (17.0o)\n",
-     ""},
+     "zembrill-cli: LEFT not found: {missing}\n"},
+    {"count_right_missing", {"count", "{left}", "{missing}"}, 2, "entries on one side only",
+     "zembrill-cli: RIGHT not found: {missing}\n"},
     // mirror
     {"mirror_up_to_date", {"mirror", "{left}", "{same}"}, 0, "files up to date: 2\n", ""},
     {"mirror_quiet", {"mirror", "{left}", "{drifted}", "--quiet"}, 0, "", ""},
