@@ -11,7 +11,6 @@ namespace {
 // Few enough that the open folders and the data waiting stay small, many
 // enough that one flush serves hundreds of small files.
 constexpr std::size_t most_files = 2048;
-constexpr std::size_t most_folders = 128;
 constexpr std::uint64_t most_bytes = std::uint64_t{256} << 20;
 
 } // namespace
@@ -64,7 +63,7 @@ std::error_code ReplacementBatch::add(const FileUtils::Folder& to, std::string t
 
 bool ReplacementBatch::full() const
 {
-    return waiting_.size() >= most_files || folders_.size() >= most_folders || bytes_ >= most_bytes;
+    return waiting_.size() >= most_files || folders_.size() >= most_folders_ || bytes_ >= most_bytes;
 }
 
 std::error_code ReplacementBatch::put_on_device() const

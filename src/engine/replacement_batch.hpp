@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/open_files.hpp"
 #include "engine/storage_release.hpp"
 
 #include <cstdint>
@@ -84,6 +85,9 @@ private:
     SetAside set_aside_;
     std::vector<Waiting> waiting_;
     std::vector<std::shared_ptr<const FileUtils::Folder>> folders_;
+    // Each folder is a handle held open: the run's two batches take a
+    // quarter of the open files the process may have at most.
+    const std::size_t most_folders_ = FileUtils::open_file_share(8, 4, 128);
     std::uint64_t bytes_ = 0;
 };
 

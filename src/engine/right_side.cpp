@@ -144,10 +144,20 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
         return CopyOutcome::handed_over;
     }
     settle(true); // what was handed over goes in place first, in order
-    try {
-        // Only a replacement waits for the device; a new file goes in place at once.
+    // Only a replacement waits for the device; a new file goes in place at once.
+    const auto copy_here = [&] {
         copy_file_into(left, file.name.str(), *right, target, source, destination, &release_, &watch,
                        replacing ? &filling() : nullptr, placement_for(replacing));
+    };
+    try {
+        try {
+            copy_here();
+        } catch (const FileUtils::FsError& error) {
+            if (!out_of_space(error.code()) || !make_room()) {
+                throw;
+            }
+            copy_here(); // the drive is full only when it still is
+        }
     } catch (const FileUtils::FsError& error) {
         if (error.code() == copy_stopped()) {
             run_.stop(); // not a skipped file: the run ends here
@@ -239,11 +249,10 @@ void RightSide::place_oldest()
             done.why = error.what();
         }
     } else if (out_of_space(done.error)) {
-        // The storage of the files replaced so far, the flushed batch's
-        // among them, may be owed still: the copy made here waits for it
-        // and tries once more, as every copy does.
-        finish_flushing();
-        release_.drain();
+        // The storage of the files replaced so far, those waiting in the
+        // batches among them, may be owed still: the copy made here waits
+        // for it and tries once more, as every copy does.
+        make_room();
         try {
             copy_file_into(*job.from, job.name, *job.to, ahead.target, job.source, job.destination, &release_,
                            nullptr, ahead.replacing ? &filling() : nullptr,
@@ -289,6 +298,19 @@ void RightSide::commit()
     settle(true);
     finish_flushing();
     place_batch(filling(), filling().put_on_device());
+}
+
+bool RightSide::make_room()
+{
+    // The new copies waiting beside their old ones hold the space of both
+    // until their batch goes in place: on a full drive it goes now, and
+    // the storage of the old copies is given back before the copy is tried
+    // again.
+    const bool owed = flushing_.joinable() || !filling().empty() || release_.pending();
+    finish_flushing();
+    place_batch(filling(), filling().put_on_device());
+    release_.drain();
+    return owed;
 }
 
 void RightSide::batch_full()

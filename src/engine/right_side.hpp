@@ -109,6 +109,9 @@ private:
     // A full batch: the one before it put in place (once its flush is
     // over), and this one put on the device on a thread of its own while
     // the next fills.
+    // On a full drive: the batches go in place and the storage owed is
+    // given back; false when nothing was owed (the drive is simply full).
+    bool make_room();
     void batch_full();
     // The batch whose flush runs beside the run, in place once it is over.
     void finish_flushing();

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/storage_release.hpp"
 
+
 #include <system_error>
 
 namespace FileSync {
 namespace {
 
 // Several at once: the device overlaps its discards. The bound keeps the
-// process far from its limit of open files.
+// process far from its limit of open files, however low it was set.
 constexpr std::size_t release_threads = 4;
-constexpr std::size_t most_held = 256;
 
 } // namespace
 
@@ -32,7 +32,7 @@ void StorageRelease::release(int handle)
         return;
     }
     std::unique_lock lock(mutex_);
-    given_.wait(lock, [this] { return handles_.size() + in_hand_ < most_held; });
+    given_.wait(lock, [this] { return handles_.size() + in_hand_ < most_held_; });
     if (threads_.size() < release_threads && threads_.size() < handles_.size() + in_hand_ + 1) {
         try {
             threads_.emplace_back([this] { run(); });

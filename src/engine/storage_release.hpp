@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/open_files.hpp"
 
 #include <condition_variable>
 #include <cstddef>
@@ -56,6 +57,9 @@ private:
     std::condition_variable given_; // a handle was given back
     std::deque<int> handles_;
     std::size_t in_hand_ = 0; // being closed by a thread
+    // The most handles held at once: a share of the open files the process
+    // may have, as it was when the run started.
+    const std::size_t most_held_ = FileUtils::open_file_share(8, 4, 256);
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };

@@ -384,5 +384,35 @@ TEST_F(MirrorBoundaryTest, APipeIsReportedInTheSystemsWords)
     EXPECT_EQ(read_file("right/Photos/pipe"), "xxxx");
 }
 
+// A copy drive with room for the new copies once their old ones are gone:
+// the replacements waiting beside their old copies go in place when the
+// drive fills, and every file is replaced (before, two in three were
+// reported "No space left on device", run after run).
+TEST_F(MirrorBoundaryTest, AFullCopyDriveMakesRoomBeforeGivingUpAReplacement)
+{
+    if (!mount_tmpfs("right/Docs")) {
+        GTEST_SKIP() << "mounting is not allowed here";
+    }
+    constexpr int files = 150;
+    constexpr std::uint64_t size = 16 * 1024;
+    std::vector<Entry> left_files;
+    std::vector<Entry> right_files;
+    for (int i = 0; i < files; ++i) {
+        left_files.push_back({"Docs/f" + std::to_string(i), size});
+        right_files.push_back({"Docs/f" + std::to_string(i), size + 7});
+    }
+    build("left", left_files);
+    build("right", right_files);
+
+    const FileSync::MirrorResult result = mirror("Docs/");
+
+    EXPECT_TRUE(result.completed) << panel_.last("action");
+    EXPECT_EQ(result.files_skipped, 0) << panel_.last("action");
+    EXPECT_EQ(result.files_copied, files);
+    for (int i = 0; i < files; ++i) {
+        EXPECT_EQ(fs::file_size(FileUtils::to_path(path("right/Docs/f" + std::to_string(i)))), size) << i;
+    }
+}
+
 } // namespace
 } // namespace zembrill_test
