@@ -51,6 +51,10 @@ struct MirrorOptions {
     // and that copy small files ahead of the copy pass; a thread the system
     // refuses leaves that work to the copy pass.
     FileUtils::ThreadStarter start_thread = {};
+    // Puts what was written to the copy's file system on its device; by
+    // default the file system is flushed (syncfs). Tests hand in one that
+    // fails, as a drive that turned read-only or was pulled does.
+    std::function<std::error_code(const FileUtils::Folder& copy)> put_on_device = {};
 };
 
 struct MirrorResult {

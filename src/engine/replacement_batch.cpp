@@ -39,7 +39,7 @@ std::error_code ReplacementBatch::add(const FileUtils::Folder& to, std::string t
         FileUtils::Folder copy = to.duplicate(error);
         if (!copy) {
             // No handle to spare: this one goes in place on its own.
-            error = to.sync_file_system();
+            error = flush(to);
             if (!error && !set_aside(to, target, source, destination, size)) {
                 to.remove_file(temporary);
                 return set_aside_refused();
@@ -68,7 +68,7 @@ bool ReplacementBatch::full() const
 
 std::error_code ReplacementBatch::put_on_device() const
 {
-    return waiting_.empty() ? std::error_code() : waiting_.front().folder->sync_file_system();
+    return waiting_.empty() ? std::error_code() : flush(*waiting_.front().folder);
 }
 
 void ReplacementBatch::place(const std::error_code& synced, const Failed& failed)

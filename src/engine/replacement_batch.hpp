@@ -63,6 +63,10 @@ public:
     void place(const std::error_code& synced, const Failed& failed = {});
     // Every replacement from now on moves its old copy aside first.
     void set_aside_with(SetAside hook) { set_aside_ = std::move(hook); }
+    // How what waits is put on the device (by default the folder's file
+    // system is flushed); a test hands in one that fails.
+    using Flush = std::function<std::error_code(const FileUtils::Folder& folder)>;
+    void flush_with(Flush flush) { flush_ = std::move(flush); }
     // The old copy `target` of `folder` moved aside, where a hook asks for
     // it (true when there is none).
     bool set_aside(const FileUtils::Folder& folder, const std::string& target, const std::string& source,
@@ -81,8 +85,14 @@ private:
         std::uint64_t size = 0;
     };
 
+    std::error_code flush(const FileUtils::Folder& folder) const
+    {
+        return flush_ ? flush_(folder) : folder.sync_file_system();
+    }
+
     StorageRelease* release_;
     SetAside set_aside_;
+    Flush flush_;
     std::vector<Waiting> waiting_;
     std::vector<std::shared_ptr<const FileUtils::Folder>> folders_;
     // Each folder is a handle held open: the run's two batches take a

@@ -24,6 +24,9 @@ RightSide::RightSide(MirrorRun& run, RunGuards& guards, RunVersions& versions, M
     : run_(run), guards_(guards), versions_(versions), tally_(tally)
 {
     for (ReplacementBatch& batch : batches_) {
+        if (run_.options.put_on_device) {
+            batch.flush_with(run_.options.put_on_device);
+        }
         batch.set_aside_with([this](const Folder& folder, const std::string& target, const std::string& source,
                                     const std::string& destination, std::uint64_t) {
             return !versions_.on() || set_aside(folder, target, source, destination);
@@ -350,6 +353,9 @@ void RightSide::place_batch(ReplacementBatch& batch, const std::error_code& sync
     // one flush failed, no later replacement is trusted to be on the device.
     if (synced && !device_error_) {
         device_error_ = synced;
+        // What was written may not be on the device: the run cannot say it
+        // is done, and none of this batch replaces its old copy.
+        run_.end(FileUtils::failure_at(run_.dir2, synced));
     }
     batch.place(synced ? synced : device_error_, [this](const std::string& source, const std::string& destination, const std::error_code& error,
                                std::uint64_t size) {
@@ -367,7 +373,9 @@ bool RightSide::put_on_device(const Folder& copy)
     if (!writes()) {
         return true;
     }
-    if (const std::error_code error = copy.sync_file_system()) {
+    const std::error_code error =
+        run_.options.put_on_device ? run_.options.put_on_device(copy) : copy.sync_file_system();
+    if (error) {
         run_.end(FileUtils::failure_at(copy.path(), error));
         return false;
     }

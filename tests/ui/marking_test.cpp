@@ -2,12 +2,18 @@
 #include "window_fixture.hpp"
 
 #include "core/folder.hpp"
+#include "core/path_text.hpp"
+#include "support/other_user.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -217,6 +223,41 @@ TEST_F(MarkingTest, AStoppedPassPostsNothing)
     }
     EXPECT_EQ(messages, 3);
 }
+
+#ifndef _WIN32
+// A folder that lists but whose entries cannot be asked about (mode 0444,
+// as a user who is not its owner): its row is marked different and the
+// pass goes on to "done". The tree check's failing question ended the
+// program here once, at every start with that pair saved.
+TEST_F(MarkingTest, AFolderWhoseEntriesCannotBeAskedAboutIsMarkedDifferent)
+{
+    make("left/A/f", 1);
+    make("right/A/f", 1);
+    make("left/b", 1);
+    make("right/b", 1);
+    MarkingInput input;
+    input.generation = 3;
+    input.items = {"A/", "b"};
+    input.left_names = {"A/", "b"};
+    input.right_names = {"A/", "b"};
+    input.left_root = left();
+    input.right_root = right();
+    const std::string locked = FileUtils::join_path(left(), "A");
+    const std::string said = zembrill_test::as_other_user(root_, [&] {
+        ::chmod(locked.c_str(), 0444);
+        UpdateQueue queue;
+        compare_directories(input, queue, {});
+        ::chmod(locked.c_str(), 0755);
+        std::string marks;
+        while (const auto message = queue.try_pop()) {
+            marks += message->kind == Kind::done ? std::string("done")
+                                                 : message->item + (message->same ? "=" : "!") + " ";
+        }
+        return marks;
+    });
+    EXPECT_EQ(said, "A/! b= done");
+}
+#endif
 
 // Closing the window while a pass checks a large tree stops the pass and
 // joins it: nothing reaches the view afterwards.
