@@ -6,7 +6,8 @@
 #
 #   run         building the program and starting its window (always included)
 #   test        GoogleTest, the mingw-w64 cross compiler, Wine and Xvfb (the
-#               Windows window's tests draw on a virtual display)
+#               Windows window's tests draw on a virtual display), and FUSE
+#               with pkg-config (the failing disk the mirror is tested on)
 #   bench       the tools the benchmarks time ours against, and the charts
 #               (also spelt --bench)
 #   screenshot  Xvfb and the tools that take the window's picture
@@ -27,7 +28,7 @@ packages=(cmake ninja-build g++ nlohmann-json3-dev qt6-base-dev qt6-translations
 for set in "$@"; do
   case "$set" in
     run) ;;
-    test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth) ;;
+    test) packages+=(libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libfuse3-dev fuse3 pkg-config) ;;
     bench | --bench) packages+=(rsync rclone hyperfine python3-matplotlib time strace linux-perf) ;;
     screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     icons) packages+=(librsvg2-bin icoutils) ;;

@@ -38,7 +38,40 @@ started=$(date +%s)
 # One server for the whole run: without it each test program waits for the
 # previous program's server to linger out (about 3 s each).
 wineserver -p
-trap 'wineserver -k || true' EXIT
+fault="$PWD/$build/fault-fs"
+finish() {
+  if mountpoint -q "$fault/mnt" 2>/dev/null; then
+    fusermount3 -u -q "$fault/mnt" 2>/dev/null || umount -l "$fault/mnt" 2>/dev/null || true
+  fi
+  wineserver -k || true
+}
+trap finish EXIT
+
+# One failing disk for the whole run (tests/support/fault_fs_wine.hpp): its
+# server is a Linux program, built alone here, and serves a backing folder
+# at a mount point both inside the build folder. A test finds the three
+# paths, and the call log's, in ZEMBRILL_FAULT_FS, which Wine hands on; with
+# no FUSE here the variable is not set and those tests skip.
+mount_fault_fs() {
+  cmake -S tests/support/fault_fs -B "$build/fault-fs-server" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    cmake --build "$build/fault-fs-server" >/dev/null &&
+    [ -x "$build/fault-fs-server/zembrill-faultfs" ] && [ -e /dev/fuse ] || return 1
+  mountpoint -q "$fault/mnt" 2>/dev/null && fusermount3 -u -q "$fault/mnt"
+  rm -rf "$fault"
+  mkdir -p "$fault/backing" "$fault/mnt"
+  : >"$fault/control"
+  mkfifo "$fault/ready"
+  # The server says a byte once the kernel has spoken to it: the mount is there.
+  ZEMBRILL_FAULTFS_READY_FD=3 "$build/fault-fs-server/zembrill-faultfs" "$fault/backing" "$fault/mnt" \
+    "$fault/control" "$fault/calls.log" 3>"$fault/ready" 2>"$fault/server.log" </dev/null &
+  [ "$(timeout 10 head -c 1 "$fault/ready")" = y ] && mountpoint -q "$fault/mnt"
+}
+if mount_fault_fs; then
+  export ZEMBRILL_FAULT_FS="$fault/mnt;$fault/backing;$fault/control;$fault/calls.log"
+  echo "Failing disk mounted at $fault/mnt"
+else
+  echo "No failing disk (no FUSE here): the tests that need it skip"
+fi
 # Wine's background services start here, with no hold on ctest's output
 # pipes: started by the first test instead, they would keep ctest waiting.
 wine wineboot --init </dev/null >/dev/null 2>&1

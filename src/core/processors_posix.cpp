@@ -3,6 +3,7 @@
 
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 namespace FileUtils {
 
@@ -19,6 +20,11 @@ std::size_t usable_processors()
     }
 #endif
     return std::thread::hardware_concurrency();
+}
+
+std::uint64_t this_process()
+{
+    return static_cast<std::uint64_t>(::getpid());
 }
 
 } // namespace FileUtils

@@ -14,13 +14,21 @@ const std::size_t MAX_WORKERS = [] {
 
 WorkerPool::WorkerPool(std::size_t most, ThreadStarter starter)
     : most_(most == 0 ? 1 : most),
-      starter_(starter ? std::move(starter) : [](std::function<void()> body) { return std::thread(std::move(body)); })
+      starter_(starter ? std::move(starter) : [](std::function<void()> body) { return std::thread(std::move(body)); }),
+      process_(this_process())
 {
     threads_.reserve(most_); // a thread once started always finds its place
 }
 
 WorkerPool::~WorkerPool()
 {
+    if (this_process() != process_) {
+        // The threads are the parent's: nothing here to join, nor to tell,
+        // and a thread object left joinable would end the process.
+        [[maybe_unused]] static std::vector<std::thread>* parents_threads = nullptr;
+        parents_threads = new std::vector<std::thread>(std::move(threads_));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
@@ -39,6 +47,9 @@ std::size_t WorkerPool::threads() const
 
 bool WorkerPool::enqueue(std::function<void()> job)
 {
+    if (this_process() != process_) {
+        return false;
+    }
     {
         std::lock_guard lock(mutex_);
         if (idle_ == 0 && threads_.size() < most_ && !cannot_grow_) {

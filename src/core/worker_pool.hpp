@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -26,7 +27,10 @@ using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
 // up to its limit. A thread the system refuses to start is a decision, not
 // an accident: the pool goes on with the threads it has, and with none at
 // all it runs each job on the thread that hands it in. Destroying the pool
-// waits until every job already handed to it has run: none is dropped.
+// waits until every job already handed to it has run: none is dropped. In a
+// child made by fork() (a test running a piece as another user) the pool has
+// no threads, and its lock may have been held by one at the fork: there every
+// job runs on the thread that hands it in, the lock untouched.
 class WorkerPool {
 public:
     explicit WorkerPool(std::size_t most = MAX_WORKERS, ThreadStarter starter = {});
@@ -56,6 +60,7 @@ private:
 
     std::size_t most_;
     ThreadStarter starter_;
+    std::uint64_t process_; // the process whose threads these are
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;

@@ -18,6 +18,8 @@
 
 #ifndef _WIN32
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -167,5 +169,29 @@ TEST(UsableProcessors, AreThoseTheProcessMayRunOn)
 
     ::sched_setaffinity(0, sizeof before, &before);
     EXPECT_EQ(usable, 1U);
+}
+#endif
+
+#ifndef _WIN32
+// A test that runs a piece as another user forks a process whose pool has
+// threads: the child has none of them, so its jobs run where they are handed
+// in instead of waiting for ever. (An alarm ends a child that hangs.)
+TEST(WorkerPool, AChildMadeByForkRunsItsJobsItself)
+{
+    WorkerPool pool(1); // full: the child could start no thread of its own
+    pool.submit([] { return 0; }).get();
+    ASSERT_EQ(pool.threads(), 1u);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20);
+        const int answer = pool.submit([] { return 42; }).get();
+        ::_exit(answer == 42 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child hung (ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                   << ")";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 #endif

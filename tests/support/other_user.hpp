@@ -16,6 +16,8 @@ inline constexpr uid_t other_user = 65534; // nobody
 
 // Runs `work` as another user where this one is root (the tree handed over
 // to that user first), else as this user; gives back the text `work` returned.
+// The child made by fork() has none of the shared pool's threads: the pool
+// runs its jobs there on the calling thread.
 template <typename Work>
 std::string as_other_user(const std::string& tree, Work&& work)
 {
