@@ -190,6 +190,23 @@ struct SizeCase {
     bool copied;
 };
 
+// Left files named as the copy's temporary files were named once are files
+// like any other, copied at the first run; leftovers of an interrupted run
+// on the right stand in no copy's way and go as extras.
+TEST_F(MirrorTest, FilesNamedLikeTemporaryCopiesAreCopied)
+{
+    build("left", {{"Docs/.zembrill-0.tmp", 6}, {"Docs/.zembrill-1.tmp", 3}, {"Docs/a.txt", 2}});
+    build("right", {{"Docs/.zembrill-1.tmp", 1}, {"Docs/.zembrill-2.tmp", 5}});
+
+    const FileSync::MirrorResult result = mirror("Docs/");
+
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.files_skipped, 0) << panel_.last("action");
+    EXPECT_EQ(read_file("right/Docs/.zembrill-0.tmp"), std::string(6, 'x'));
+    EXPECT_EQ(read_file("right/Docs/.zembrill-1.tmp"), std::string(3, 'x'));
+    EXPECT_EQ(names_in("right/Docs"), names_in("left/Docs"));
+}
+
 TEST_F(MirrorTest, ACopyOfAnyOtherSizeIsReplaced)
 {
     const SizeCase cases[] = {
