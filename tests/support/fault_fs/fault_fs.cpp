@@ -226,6 +226,8 @@ int fs_getattr(const char* path, struct stat* st, fuse_file_info* fi)
     if (const int error = fault("getattr", rel)) {
         return -error;
     }
+    // The kernel hands a handle over for regular files only: a folder's
+    // handle here is its listing, never asked through this.
     if (fi != nullptr) {
         return result(::fstat(static_cast<int>(fi->fh), st));
     }

@@ -14,9 +14,17 @@ namespace faultfs {
 //   OP PATH [errno=NAME] [after=N] [short=N]   a call on a path fails
 //   nth N [errno=NAME]                         the Nth counted call fails
 //
+// OP is one of the server's calls: getattr (a lookup is one), opendir,
+// readdir, open, create, read, write, flush (what close() returns; "release"
+// and "close" name it too, as the kernel drops a release's answer), fsync,
+// fsyncdir, mkdir, rmdir, unlink, rename and link (either path matches),
+// symlink, readlink, chmod, chown, truncate, utimens, access.
 // PATH is relative to the mount's root ("." is the root itself); `*` stands
 // for any run of characters within a name, `**` for any run across names, so
 // `sub/**` is everything below sub. errno defaults to EIO.
+// `after=K` on readdir hands over K names (dot entries aside), then fails;
+// on read and write it hands over the bytes before offset K, then fails.
+// `short=N` on read ends the file at N for its reader, without an error.
 struct Rule {
     std::string op;      // "read", "readdir", ...; "nth" for the sweep's rule
     std::string pattern; // empty for "nth"
