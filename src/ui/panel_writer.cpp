@@ -166,6 +166,10 @@ void PanelWriter::count_ended(const FileSync::CountResult& result)
     }
     panel_.set_status(FileSync::at_rest_status);
     panel_.set_summary(count_summary(result));
+    if (!result.unseen.empty()) {
+        // The figures leave out what lies below it: the user must know where.
+        panel_.set_action(FileUtils::describe(result.unseen.front()));
+    }
     panel_.flush();
 }
 
