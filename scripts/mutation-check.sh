@@ -306,6 +306,36 @@ what: the delete pass opens a right-hand folder through a link put in its place 
 file: src/engine/delete_pass.cpp
 from: const Folder folder = right.open_child(name, false, child_path, error);
 to:   const Folder folder = right.open_child(name, true, child_path, error);
+
+name: broken-off-root-listing-trusted
+what: a left item whose listing failed part way is mirrored as if it held nothing, and the copy emptied
+file: src/engine/mirror.cpp
+from: if (!tree.listed) {
+to:   if (false) {
+
+name: torn-copy-placed
+what: a copy is placed without asking whether the source still is the file measured, and read whole
+file: src/engine/file_copy_posix.cpp
+from: error = still_as_measured(in.get(), st, copied);
+to:   (void)copied;
+
+name: full-drive-no-room-made
+what: on a full copy drive a replacement is given up while the old copies of the batch still hold its room
+file: src/engine/right_side.cpp
+from: if (!out_of_space(error.code()) || !make_room()) {
+to:   if (true) {
+
+name: failed-flush-completes
+what: a run whose flush of the copy's drive failed still says it is done
+file: src/engine/right_side.cpp
+from: run_.end(FileUtils::failure_at(run_.dir2, synced));
+to:   (void)0;
+
+name: temporary-names-without-token
+what: temporary names are the same from run to run, so a left file or a leftover named like one stands in a copy's way
+file: src/engine/file_copy.cpp
+from: ".zembrill-" + token + "-"
+to:   ".zembrill-"
 TABLE
 
 # ---- the command line ---------------------------------------------------
