@@ -73,6 +73,8 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "This folder was replaced during the run: nothing in it is deleted";
     case RunErrc::changed_while_copied:
         return "The file changed while it was copied: its old copy is kept";
+    case RunErrc::not_removed:
+        return "The system said it was deleted, yet it is still there";
     }
     return "Unknown failure";
 }
