@@ -2,8 +2,17 @@
 // A failing disk as the Windows build sees it: what the program can see of
 // a failure it judges as the Linux build does. Run under Wine, some of the
 // faults come from the Linux side (an immutable file the kernel refuses to
-// delete); what Wine hides from the program altogether is said where the
-// case would be.
+// delete).
+//
+// What Wine 8 hides from the program altogether, so that no test here can
+// show the Windows build judging it:
+// - a listing that fails, at once or after K names: Wine reads the folder
+//   whole at the first call, stops at readdir's error as at the folder's end
+//   and adds "." and ".." itself; the program gets a shorter listing and no
+//   error;
+// - a question that fails (stat with EIO): Wine leaves the name out of the
+//   listing and answers "not found" when it is asked for by name;
+// - a failed close: Wine drops close's error (a failing flush still tells).
 #ifdef _WIN32
 
 #include "core/folder.hpp"
