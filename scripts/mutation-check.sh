@@ -306,6 +306,18 @@ what: the delete pass opens a right-hand folder through a link put in its place 
 file: src/engine/delete_pass.cpp
 from: const Folder folder = right.open_child(name, false, child_path, error);
 to:   const Folder folder = right.open_child(name, true, child_path, error);
+
+name: extra-deleted-unasked
+what: the delete pass deletes an extra without asking the left for its name first
+file: src/engine/delete_pass.cpp
+from: if (extra.folder == folders && still_absent(left, left_path, extra)) {
+to:   if (extra.folder == folders) {
+
+name: extra-deleted-when-the-left-has-it
+what: an extra whose name the left answers to (with no error) is deleted all the same
+file: src/engine/delete_pass.cpp
+from: if (there.absent()) {
+to:   if (!there.error) {
 TABLE
 
 # ---- the command line ---------------------------------------------------

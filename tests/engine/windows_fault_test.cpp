@@ -4,14 +4,15 @@
 // faults come from the Linux side (an immutable file the kernel refuses to
 // delete).
 //
-// What Wine 8 hides from the program altogether, so that no test here can
-// show the Windows build judging it:
+// What Wine 8 hides from the program:
 // - a listing that fails, at once or after K names: Wine reads the folder
 //   whole at the first call, stops at readdir's error as at the folder's end
 //   and adds "." and ".." itself; the program gets a shorter listing and no
-//   error;
+//   error, so the folder is never reported as not listed. Its names are
+//   kept by the question asked before each deletion (the failing disk's
+//   cases below);
 // - a question that fails (stat with EIO): Wine leaves the name out of the
-//   listing and answers "not found" when it is asked for by name;
+//   listing without an error; asked for by name, it tells;
 // - a failed close: Wine drops close's error (a failing flush still tells).
 #ifdef _WIN32
 
@@ -27,8 +28,11 @@
 #include "support/wine_host.hpp"
 #include "ui/panel_writer.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -290,6 +294,201 @@ TEST_F(RefusedDeletion, IsReportedByTheRemoval)
         EXPECT_EQ(error.code(), FileUtils::make_error_code(FileUtils::RunErrc::not_removed));
     }
     EXPECT_EQ(names_in("right"), std::vector<std::string>{"old.txt"});
+}
+
+// The failing disk of the test set-up, mounted on the Linux side before
+// the Windows tests start and seen here under Z:. ZEMBRILL_FAULT_FS names,
+// as Linux paths, "MOUNT;BACKING;CONTROL": the mount, the folder it passes
+// through to, and the file of rules (one a line, paths from the mount's
+// root: "readdir PATH errno=EIO after=40", "getattr PATH errno=EIO",
+// "read PATH short=N", "unlink PATH errno=EROFS", "fsync PATH errno=EIO").
+class FaultFsMirror : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* named = std::getenv("ZEMBRILL_FAULT_FS");
+        const std::string text = named != nullptr ? named : "";
+        const std::size_t first = text.find(';');
+        const std::size_t second = first == std::string::npos ? first : text.find(';', first + 1);
+        if (second == std::string::npos) {
+            GTEST_SKIP() << "skipped: no FUSE";
+        }
+        static unsigned serial = 0;
+        folder_ = "zembrill-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(serial++);
+        mount_ = windows_path(text.substr(0, first)) + "\\" + folder_;
+        backing_ = windows_path(text.substr(first + 1, second - first - 1)) + "\\" + folder_;
+        control_ = windows_path(text.substr(second + 1));
+        std::filesystem::create_directories(FileUtils::to_path(backing_));
+    }
+    void TearDown() override
+    {
+        if (!control_.empty()) {
+            set_rules({});
+            std::error_code ignored;
+            std::filesystem::remove_all(FileUtils::to_path(backing_), ignored);
+        }
+    }
+
+    static std::string windows_path(std::string host)
+    {
+        for (char& c : host) {
+            c = c == '/' ? '\\' : c;
+        }
+        return "Z:" + host;
+    }
+
+    // The rules from the next call on; PATH in them is below this test's folder.
+    void set_rules(const std::vector<std::string>& rules) const
+    {
+        std::string text;
+        for (const std::string& rule : rules) {
+            const std::size_t space = rule.find(' ');
+            text += rule.substr(0, space + 1) + folder_ + "/" + rule.substr(space + 1) + "\n";
+        }
+        const std::string written = control_ + ".next";
+        std::ofstream(FileUtils::to_path(written), std::ios::binary) << text;
+        ASSERT_TRUE(::MoveFileExW(wide(written).c_str(), wide(control_).c_str(), MOVEFILE_REPLACE_EXISTING));
+    }
+
+    void build(const std::string& relative, const std::vector<Entry>& entries) const
+    {
+        for (const Entry& entry : entries) {
+            const std::filesystem::path at = FileUtils::to_path(backing(relative + "/" + entry.path));
+            if (entry.path.back() == '/') {
+                std::filesystem::create_directories(at);
+                continue;
+            }
+            std::filesystem::create_directories(at.parent_path());
+            std::ofstream(at, std::ios::binary) << std::string(entry.size, 'x');
+        }
+    }
+
+    // A path below this test's folder, in the backing folder or through the mount.
+    std::string backing(const std::string& relative) const { return joined(backing_, relative); }
+    std::string mounted(const std::string& relative) const { return joined(mount_, relative); }
+    static std::string joined(const std::string& base, std::string relative)
+    {
+        for (char& c : relative) {
+            c = c == '/' ? '\\' : c;
+        }
+        return base + "\\" + relative;
+    }
+
+    std::vector<std::string> names_in(const std::string& relative) const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(FileUtils::to_path(backing(relative)), error)) {
+            names.push_back(FileUtils::to_utf8(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::uint64_t size_of(const std::string& relative) const
+    {
+        std::error_code error;
+        return std::filesystem::file_size(FileUtils::to_path(backing(relative)), error);
+    }
+
+    FileSync::MirrorResult mirror(const std::string& left, const std::string& right)
+    {
+        return mirror_on_panel(left + "\\Item/", right + "\\Item/", panel_, {}, &log_);
+    }
+
+    std::string folder_;
+    std::string mount_;
+    std::string backing_;
+    std::string control_;
+    RecordingPanel panel_;
+    std::ostringstream log_;
+};
+
+TEST_F(FaultFsMirror, ADeletionTheDriveRefusesIsAFailedDeletion)
+{
+    build("left", {{"Item/kept.txt", 1}});
+    build("right", {{"Item/kept.txt", 1}, {"Item/extra.txt", 7}});
+    set_rules({"unlink right/Item/extra.txt errno=EROFS"});
+
+    const FileSync::MirrorResult result = mirror(backing("left"), mounted("right"));
+
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_EQ(result.deletions_failed, 1) << log_.str();
+    EXPECT_EQ(names_in("right/Item"), (std::vector<std::string>{"extra.txt", "kept.txt"}));
+}
+
+// The source reads shorter than the size it tells: the copy fails and the
+// old one stays whole.
+TEST_F(FaultFsMirror, AShortReadFailsTheCopy)
+{
+    build("left", {{"Item/big.bin", 3000000}});
+    build("right", {{"Item/big.bin", 100}});
+    set_rules({"read left/Item/big.bin short=1000000"});
+
+    const FileSync::MirrorResult result = mirror(mounted("left"), backing("right"));
+
+    EXPECT_EQ(result.files_skipped, 1) << log_.str();
+    bool told = false;
+    for (const std::string& text : panel_.texts("action")) {
+        told = told || text.find("The file changed while it was copied") != std::string::npos;
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(size_of("right/Item/big.bin"), 100U);
+    EXPECT_EQ(names_in("right/Item"), std::vector<std::string>{"big.bin"});
+}
+
+// A replacement's flush fails: that copy fails, the old one whole, nothing
+// left behind.
+TEST_F(FaultFsMirror, AFailedFlushFailsTheReplacement)
+{
+    build("left", {{"Item/big.bin", 3000000}});
+    build("right", {{"Item/big.bin", 100}});
+    set_rules({"fsync right/Item/* errno=EIO"});
+
+    const FileSync::MirrorResult result = mirror(backing("left"), mounted("right"));
+
+    EXPECT_EQ(result.files_skipped, 1) << log_.str();
+    EXPECT_EQ(size_of("right/Item/big.bin"), 100U);
+    EXPECT_EQ(names_in("right/Item"), std::vector<std::string>{"big.bin"});
+}
+
+// Wine hides both of these from the listing: it ends a listing at
+// readdir's error as at the folder's end, and leaves out a name whose stat
+// fails. Before an extra is deleted the left is asked for its name once
+// more: there Wine tells (the name is there, or its question fails), and
+// the copy stays.
+TEST_F(FaultFsMirror, AListingThatBreaksOffDeletesNothingBelowIt)
+{
+    std::vector<Entry> files;
+    for (int i = 0; i < 120; ++i) {
+        files.push_back({"Item/sub/f" + std::to_string(i) + ".txt", 2});
+    }
+    build("left", files);
+    build("right", files);
+    set_rules({"readdir left/Item/sub errno=EIO after=40"});
+
+    const FileSync::MirrorResult result = mirror(mounted("left"), backing("right"));
+
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_EQ(names_in("right/Item/sub").size(), files.size());
+    // Where the system tells the program, the folder is not listed; under
+    // Wine each name the listing left out is reported.
+    EXPECT_TRUE(result.folders_skipped == 1 || result.files_skipped == 80)
+        << result.folders_skipped << " " << result.files_skipped << "\n"
+        << log_.str();
+}
+
+TEST_F(FaultFsMirror, AQuestionThatFailsKeepsTheCopy)
+{
+    build("left", {{"Item/report.odt", 6}, {"Item/kept.txt", 1}, {"Item/sub/a.txt", 1}});
+    build("right", {{"Item/report.odt", 6}, {"Item/kept.txt", 1}, {"Item/sub/a.txt", 1}});
+    set_rules({"getattr left/Item/report.odt errno=EIO", "getattr left/Item/sub errno=EIO"});
+
+    const FileSync::MirrorResult result = mirror(mounted("left"), backing("right"));
+
+    EXPECT_EQ(result.entries_deleted, 0);
+    EXPECT_EQ(names_in("right/Item"), (std::vector<std::string>{"kept.txt", "report.odt", "sub"})) << log_.str();
+    EXPECT_EQ(names_in("right/Item/sub"), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(result.files_skipped + result.folders_skipped, 2) << log_.str();
 }
 
 } // namespace
