@@ -436,6 +436,24 @@ TEST_F(FaultFsMirror, AShortReadFailsTheCopy)
     EXPECT_EQ(names_in("right/Item"), std::vector<std::string>{"big.bin"});
 }
 
+// The system's own copy (no watch) reads what it reads: it is judged after
+// it, by its size and the source's answer on the handle held meanwhile.
+TEST_F(FaultFsMirror, AShortReadFailsTheSystemsCopy)
+{
+    build("left", {{"big.bin", 3000000}});
+    build("right", {{"big.bin", 100}});
+    set_rules({"read left/big.bin short=1000000"});
+
+    try {
+        copy_between(mounted("left/big.bin"), backing("right/big.bin"));
+        FAIL() << "copied";
+    } catch (const FileUtils::FsError& error) {
+        EXPECT_EQ(error.code(), FileUtils::make_error_code(FileUtils::RunErrc::changed_while_copied)) << error.what();
+    }
+    EXPECT_EQ(size_of("right/big.bin"), 100U);
+    EXPECT_EQ(names_in("right"), std::vector<std::string>{"big.bin"});
+}
+
 // A replacement's flush fails: that copy fails, the old one whole, nothing
 // left behind.
 TEST_F(FaultFsMirror, AFailedFlushFailsTheReplacement)
