@@ -252,7 +252,12 @@ std::error_code copy_by_system(HANDLE in, const Measure& measured, const std::ws
                                const std::wstring& temporary, bool replaces)
 {
     if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) {
-        return last_error();
+        const std::error_code error = last_error();
+        if (!name_taken(error)) { // an existing name is someone else's file
+            ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(temporary.c_str());
+        }
+        return error;
     }
     WIN32_FILE_ATTRIBUTE_DATA copied{};
     std::error_code error;
