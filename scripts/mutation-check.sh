@@ -336,6 +336,18 @@ what: temporary names are the same from run to run, so a left file or a leftover
 file: src/engine/file_copy.cpp
 from: ".zembrill-" + token + "-"
 to:   ".zembrill-"
+
+name: extra-deleted-unasked
+what: the delete pass deletes an extra without asking the left for its name first
+file: src/engine/delete_pass.cpp
+from: if (extra.folder == folders && still_absent(left, left_path, extra)) {
+to:   if (extra.folder == folders) {
+
+name: extra-deleted-when-the-left-has-it
+what: an extra whose name the left answers to (with no error) is deleted all the same
+file: src/engine/delete_pass.cpp
+from: if (there.absent()) {
+to:   if (!there.error) {
 TABLE
 
 # ---- the command line ---------------------------------------------------

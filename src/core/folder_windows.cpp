@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/folder.hpp"
 
+#include "core/fs_error.hpp"
 #include "core/utf8_path.hpp"
 
 #include <filesystem>
@@ -23,10 +24,12 @@ std::error_code last_error()
     return system_error(::GetLastError());
 }
 
+// Only these two say that nothing is there. Any other failure of a question
+// (a device error, a drive that is not ready, a share that does not answer)
+// is an error, never an absence: an absent left entry has its copy deleted.
 bool not_found(DWORD code)
 {
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
-           code == ERROR_BAD_NETPATH || code == ERROR_DIRECTORY;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
 std::wstring long_path(const std::string& path, std::error_code& error)
@@ -111,6 +114,44 @@ EntryStat ask(const std::wstring& path, bool follow)
     answer.id = {info.dwVolumeSerialNumber,
                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
     return answer;
+}
+
+// Whether the folder is the root of its volume ("C:\", a share, a volume
+// mounted in a folder): the only folders whose listing has no "." entry.
+bool volume_root(const std::wstring& folder)
+{
+    std::wstring volume(folder.size() + 2, L'\0');
+    if (!::GetVolumePathNameW(folder.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+        return false;
+    }
+    volume.resize(::wcslen(volume.c_str()));
+    std::wstring mine = folder;
+    while (!mine.empty() && mine.back() == L'\\') {
+        mine.pop_back();
+    }
+    while (!volume.empty() && volume.back() == L'\\') {
+        volume.pop_back();
+    }
+    return ::CompareStringOrdinal(mine.c_str(), static_cast<int>(mine.size()), volume.c_str(),
+                                  static_cast<int>(volume.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A deletion the system said yes to is done only when the name no longer
+// answers as an entry. Wine deletes on the last close of the handle it
+// opened for the deletion and drops that unlink's error (a read-only
+// drive, a failing one): the name then answers as before, and the deletion
+// failed. A name that answers with an error (Windows: a deletion pending
+// until another program closes the file) is on its way out.
+std::error_code removal_done(const std::wstring& path, BOOL removed)
+{
+    if (!removed) {
+        return last_error();
+    }
+    const EntryStat after = ask(path, false);
+    if (after.kind != EntryKind::missing) {
+        return make_error_code(RunErrc::not_removed);
+    }
+    return {};
 }
 
 // Windows refuses to delete a read-only entry, which Linux deletes.
@@ -223,8 +264,15 @@ std::error_code Folder::list(std::vector<NamedEntry>& entries) const
     const HANDLE search = ::FindFirstFileExW(child(native_, "*").c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
+        // "Nothing matches" is an empty folder only at a volume's root: any
+        // other folder lists "." and "..", so a listing without them is one
+        // the system could not make (Wine answers so when it cannot open
+        // the folder for reading).
         const DWORD code = ::GetLastError();
-        return code == ERROR_FILE_NOT_FOUND ? std::error_code() : system_error(code);
+        if (code == ERROR_FILE_NOT_FOUND) {
+            return volume_root(native_) ? std::error_code() : std::make_error_code(std::errc::io_error);
+        }
+        return system_error(code);
     }
     std::error_code error;
     do {
@@ -273,15 +321,14 @@ std::error_code Folder::remove_file(const std::string& name) const
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     // A link or junction to a folder is itself a folder entry to the system.
     const bool folder_point = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const BOOL removed = folder_point ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str());
-    return removed ? std::error_code() : last_error();
+    return removal_done(path, folder_point ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str()));
 }
 
 std::error_code Folder::remove_folder(const std::string& name) const
 {
     const std::wstring path = child(native_, name);
     clear_read_only(path);
-    return ::RemoveDirectoryW(path.c_str()) ? std::error_code() : last_error();
+    return removal_done(path, ::RemoveDirectoryW(path.c_str()));
 }
 
 std::error_code Folder::rename(const std::string& from, const std::string& to) const

@@ -73,6 +73,10 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "This folder was replaced during the run: nothing in it is deleted";
     case RunErrc::changed_while_copied:
         return "The file changed while it was copied: its old copy is kept";
+    case RunErrc::not_removed:
+        return "The system said it was deleted, yet it is still there";
+    case RunErrc::not_in_listing:
+        return "It is on the source, yet the listing of its folder left it out: its copy is kept";
     }
     return "Unknown failure";
 }

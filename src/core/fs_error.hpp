@@ -36,6 +36,8 @@ enum class RunErrc {
     old_copy_not_kept,        // a replaced file's old copy (the other path) could not be moved into the versions
     folder_replaced,          // a right-hand folder is no longer the one the copy pass wrote to
     changed_while_copied,     // the source file read other bytes than it measured (it changed, or read short)
+    not_removed,              // the system said an entry was deleted, and it is still there
+    not_in_listing,           // a left entry its folder's listing left out without an error
 };
 
 // The category of RunErrc codes.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/delete_pass.hpp"
 
+#include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 
 namespace FileSync {
@@ -16,8 +17,10 @@ public:
     }
 
     // `path` shows the folder's entries; `base` is what its children's
-    // paths are joined to.
-    void delete_below(LeftFolder& node, const Folder& right, const std::string& path, const std::string& base)
+    // paths are joined to. `left` is the left folder the node was listed
+    // from, open again (none when it is gone, with all it held).
+    void delete_below(LeftFolder& node, const Folder* left, const std::string& left_path, const Folder& right,
+                      const std::string& path, const std::string& base)
     {
         if (run_.stop_requested()) {
             return;
@@ -28,7 +31,7 @@ public:
             }
             for (const bool folders : {false, true}) {
                 for (const RightExtra& extra : node.extras) {
-                    if (extra.folder == folders) {
+                    if (extra.folder == folders && still_absent(left, left_path, extra)) {
                         right_side_.remove(&right, extra.name, extra.folder, FileUtils::join_path(path, extra.name));
                         if (run_.ended()) {
                             return;
@@ -60,8 +63,38 @@ public:
             if (!guards_.source_apart(folder)) {
                 return;
             }
-            delete_below(child, folder, child_path, child_path);
+            const std::string left_child_path = FileUtils::join_path(left_path, name);
+            Folder left_child;
+            if (left != nullptr) {
+                left_child = left->open_child(name, true, left_child_path, error);
+                if (!left_child && error != std::errc::no_such_file_or_directory) {
+                    run_.report(left_child_path, error);
+                    ++run_.result.folders_skipped;
+                    continue;
+                }
+            }
+            delete_below(child, left_child ? &left_child : nullptr, left_child_path, folder, child_path, child_path);
         }
+    }
+
+    // An extra goes only when the left, asked for its name just before, has
+    // none: a listing that left a name out without saying so (Wine ends a
+    // listing at a read error as at its end, and leaves out a name it cannot
+    // ask about) must not cost that entry's copy. An entry the left has, or
+    // cannot tell about, is a left entry not mirrored this time.
+    bool still_absent(const Folder* left, const std::string& left_path, const RightExtra& extra)
+    {
+        if (left == nullptr) {
+            return true;
+        }
+        const FileUtils::EntryStat there = left->stat(extra.name, false);
+        if (there.absent()) {
+            return true;
+        }
+        const std::string shown = FileUtils::join_path(left_path, extra.name);
+        run_.report(shown, there.error ? there.error : FileUtils::make_error_code(FileUtils::RunErrc::not_in_listing));
+        ++(extra.folder ? run_.result.folders_skipped : run_.result.files_skipped);
+        return false;
     }
 
 private:
@@ -73,10 +106,10 @@ private:
 } // namespace
 
 void delete_extras(MirrorRun& run, RunGuards& guards, RightSide& right_side, LeftFolder& tree,
-                   const Folder& right_item)
+                   const Folder& left_item, const Folder& right_item)
 {
     if (!tree.extras.empty() || tree.extras_below) {
-        DeletePass(run, guards, right_side).delete_below(tree, right_item, run.dir2, run.dir2);
+        DeletePass(run, guards, right_side).delete_below(tree, &left_item, run.dir1, right_item, run.dir2, run.dir2);
     }
 }
 

@@ -14,8 +14,9 @@ namespace FileSync {
 // first, then its folders, then the folders below. Only while the left item
 // is still the folder the run listed; a right folder is entered only as
 // itself, never through a link or across a mount, and never when it is a
-// folder of the source.
+// folder of the source. An extra goes only when the open left item,
+// asked for its name just before, has none.
 void delete_extras(MirrorRun& run, RunGuards& guards, RightSide& right_side, LeftFolder& tree,
-                   const FileUtils::Folder& right_item);
+                   const FileUtils::Folder& left_item, const FileUtils::Folder& right_item);
 
 } // namespace FileSync

@@ -165,7 +165,7 @@ private:
                                                 run_.dir2, existed});
         right_side_.commit();
         if (right_item && !run_.over() && guards_.copy_unchanged()) {
-            delete_extras(run_, guards_, right_side_, tree, right_item);
+            delete_extras(run_, guards_, right_side_, tree, left_item, right_item);
         }
         if (run_.over()) {
             return;

@@ -3,6 +3,7 @@
 // the command line, read as UTF-16 and carried through as UTF-8.
 #include "cli_fixture.hpp"
 #include "run_program.hpp"
+#include "support/wine_host.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +63,43 @@ TEST_F(UnicodeArguments, NamesComeBackAsUtf8)
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_EQ(nlohmann::json::parse(result.out).at("refused"), "LEFT not found: " + missing);
     EXPECT_NE(result.err.find(missing), std::string::npos) << result.err;
+}
+
+// The copy drive refuses a deletion the system's call said yes to (Wine
+// drops the error of its deferred unlink; the Linux immutable flag makes
+// the kernel refuse): the program counts a failed deletion, not one done,
+// and says so in its exit status.
+class RefusedDeletion : public CliTest {
+protected:
+    void TearDown() override
+    {
+        if (!held_.empty()) {
+            set_immutable(held_, false);
+        }
+        CliTest::TearDown();
+    }
+
+    std::string held_;
+};
+
+TEST_F(RefusedDeletion, IsCountedAsFailed)
+{
+    if (!under_wine()) {
+        GTEST_SKIP() << "skipped: needs Wine (the Linux side refuses the deletion)";
+    }
+    build("right", {{"a.txt", 5}, {"sub/", 0}, {"sub/b.bin", 3000}, {"extra.txt", 7}});
+    if (!set_immutable(path("right/extra.txt"), true)) {
+        GTEST_SKIP() << "skipped: the file system takes no immutable flag";
+    }
+    held_ = path("right/extra.txt");
+
+    const ProgramRun result = run_program(ZEMBRILL_CLI, {"mirror", path("left"), path("right"), "--json"});
+
+    EXPECT_EQ(result.status, 1) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report.at("entries_deleted"), 0) << result.out;
+    EXPECT_EQ(report.at("deletions_failed"), 1) << result.out;
+    EXPECT_EQ(snapshot(path("right")).count("extra.txt"), 1U);
 }
 
 } // namespace
