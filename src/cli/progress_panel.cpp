@@ -48,7 +48,11 @@ ProgressPanel::ProgressPanel(Settings settings)
                     }
                     woken_ = false;
                 }
-                tick();
+                try {
+                    tick();
+                } catch (...) {
+                    // A line that could not be drawn is skipped; the next tick draws again.
+                }
             }
         });
     }

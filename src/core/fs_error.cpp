@@ -106,7 +106,30 @@ bool whole_sentence(const std::error_code& code)
     }
 }
 
+// The codes of not_on_device: the system's own numbers, in their own words.
+class DeviceCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "zembrill device"; }
+    std::string message(int value) const override { return std::system_category().message(value); }
+};
+
+const std::error_category& device_category()
+{
+    static const DeviceCategory category;
+    return category;
+}
+
 } // namespace
+
+std::error_code not_on_device(const std::error_code& cause)
+{
+    return {cause.value(), device_category()};
+}
+
+bool is_not_on_device(const std::error_code& error)
+{
+    return error.category() == device_category();
+}
 
 const std::error_category& run_category()
 {

@@ -53,6 +53,13 @@ std::string describe(const std::error_code& code, const std::string& path, const
 // Whether the failure is a full disk (or a full quota).
 bool out_of_space(const std::error_code& error);
 
+// A failure to put what was written on the device (a flush of a file or of
+// its file system), kept apart from other failures so that the run ends on
+// it: the system's own code and text are kept.
+std::error_code not_on_device(const std::error_code& cause);
+// Whether a failure is one made by not_on_device.
+bool is_not_on_device(const std::error_code& error);
+
 // A failure as a value: the entry it concerns, the code, and its sentence
 // (made by describe, which may name another path than `path`).
 struct Failure {

@@ -227,7 +227,7 @@ std::error_code copy_in_stretches(HANDLE in, const Measure& measured, const std:
     if (!error) {
         copy_times(out.get(), measured);
         if (replaces && !::FlushFileBuffers(out.get())) {
-            error = last_error();
+            error = FileUtils::not_on_device(last_error()); // the run ends on it, not this copy alone
         }
     }
     const std::error_code closed = out.close();

@@ -169,6 +169,10 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
         if (error.code() != set_aside_refused()) { // that one was said when its old copy could not be moved
             run_.report(Failure{source, error.code(), error.what()});
         }
+        if (FileUtils::is_not_on_device(error.code())) {
+            // What was written may not be on the device: the run cannot say it is done.
+            run_.end(Failure{source, error.code(), error.what()});
+        }
         return CopyOutcome::skipped;
     }
     tally_.written(file.size, run_.now() - start);
@@ -323,7 +327,13 @@ void RightSide::batch_full()
     flush_over_ = false;
     try {
         auto body = [this, &full] {
-            flushed_ = full.put_on_device();
+            // The thread's one boundary: a flush that could not be asked
+            // for is one that failed.
+            try {
+                flushed_ = full.put_on_device();
+            } catch (...) {
+                flushed_ = std::make_error_code(std::errc::io_error);
+            }
             flush_over_ = true;
         };
         flushing_ = run_.options.start_thread ? run_.options.start_thread(body) : std::thread(body);

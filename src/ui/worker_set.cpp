@@ -25,7 +25,12 @@ std::stop_source WorkerSet::start(Task task)
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::jthread thread = starter_([task = std::move(task), finished](std::stop_token stop) {
-        task(std::move(stop));
+        // The thread's one boundary: each task turns its own failures into
+        // what the window shows; whatever escapes it must not end the program.
+        try {
+            task(std::move(stop));
+        } catch (...) {
+        }
         finished->store(true);
     });
     Worker& worker = workers_.emplace_back(Worker{std::move(thread), finished});

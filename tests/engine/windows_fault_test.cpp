@@ -456,7 +456,7 @@ TEST_F(FaultFsMirror, AShortReadFailsTheSystemsCopy)
 
 // A replacement's flush fails: that copy fails, the old one whole, nothing
 // left behind.
-TEST_F(FaultFsMirror, AFailedFlushFailsTheReplacement)
+TEST_F(FaultFsMirror, AFailedFlushFailsTheReplacementAndTheRun)
 {
     build("left", {{"Item/big.bin", 3000000}});
     build("right", {{"Item/big.bin", 100}});
@@ -465,6 +465,8 @@ TEST_F(FaultFsMirror, AFailedFlushFailsTheReplacement)
     const FileSync::MirrorResult result = mirror(backing("left"), mounted("right"));
 
     EXPECT_EQ(result.files_skipped, 1) << log_.str();
+    // What was written may not be on the device: the run is not done.
+    EXPECT_FALSE(result.completed);
     EXPECT_EQ(size_of("right/Item/big.bin"), 100U);
     EXPECT_EQ(names_in("right/Item"), std::vector<std::string>{"big.bin"});
 }
