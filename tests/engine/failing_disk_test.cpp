@@ -178,10 +178,10 @@ protected:
         write_tree(store_of(OnFaultFs::right), right);
     }
 
-    FileSync::MirrorResult mirror()
+    FileSync::MirrorResult mirror(const FileSync::MirrorOptions& options = {})
     {
         told_ = std::make_unique<Told>();
-        return FileSync::sync_directories(root_of(OnFaultFs::left), root_of(OnFaultFs::right), *told_);
+        return FileSync::sync_directories(root_of(OnFaultFs::left), root_of(OnFaultFs::right), *told_, options);
     }
 
     Tree right_now() const { return read_tree(store_of(OnFaultFs::right)); }
@@ -454,6 +454,33 @@ const FaultCase fault_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultCaseTest, ::testing::ValuesIn(fault_cases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// A dry run plans what the run would do, and a run that keeps versions
+// moves what it would delete: with a root listing that broke off, neither
+// plans nor moves anything (both once emptied the copy's plan, or moved the
+// whole copy into the versions).
+TEST_F(FailingDiskTest, ABrokenOffRootListingPlansAndVersionsNothing)
+{
+    for (const bool dry : {true, false}) {
+        lay_out(OnFaultFs::left, left_tree(), right_tree());
+        fs_.set({"readdir left errno=EIO after=30"});
+        std::vector<FileSync::PlannedAction> planned;
+        FileSync::MirrorOptions options;
+        options.dry_run = dry;
+        options.on_action = [&](const FileSync::PlannedAction& action) { planned.push_back(action); };
+        if (!dry) {
+            options.versions.folder = FileUtils::join_path(root_of(OnFaultFs::right), ".zembrill-versions");
+        }
+
+        const FileSync::MirrorResult result = mirror(options);
+
+        EXPECT_FALSE(result.completed) << dry;
+        EXPECT_EQ(planned.size(), 0U) << dry;
+        EXPECT_EQ(result.entries_versioned, 0) << dry;
+        EXPECT_TRUE(right_now() == right_) << dry << ": the copy changed";
+        fs_.clear();
+    }
+}
 
 // A small drifted mirror: new files, replaced ones, one up to date, extras
 // (a file and a folder) and a subfolder with its own of each.
