@@ -468,7 +468,10 @@ cmake -S "$source_tree" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -
     tail -20 "$scratch/configure.log" >&2
     exit 2
 }
-mapfile -t targets < <(ctest --test-dir "$build" -N -R '^(core|engine)_' | sed -n 's/^ *Test *#[0-9]*: *//p')
+# A test entry that runs a program again with other arguments
+# ("..._repeated") builds no program of its own.
+mapfile -t targets < <(ctest --test-dir "$build" -N -R '^(core|engine)_' | sed -n 's/^ *Test *#[0-9]*: *//p' |
+    sed 's/_repeated$//' | sort -u)
 if [[ ${#targets[@]} -eq 0 ]]; then
     echo "no core or engine tests found" >&2
     exit 2
