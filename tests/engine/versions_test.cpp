@@ -95,8 +95,8 @@ TEST_F(Versions, TheDryRunPlansWhatTheRealRunMoves)
 struct RetentionCase {
     const char* label;
     int keep_days;
-    std::vector<int> ages_in_days; // of the run folders there before the run
-    std::vector<int> kept;         // the ages whose folders stay
+    std::vector<double> ages_in_days; // of the run folders there before the run
+    std::vector<double> kept;         // the ages whose folders stay
 };
 
 class Retention : public VersionsTest, public ::testing::WithParamInterface<RetentionCase> {};
@@ -107,9 +107,11 @@ TEST_P(Retention, RemovesOnlyRunFoldersOlderThanTheDaysToKeep)
     build("left", {{"Photos/a.txt", 1}});
     build("right", {{"Photos/a.txt", 1}});
     const auto now = system_clock::now();
-    std::map<std::string, int> age_of;
-    for (const int age : test.ages_in_days) {
-        const std::string name = FileSync::run_folder_name(now - hours(24) * age + std::chrono::minutes(5));
+    std::map<std::string, double> age_of;
+    for (const double age : test.ages_in_days) {
+        const auto old = std::chrono::duration_cast<system_clock::duration>(
+            std::chrono::duration<double, std::ratio<86400>>(age));
+        const std::string name = FileSync::run_folder_name(now - old + std::chrono::minutes(5));
         build("right/.zembrill-versions/" + name, {{"Photos/old.txt", 2}});
         age_of[name] = age;
     }
@@ -122,7 +124,7 @@ TEST_P(Retention, RemovesOnlyRunFoldersOlderThanTheDaysToKeep)
 
     EXPECT_TRUE(result.completed);
     std::vector<std::string> expected{"2000-01-01 000000.txt", "notes"};
-    for (const int age : test.kept) {
+    for (const double age : test.kept) {
         for (const auto& [name, its_age] : age_of) {
             if (its_age == age) {
                 expected.push_back(name);
@@ -136,7 +138,9 @@ TEST_P(Retention, RemovesOnlyRunFoldersOlderThanTheDaysToKeep)
 INSTANTIATE_TEST_SUITE_P(
     Versions, Retention,
     ::testing::Values(RetentionCase{"thirty", 30, {400, 31, 29, 1, 0}, {29, 1, 0}},
-                      RetentionCase{"seven", 7, {31, 8, 6}, {6}}, RetentionCase{"one", 1, {3, 0}, {0}}),
+                      RetentionCase{"seven", 7, {31, 8, 6}, {6}}, RetentionCase{"one", 1, {3, 0}, {0}},
+                      // Days are whole days: half a day short of thirty is kept.
+                      RetentionCase{"half_a_day_inside", 30, {30.5, 29.5}, {29.5}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RunFolderName, IsSortableAndReadBack)
