@@ -77,6 +77,24 @@ TEST_F(CliVersions, TheDryRunListsWhatWouldBeVersionedAndWritesNothing)
     EXPECT_EQ(report.at("entries_deleted"), 0);
 }
 
+// A dry run that keeps versions removes no run folder past its days and
+// counts nothing as kept: only its plan says what the run would move.
+TEST_F(CliVersions, TheDryRunRemovesNoOldRunFolderAndKeepsNothing)
+{
+    const std::string old_run = FileSync::run_folder_name(std::chrono::system_clock::now() - std::chrono::hours(24 * 40));
+    build("drifted/.kept/" + old_run, {{"c.txt", 5}});
+    const auto before = snapshot(path("drifted"));
+
+    const CliRun dry = run({"mirror", "{left}", "{drifted}", "--versions", "{drifted}/.kept", "--keep-days", "30",
+                            "--dry-run", "--json"});
+
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    const nlohmann::json plan = nlohmann::json::parse(dry.out);
+    EXPECT_EQ(plan.at("entries_versioned"), 0);
+    EXPECT_EQ(plan.at("planned").at("version"), 2);
+    EXPECT_EQ(snapshot(path("drifted")), before);
+}
+
 TEST_F(CliVersions, TheVersionsCommandReadsARightRootOrTheFolderItself)
 {
     const auto now = std::chrono::system_clock::now();
