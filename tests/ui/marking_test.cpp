@@ -3,10 +3,12 @@
 
 #include "core/folder.hpp"
 #include "core/path_text.hpp"
+#include "core/utf8_path.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -226,6 +228,22 @@ TEST_F(MarkingTest, AStoppedPassPostsNothing)
 }
 
 #ifndef _WIN32
+// A right-hand link is never a copy, even to a complete one: the mirror
+// replaces it by a real copy, so the row must not say "the same".
+TEST_F(MarkingTest, ARightHandLinkToACompleteCopyIsDifferent)
+{
+    make("left/Photos/a.jpg", 10);
+    make("elsewhere/Photos/a.jpg", 10);
+    make("left/notes.txt", 3);
+    make("elsewhere/notes.txt", 3);
+    std::filesystem::create_directory_symlink(FileUtils::to_path(path("elsewhere/Photos")),
+                                              FileUtils::to_path(right("Photos")));
+    std::filesystem::create_symlink(FileUtils::to_path(path("elsewhere/notes.txt")),
+                                    FileUtils::to_path(right("notes.txt")));
+    open();
+    EXPECT_EQ(view.list(SideId::left), Rows({"○ Photos/", "○ notes.txt"}));
+}
+
 // A folder that lists but whose entries cannot be asked about (mode 0444,
 // as a user who is not its owner): its row is marked different and the
 // pass goes on to "done". The tree check's failing question ended the
