@@ -390,5 +390,32 @@ TEST_F(CountTest, FollowsLeftLinksToFolders)
     EXPECT_EQ(result.non_match, 0);
 }
 
+// A dangling right-hand link is no copy of the left file it faces (the
+// mirror replaces it): the file counts as on one side only, whether the
+// right side is read ahead on its own thread or beside the left walk.
+TEST_F(CountTest, ADanglingRightLinkIsNoPresentEntry)
+{
+    build("left", {{"Photos/a.txt", 3}});
+    build("right", {{"Photos/"}});
+    std::error_code error;
+    fs::create_symlink(FileUtils::to_path(path("nowhere/a.txt")), FileUtils::to_path(path("right/Photos/a.txt")),
+                       error);
+    if (error) {
+        GTEST_SKIP() << "symbolic links not allowed here";
+    }
+    FileUtils::TreeReaderOptions alone;
+    alone.starter = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    for (const bool ahead : {true, false}) {
+        const FileSync::CountResult result = ahead ? count("Photos/") : count("Photos/", alone);
+
+        EXPECT_EQ(result.match_correct, 1) << ahead; // the item itself
+        EXPECT_EQ(result.match_incorrect, 0) << ahead;
+        EXPECT_EQ(result.non_match, 1) << ahead; // a.txt
+        EXPECT_EQ(result.non_match_size, 3U) << ahead;
+    }
+}
+
 } // namespace
 } // namespace zembrill_test
