@@ -4,9 +4,12 @@
 // those not yet made, and nothing handed over is left behind unseen.
 #include "core/utf8_path.hpp"
 #include "engine/copy_ahead.hpp"
+#include "engine/mirror.hpp"
+#include "support/recorded_progress.hpp"
 #include "support/temp_tree.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -117,6 +120,53 @@ TEST_F(CopyAheadTest, WithoutAThreadNothingIsCopiedAhead)
         {});
     EXPECT_FALSE(ahead.running());
     EXPECT_EQ(refused, 1); // a refusal ends the starting
+}
+
+// A stop "now" (the second Ctrl+C, closing the window) ends the copies in
+// hand: none of those made ahead is put in place after it, even when its
+// contents were complete, and none is left behind as a temporary file.
+class StopNowProgress : public RecordedProgress {
+public:
+    StopNowProgress(std::stop_source& stop, std::function<void()> at_stop)
+        : stop_(stop), at_stop_(std::move(at_stop))
+    {
+    }
+    void entry(const FileSync::EntryInHand& entry) override
+    {
+        if (entry.verb == FileSync::EntryVerb::copying && ++copying_ == 20) {
+            at_stop_();
+            stop_.request_stop();
+        }
+    }
+
+private:
+    std::stop_source& stop_;
+    std::function<void()> at_stop_;
+    int copying_ = 0;
+};
+
+TEST_F(CopyAheadTest, NoCopyMadeAheadIsPlacedAfterAStopNow)
+{
+    std::stop_source stop;
+    // Copies are put in place on the thread that tells the entries: what is
+    // there when the stop is asked for is all there may be afterwards.
+    std::vector<std::string> at_stop;
+    StopNowProgress progress(stop, [&] { at_stop = names_in("to"); });
+    FileSync::MirrorOptions options;
+    options.stop = stop.get_token();
+    options.stop_now = stop.get_token();
+    options.follow_right_item = true;
+
+    const FileSync::MirrorResult result = FileSync::sync_directories(path("from"), path("to"), progress, options);
+
+    EXPECT_FALSE(result.completed);
+    std::vector<std::string> placed;
+    for (const std::string& name : at_stop) {
+        if (name.rfind(".zembrill-", 0) != 0) {
+            placed.push_back(name);
+        }
+    }
+    EXPECT_EQ(names_in("to"), placed);
 }
 
 } // namespace

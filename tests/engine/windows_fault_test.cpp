@@ -298,7 +298,7 @@ TEST_F(RefusedDeletion, IsReportedByTheRemoval)
 
 // The failing disk of the test set-up, mounted on the Linux side before
 // the Windows tests start and seen here under Z:. ZEMBRILL_FAULT_FS names,
-// as Linux paths, "MOUNT;BACKING;CONTROL": the mount, the folder it passes
+// as Linux paths, "MOUNT;BACKING;CONTROL[;CALL LOG]": the mount, the folder it passes
 // through to, and the file of rules (one a line, paths from the mount's
 // root: "readdir PATH errno=EIO after=40", "getattr PATH errno=EIO",
 // "read PATH short=N", "unlink PATH errno=EROFS", "fsync PATH errno=EIO").
@@ -317,7 +317,8 @@ protected:
         folder_ = "zembrill-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(serial++);
         mount_ = windows_path(text.substr(0, first)) + "\\" + folder_;
         backing_ = windows_path(text.substr(first + 1, second - first - 1)) + "\\" + folder_;
-        control_ = windows_path(text.substr(second + 1));
+        const std::size_t third = text.find(';', second + 1); // the call log may follow
+        control_ = windows_path(text.substr(second + 1, third == std::string::npos ? third : third - second - 1));
         std::filesystem::create_directories(FileUtils::to_path(backing_));
     }
     void TearDown() override
