@@ -20,7 +20,7 @@
 # The same sources give the same packages, byte for byte: every time written
 # into them is SOURCE_DATE_EPOCH, the date of packaging/changelog's first
 # entry unless it is set already, and the zip lists its files in order
-# (CPack sorts the .deb's itself). scripts/test-packages.sh makes them twice
+# with no other time (CPack sorts the .deb's itself). scripts/test-packages.sh makes them twice
 # and compares.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,11 +91,11 @@ cp "$stage/windows/bin/zembrill.exe" "$stage/windows/bin/zembrill-cli.exe" "$sta
   "$stage"/NOTICE-*.txt "$stage/zip/Zembrill/"
 zip="$PWD/$out/zembrill-$version-windows-x64.zip"
 # Files named one by one in sorted order, each stamped with the release's
-# time: the zip's bytes then depend on their contents alone.
+# time and nothing else: zip -X leaves out the extra fields that would hold
+# each file's access and change times, and -D the folder's own entry. A zip
+# holds local times: the release's is written as the time in UTC.
 zipped=()
 while IFS= read -r file; do zipped+=("$file"); done < <(cd "$stage/zip" && find Zembrill -type f | LC_ALL=C sort)
-stamp=$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')
-# A zip holds local times: the release's is written as the time in UTC.
-(cd "$stage/zip" && TZ=UTC cmake -E tar cf "$zip" --format=zip --mtime="$stamp" "${zipped[@]}")
+(cd "$stage/zip" && touch -d "@$SOURCE_DATE_EPOCH" "${zipped[@]}" && TZ=UTC zip -q -X -D "$zip" "${zipped[@]}")
 
 ls -l "$out"
