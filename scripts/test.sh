@@ -2,9 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer (one job per
 # processor) and runs every test; the window's tests run on Qt's offscreen
-# platform. Then cross-builds
-# the core, settings and engine as Windows programs and runs their tests
-# under Wine. Last, makes the packages from the release and windows-cross
+# platform. Then cross-builds the core, settings and engine as Windows
+# programs and runs their tests under Wine. Last, makes the packages from the release and windows-cross
 # builds and installs each (scripts/test-packages.sh: the .deb on this
 # machine, removed again afterwards; the Windows installer under Wine). The
 # tests run with a home folder inside the build folder (the test presets
