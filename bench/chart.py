@@ -17,16 +17,18 @@ matplotlib.use("Agg")
 import matplotlib.ticker  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 
-from report import OPERATION_LABELS, PEER_LABELS, PEER_ORDER, cases, ratio  # noqa: E402
+from report import OPERATION_LABELS, PEER_LABELS, cases, peers_run, ratio  # noqa: E402
 
-COLOURS = {"rsync": "#4878a8", "rclone": "#e0a030", "cp": "#60a060", "find": "#b05050"}
+COLOURS = {"rsync": "#4878a8", "rsync-L": "#2c5a8a", "rsync-l": "#7aa0c8", "rclone": "#e0a030", "cp": "#60a060",
+           "find": "#b05050", "dd": "#707070", "tar": "#a070b0"}
 
 
 def draw(document, picture):
     groups = cases(document)
-    width = 0.8 / len(PEER_ORDER)
+    peers = peers_run(document)
+    width = 0.8 / len(peers)
     figure, axes = plt.subplots(figsize=(max(8, len(groups) * 0.9), 5.2), dpi=110)
-    for number, peer in enumerate(PEER_ORDER):
+    for number, peer in enumerate(peers):
         places, heights = [], []
         for place, (tree, operation) in enumerate(groups):
             value = ratio(document, tree, operation, peer)
@@ -46,7 +48,7 @@ def draw(document, picture):
     axes.yaxis.set_minor_formatter(plain)
     axes.set_ylabel("time ours / time peer (log; below 1: we are faster)")
     axes.set_title("Zembrill against its peers, median wall-clock time (a mirror's with its closing sync)")
-    axes.legend(fontsize=8, ncol=len(PEER_ORDER), loc="upper center", bbox_to_anchor=(0.5, -0.13))
+    axes.legend(fontsize=8, ncol=min(len(peers), 4), loc="upper center", bbox_to_anchor=(0.5, -0.13))
     figure.tight_layout()
     figure.savefig(picture)
 

@@ -16,8 +16,11 @@ OPERATION_LABELS = {
     "count": "count",
     "versions": "drifted mirror, versions kept",
 }
-PEER_LABELS = {"rsync": "rsync", "rclone": "rclone", "cp": "cp -a", "find": "find"}
-PEER_ORDER = ["rsync", "rclone", "cp", "find"]
+PEER_LABELS = {"rsync": "rsync", "rsync-L": "rsync -L", "rsync-l": "rsync -l", "rclone": "rclone", "cp": "cp -a",
+               "find": "find", "dd": "dd conv=fsync", "tar": "tar pipe"}
+# dd and tar: the device's limit for the fresh mirror (the tree's bytes as
+# one file, and the tree as one stream), timed in the same run.
+PEER_ORDER = ["rsync", "rsync-L", "rsync-l", "rclone", "cp", "find", "dd", "tar"]
 MIRRORS = ("fresh", "noop", "drifted", "versions")
 
 # (operation, peer, the most ours may take as a share of the peer's time),
@@ -80,17 +83,24 @@ def table(header, rows):
     return "\n".join(lines)
 
 
+def peers_run(document):
+    """The peers this run timed, in the tables' order."""
+    timed = {r["tool"] for r in document["results"]}
+    return [peer for peer in PEER_ORDER if peer in timed]
+
+
 def times_table(document):
     runs = index(document)
-    header = ["Tree", "Operation", "ours (s)"] + [f"{PEER_LABELS[p]} (s)" for p in PEER_ORDER] + \
-             [f"ours / {PEER_LABELS[p]}" for p in PEER_ORDER]
+    peers = peers_run(document)
+    header = ["Tree", "Operation", "ours (s)"] + [f"{PEER_LABELS[p]} (s)" for p in peers] + \
+             [f"ours / {PEER_LABELS[p]}" for p in peers]
     rows = []
     for tree, operation in cases(document):
         row = [tree, OPERATION_LABELS[operation], seconds_text(runs[(tree, operation, "ours")]["seconds"])]
-        for peer in PEER_ORDER:
+        for peer in peers:
             run = runs.get((tree, operation, peer))
             row.append(seconds_text(run["seconds"]) if run else "")
-        for peer in PEER_ORDER:
+        for peer in peers:
             value = ratio(document, tree, operation, peer)
             row.append(f"{value:.2f}" if value is not None else "")
         rows.append(row)
@@ -99,11 +109,12 @@ def times_table(document):
 
 def memory_table(document):
     runs = index(document)
-    header = ["Tree", "Operation", "ours (MiB)"] + [f"{PEER_LABELS[p]} (MiB)" for p in PEER_ORDER]
+    peers = peers_run(document)
+    header = ["Tree", "Operation", "ours (MiB)"] + [f"{PEER_LABELS[p]} (MiB)" for p in peers]
     rows = []
     for tree, operation in cases(document):
         row = [tree, OPERATION_LABELS[operation]]
-        for tool in ["ours"] + PEER_ORDER:
+        for tool in ["ours"] + peers:
             run = runs.get((tree, operation, tool))
             row.append(f"{run['rss_kib'] / 1024:.1f}" if run else "")
         rows.append(row)
@@ -187,16 +198,54 @@ def differences(document):
     return "\n".join(lines)
 
 
+def conditions(machine):
+    """How the run was made, in words: the cache, the processors, the order, the settling."""
+    words = ["cold cache (dropped before every run)" if machine.get("cold") else "warm cache"]
+    if machine.get("cpus"):
+        words.append(f"every tool pinned to processors {machine['cpus']}")
+    if "order_seed" in machine:
+        words.append(f"tools in a shuffled order each round (--order-seed {machine['order_seed']})")
+    if "longest_settle" in machine:
+        trim = "sync and fstrim" if machine.get("trim") else "sync"
+        words.append(f"the device settled before every run ({trim}, then a wait for writeback and discards: "
+                     f"median {machine['median_settle']:.2f} s, longest {machine['longest_settle']:.2f} s)")
+    return "; ".join(words)
+
+
+def limits_table(document):
+    """The fresh mirror against the device's limit: the same bytes as one
+    file (dd, written through), and the tree as one stream (the tar pipe,
+    `tar -cf - | tar -xf -`)."""
+    runs = index(document)
+    rows = []
+    for tree, operation in cases(document):
+        ours = runs[(tree, operation, "ours")]
+        limits = [runs.get((tree, operation, tool)) for tool in ("dd", "tar", "cp")]
+        if operation != "fresh" or not any(limits[:2]):
+            continue
+        row = [tree, seconds_text(ours["seconds"])]
+        for run in limits:
+            row += [seconds_text(run["seconds"]), f"{ours['seconds'] / run['seconds']:.2f}"] if run else ["", ""]
+        rows.append(row)
+    return table(["Tree", "ours (s)", "dd conv=fsync (s)", "ours / dd", "tar pipe; sync (s)", "ours / tar",
+                  "cp -a; sync (s)", "ours / cp -a"], rows) if rows else ""
+
+
 def markdown(document):
     machine = document["machine"]
     parts = [
-        f"Median of {machine['rounds']} rounds, warm cache; {machine['cores']} cores, {machine['system']}"
+        f"Median of {machine['rounds']} rounds, {conditions(machine)}; {machine['cores']} cores, {machine['system']}"
         + (f"; trees scaled by {machine['scale']}" if machine["scale"] != 1.0 else "")
         + ("; million-tenth is the million tree at a tenth of that scale"
            if any(r["tree"] == "million-tenth" for r in document["results"]) else "") + ".",
         "Times (seconds, median) and ratios ours / peer (below 1 means we are faster); every mirror's "
         "time, ours and the peers', includes a `sync -f` of the copy's file system right after it:",
         times_table(document),
+    ]
+    limits = limits_table(document)
+    if limits:
+        parts += ["The fresh mirror against the device's limit, from the same rounds:", limits]
+    parts += [
         "Peak resident memory (MiB, the largest process of a run):",
         memory_table(document),
     ]

@@ -11,7 +11,27 @@ our mirror ends with its copy on the disk.
 
     bench/run.py [--out DIR] [--trees small,large,mixed,million]
                  [--ops fresh,noop,drifted,check,count,versions] [--rounds 5]
-                 [--scale 1.0] [--update-docs] [--syscalls]
+                 [--scale 1.0] [--cpus LIST] [--order-seed N] [--cold]
+                 [--update-docs] [--syscalls]
+
+Before every timed run the device is settled: `sync`, `fstrim` of the
+benchmark's file system where that works, and a wait (at most 30 s) until
+the kernel has no writeback in progress and the device no discard or write
+left in flight, so that no tool pays for the blocks the previous one freed.
+The tools run in another order in every round, shuffled with a seed that
+is printed (--order-seed repeats an order).
+
+--cpus runs every tool (and everything between the runs) on those
+processors only, as `taskset -c LIST` would; the results name them.
+
+The fresh mirror is also set against the device's own limit in the same
+run: the tree's bytes as one file written by `dd ... conv=fsync`, and the
+tree through `tar -cf - | tar -xf -`, each followed by the same sync. A tree
+that holds symbolic links is also mirrored by `rsync -L` (links on the left
+followed, as ours does) beside `rsync -l` (links copied as links).
+
+--cold drops the page cache (as root) before every timed run instead of
+warming it, for the no-op and drifted mirrors (the default operations then).
 
 The million tree (1,000,000 empty files) is run only when asked for; with it
 goes the same tree at a tenth of the scale ("million-tenth"), against which
@@ -31,6 +51,7 @@ import fcntl
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import statistics
@@ -71,6 +92,14 @@ WRITES = {"fresh", "noop", "drifted", "versions"}
 # Where the versions operation keeps what it replaces and deletes: inside the
 # copy, as the window keeps them, and left out of the comparison.
 VERSIONS_FOLDER = ".zembrill-versions"
+# The fresh mirror's device limits, run beside its peers.
+LIMITS = ["dd", "tar"]
+# The left tree's bytes in one file, beside the trees: what dd copies.
+ONE_FILE = "one-file"
+# A tree with symbolic links: rsync as ours (links followed) and as rsync's -l.
+LINK_PEERS = ["rsync-L", "rsync-l"]
+# The longest wait for the device to settle before a timed run.
+SETTLE_LIMIT = 30.0
 
 
 def say(text):
@@ -193,6 +222,12 @@ def read_contents(folder):
                     pass
 
 
+def read_contents_of(path):
+    with open(path, "rb") as source:
+        while source.read(1 << 20):
+            pass
+
+
 def warm_metadata(*folders):
     present = [str(folder) for folder in folders if folder.exists()]
     if present:
@@ -204,8 +239,9 @@ def remove(path):
         subprocess.run(["rm", "-rf", str(path)], check=True)
 
 
-def same_names_and_sizes(left, right):
-    """The relative paths that differ in presence, kind or size between two trees."""
+def same_names_and_sizes(left, right, follow_links=True):
+    """The relative paths that differ in presence, kind or size between two
+    trees (a link on the left taken for what it points to, unless told)."""
     def entries(root):
         found = {}
         for parent, folders, files in os.walk(root):
@@ -216,7 +252,9 @@ def same_names_and_sizes(left, right):
                 folders[:] = [name for name in folders if name != VERSIONS_FOLDER]
                 found.pop(os.path.join(base, VERSIONS_FOLDER), None)
             for name in files:
-                found[os.path.join(base, name)] = os.lstat(os.path.join(parent, name)).st_size
+                path = os.path.join(parent, name)
+                found[os.path.join(base, name)] = os.stat(path).st_size if follow_links and \
+                    os.path.exists(path) else os.lstat(path).st_size
         return found
     ours, theirs = entries(left), entries(right)
     return sorted(path for path in ours.keys() | theirs.keys() if ours.get(path) != theirs.get(path))
@@ -236,6 +274,15 @@ def command_for(tool, operation, left, right, driver, panel):
         return [str(driver), kind, str(left), str(right), "--json"] + quiet + versions
     if tool == "rsync":
         return ["rsync", "-r", "-t", "--delete", "--size-only", f"{left}/", f"{right}/"]
+    if tool in ("rsync-l", "rsync-L"):
+        return ["rsync", "-r", "-t", tool[-2:], "--delete", "--size-only", f"{left}/", f"{right}/"]
+    if tool == "dd":
+        # The same bytes as one file, written through to the device: what the
+        # disk allows, without a single folder or file to create.
+        return ["dd", f"if={Path(left).parent / ONE_FILE}", f"of={right}", "bs=4M", "conv=fsync", "status=none"]
+    if tool == "tar":
+        # The whole tree as one stream: one process reads, one writes.
+        return ["sh", "-c", 'mkdir "$2" && tar -C "$1" -cf - . | tar -C "$2" -xf -', "tar", str(left), str(right)]
     if tool == "rclone":
         return ["rclone", "sync", "--size-only", str(left), str(right)]
     if tool == "cp":
@@ -291,14 +338,19 @@ def prepare_right(operation, home):
     return home / start_from
 
 
-def one_run(tool, operation, home, driver, panel, verify):
+def one_run(tool, operation, home, driver, panel, verify, settler, cold):
     left = home / "left"
     # Only what the last run changed is put back (names, sizes, times): far
     # less writing than a whole new copy.
     right = prepare_right(operation, home)
-    # Nothing still being written back, and every folder's metadata in memory.
-    subprocess.run(["sync"], check=True)
-    warm_metadata(left, right)
+    # Nothing still being written back or discarded, so that no tool pays for
+    # what the one before it (or the reset above) freed or wrote.
+    settle_seconds = settler.settle()
+    if cold:
+        drop_page_cache()
+    else:
+        # Every folder's metadata in memory.
+        warm_metadata(left, right)
     # A mirror ends with its copy on the disk: the copy's file system is
     # synced inside every tool's time (the folder above the right side, which
     # a fresh mirror has yet to make).
@@ -306,10 +358,151 @@ def one_run(tool, operation, home, driver, panel, verify):
     seconds, sync_seconds, rss, output = timed(command_for(tool, operation, left, right, driver, panel), then_sync)
     figures = json.loads(output) if output.strip() else {}
     problems = []
-    if verify and operation in WRITES:
-        problems = same_names_and_sizes(left, right)
+    if verify and operation in WRITES and tool != "dd":
+        problems = same_names_and_sizes(left, right, follow_links=tool != "rsync-l")
     return {"seconds": seconds, "sync_seconds": sync_seconds, "rss_kib": rss, "figures": figures,
+            "settle_seconds": settle_seconds,
             "differences": len(problems), "first_difference": problems[0] if problems else None}
+
+
+# ---------------------------------------------------------------- the device between runs
+
+def mount_point(path):
+    path = Path(path).resolve()
+    while not os.path.ismount(path):
+        path = path.parent
+    return path
+
+
+def block_device(path):
+    """The name under /sys/class/block of the device holding path, or None
+    (a file system on no block device, such as tmpfs)."""
+    number = os.stat(path).st_dev
+    link = Path(f"/sys/dev/block/{os.major(number)}:{os.minor(number)}")
+    if not link.exists():
+        return None
+    name = link.resolve().name
+    return name if Path(f"/sys/class/block/{name}/stat").exists() else None
+
+
+def meminfo_kib(*names):
+    values = {}
+    with open("/proc/meminfo") as info:
+        for line in info:
+            key, _, rest = line.partition(":")
+            if key in names:
+                values[key] = int(rest.split()[0])
+    return values
+
+
+class Settler:
+    """Waits, before a timed run, until the device has finished with the
+    previous one: `sync`, then `fstrim` of the file system (a device with
+    online discard otherwise discards the blocks an `rm -rf` freed during
+    the next run), then a bounded wait until the kernel writes nothing back
+    and the device has no request in flight and no discard still arriving."""
+
+    # Dirty pages left after a sync belong to other programs on a shared
+    # machine; this much is quiet enough.
+    QUIET_DIRTY_KIB = 64 * 1024
+
+    def __init__(self, path):
+        self.mount = mount_point(path)
+        self.device = block_device(self.mount)
+        self.trim = shutil.which("fstrim") is not None
+        self.waits = []
+
+    def device_state(self):
+        if self.device is None:
+            return (0, 0)
+        # Fields 9 and 12 of the block device's stat: requests in flight,
+        # discards completed (absent on old kernels).
+        fields = Path(f"/sys/class/block/{self.device}/stat").read_text().split()
+        return (int(fields[8]), int(fields[11]) if len(fields) > 11 else 0)
+
+    def settle(self):
+        start = time.perf_counter()
+        subprocess.run(["sync"], check=True)
+        if self.trim:
+            trimmed = subprocess.run(["fstrim", str(self.mount)], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+            if trimmed.returncode != 0:
+                self.trim = False
+                say(f"run.py: fstrim {self.mount} does not work here, left out: {trimmed.stderr.strip()}")
+        before = self.device_state()
+        while time.perf_counter() - start < SETTLE_LIMIT:
+            time.sleep(0.2)
+            memory = meminfo_kib("Dirty", "Writeback")
+            now = self.device_state()
+            if memory.get("Dirty", 0) > self.QUIET_DIRTY_KIB:
+                subprocess.run(["sync"], check=True)
+            elif memory.get("Writeback", 0) == 0 and now[0] == 0 and now[1] == before[1]:
+                break
+            before = now
+        waited = time.perf_counter() - start
+        self.waits.append(waited)
+        return waited
+
+
+def drop_page_cache():
+    subprocess.run(["sync"], check=True)
+    with open("/proc/sys/vm/drop_caches", "w") as caches:
+        caches.write("3\n")
+
+
+def check_cold():
+    if os.geteuid() != 0:
+        raise SystemExit("run.py: --cold drops the page cache, which needs root")
+    try:
+        drop_page_cache()
+    except OSError as error:
+        raise SystemExit(f"run.py: --cold: cannot drop the page cache here ({error})")
+
+
+def parse_cpus(text):
+    """A processor list as taskset writes it: 0,1 or 0-3,6."""
+    cpus = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        if not first.isdigit() or (last and not last.isdigit()):
+            raise ValueError(text)
+        cpus.update(range(int(first), int(last or first) + 1))
+    return cpus
+
+
+def cpus_text(cpus):
+    return ",".join(str(cpu) for cpu in sorted(cpus))
+
+
+def has_links(root):
+    for parent, folders, files in os.walk(root):
+        if any(os.path.islink(os.path.join(parent, name)) for name in folders + files):
+            return True
+    return False
+
+
+def write_one_file(home):
+    """home/one-file: the left tree's bytes one after the other, for dd."""
+    left, target = home / "left", home / ONE_FILE
+    total = sum(os.lstat(os.path.join(parent, name)).st_size
+                for parent, _, files in os.walk(left) for name in files)
+    if target.exists() and target.stat().st_size == total:
+        return
+    say(f"writing the {home.name} tree's {total / 1e6:.0f} MB as one file")
+    with open(target, "wb") as out:
+        for parent, folders, files in os.walk(left):
+            folders.sort()
+            for name in sorted(files):
+                path = os.path.join(parent, name)
+                if not os.path.islink(path):
+                    with open(path, "rb") as source:
+                        shutil.copyfileobj(source, out, 1 << 20)
+
+
+def round_order(tools, rng):
+    order = list(tools)
+    rng.shuffle(order)
+    return order
 
 
 # ---------------------------------------------------------------- system calls
@@ -406,20 +599,40 @@ def parse_arguments(argv):
     parser.add_argument("--out", default=os.environ.get("ZEMBRILL_BENCH_OUT", str(BENCH / "out")))
     parser.add_argument("--trees", default=",".join(DEFAULT_TREES),
                         help=f"from {', '.join(TREES)} (default {','.join(DEFAULT_TREES)})")
-    parser.add_argument("--ops", default=",".join(DEFAULT_OPERATIONS), help=f"from {', '.join(OPERATIONS)}")
-    parser.add_argument("--peers", default="rsync,rclone,cp,find", help="the peers to run, where they apply")
+    parser.add_argument("--ops", help=f"from {', '.join(OPERATIONS)} (default {','.join(DEFAULT_OPERATIONS)})")
+    parser.add_argument("--peers", default="rsync,rclone,cp,find,dd,tar",
+                        help="the peers to run, where they apply (dd and tar: the fresh mirror's device limits)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--scale", type=float, default=1.0, help="shrinks the trees for a quick run")
     parser.add_argument("--panel", choices=["null", "window"], default="null")
     parser.add_argument("--driver", help="a zembrill-cli already built (skips the build)")
+    parser.add_argument("--cpus", help="run every tool on these processors only (0,1 or 0-3), as taskset -c does")
+    parser.add_argument("--order-seed", type=int,
+                        help="the seed of the tools' order in each round (printed; a new one by default)")
+    parser.add_argument("--cold", action="store_true",
+                        help="drop the page cache before every timed run (root; default ops noop,drifted)")
     parser.add_argument("--syscalls", action="store_true",
                         help="count listings and metadata questions under strace instead of timing")
     parser.add_argument("--update-docs", action="store_true",
                         help="write the table into docs/performance.md and the chart docs/performance.png")
     args = parser.parse_args(argv)
+    if args.ops is None:
+        args.ops = "noop,drifted" if args.cold else ",".join(DEFAULT_OPERATIONS)
+    if args.cpus is not None:
+        try:
+            args.cpus = parse_cpus(args.cpus)
+        except ValueError:
+            parser.error(f"--cpus: {args.cpus} is not a list of processors such as 0,1 or 0-3")
+        if not hasattr(os, "sched_setaffinity"):
+            parser.error("--cpus: this system cannot pin a process to processors")
+        if not args.cpus <= os.sched_getaffinity(0):
+            parser.error(f"--cpus: {cpus_text(args.cpus)} is not within the processors allowed here "
+                         f"({cpus_text(os.sched_getaffinity(0))})")
+    if args.order_seed is None:
+        args.order_seed = random.SystemRandom().randrange(1_000_000)
     for name, chosen, allowed in (("trees", args.trees, TREES), ("ops", args.ops, OPERATIONS),
-                                  ("peers", args.peers, ["rsync", "rclone", "cp", "find"])):
+                                  ("peers", args.peers, ["rsync", "rclone", "cp", "find", "dd", "tar"])):
         unknown = set(chosen.split(",")) - set(allowed)
         if unknown:
             parser.error(f"--{name}: unknown {', '.join(sorted(unknown))} (choose from {', '.join(allowed)})")
@@ -448,6 +661,14 @@ def main(argv):
         else:
             say(f"run.py: {peer} is not installed, left out (bash scripts/install-deps.sh --bench)")
     driver = Path(args.driver) if args.driver else build_driver()
+    if args.cold:
+        check_cold()
+    if args.cpus is not None:
+        # Inherited by every process started from here on: each tool, and its
+        # closing sync, runs under the same affinity.
+        os.sched_setaffinity(0, args.cpus)
+        say(f"run.py: every tool runs on processors {cpus_text(args.cpus)}")
+    say(f"run.py: the tools' order in each round is shuffled with --order-seed {args.order_seed}")
     with holding_build_lock():
         return measure(args, trees, operations, peers, driver)
 
@@ -464,18 +685,35 @@ def measure(args, trees, operations, peers, driver):
         return 0
 
     results = []
+    rng = random.Random(args.order_seed)
+    out.mkdir(parents=True, exist_ok=True)
+    settler = Settler(out)
     for tree, kind, scale in tree_runs(trees, args.scale):
         home = prepare_tree(out, tree, kind, args.seed, scale)
-        if make_trees.tree_counts(kind, args.seed, scale)[2]:
+        with_bytes = make_trees.tree_counts(kind, args.seed, scale)[2] > 0
+        if with_bytes and "fresh" in operations and "dd" in peers:
+            write_one_file(home)
+        if with_bytes and not args.cold:
             read_contents(home / "left")
+            if (home / ONE_FILE).exists():
+                read_contents_of(home / ONE_FILE)
+        links = has_links(home / "left")
         for operation in operations:
             tools = ["ours"] + [peer for peer in PEERS[operation] if peer in peers]
+            if operation == "fresh" and with_bytes:
+                tools += [limit for limit in LIMITS if limit in peers]
+            if links and "rsync" in tools:
+                # rsync -r alone leaves links out; -L does our work, -l rsync's usual.
+                tools[tools.index("rsync"):tools.index("rsync") + 1] = LINK_PEERS
             runs = {tool: [] for tool in tools}
             for round_number in range(args.rounds):
-                for tool in tools:  # taking turns, so that a slow spell of the machine hits every tool
+                # Another order every round: no tool always runs right after
+                # the one whose copy was just removed.
+                order = round_order(tools, rng)
+                for tool in order:
                     runs[tool].append(one_run(tool, operation, home, driver, args.panel,
-                                              verify=round_number == 0))
-                say(f"{tree} {operation}: round {round_number + 1}/{args.rounds}")
+                                              verify=round_number == 0, settler=settler, cold=args.cold))
+                say(f"{tree} {operation}: round {round_number + 1}/{args.rounds} ({', '.join(order)})")
             remove(home / "work")
             for tool, tool_runs in runs.items():
                 results.append({
@@ -483,6 +721,7 @@ def measure(args, trees, operations, peers, driver):
                     "seconds": statistics.median(run["seconds"] for run in tool_runs),
                     "all_seconds": [round(run["seconds"], 4) for run in tool_runs],
                     "sync_seconds": statistics.median(run["sync_seconds"] for run in tool_runs),
+                    "settle_seconds": max(run["settle_seconds"] for run in tool_runs),
                     "rss_kib": statistics.median(run["rss_kib"] for run in tool_runs),
                     "figures": tool_runs[0]["figures"],
                     "differences": tool_runs[0]["differences"],
@@ -493,7 +732,12 @@ def measure(args, trees, operations, peers, driver):
     # fewer than the machine has), which is what the times depend on.
     usable = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     machine = {"cores": usable, "system": f"{platform.system()} {platform.release()}",
-               "rounds": args.rounds, "scale": args.scale, "seed": args.seed}
+               "rounds": args.rounds, "scale": args.scale, "seed": args.seed,
+               "cpus": cpus_text(os.sched_getaffinity(0)) if args.cpus is not None else None,
+               "order_seed": args.order_seed, "cold": args.cold,
+               "trim": settler.trim, "device": settler.device,
+               "longest_settle": round(max(settler.waits, default=0.0), 2),
+               "median_settle": round(statistics.median(settler.waits), 2) if settler.waits else 0.0}
     document = {"machine": machine, "results": results}
     (out / "results.json").write_text(json.dumps(document, indent=1))
     print(report.markdown(document))

@@ -5,11 +5,13 @@
 ; without a question; /D=FOLDER (last on the line) installs elsewhere.
 ;
 ; scripts/package.sh makes it: makensis /DVERSION=0.1.0 /DPROGRAMS=folder
-; /DICON=zembrill.ico /DLICENSE=LICENSE.txt /DOUTFILE=zembrill-0.1.0-setup.exe
-; zembrill.nsi (LICENSE: the licence's text with Windows line ends, shown on
-; the first page and installed beside the programs)
-!ifndef VERSION | PROGRAMS | ICON | LICENSE | OUTFILE
-  !error "define VERSION, PROGRAMS, ICON, LICENSE and OUTFILE with /D"
+; /DICON=zembrill.ico /DLICENSE=LICENSE.txt /DNOTICES=folder
+; /DOUTFILE=zembrill-0.1.0-setup.exe zembrill.nsi (LICENSE: the licence's
+; text with Windows line ends, shown on the first page and installed beside
+; the programs; NOTICES: the folder of NOTICE-nlohmann-json.txt and
+; NOTICE-mingw-w64.txt, the notices of the libraries linked into them)
+!ifndef VERSION | PROGRAMS | ICON | LICENSE | NOTICES | OUTFILE
+  !error "define VERSION, PROGRAMS, ICON, LICENSE, NOTICES and OUTFILE with /D"
 !endif
 
 ; A 64-bit installer for 64-bit programs: it starts on no other Windows, and
@@ -18,6 +20,10 @@ Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+; The same sources give the same installer: no file's time is stored (the
+; installed files take the time of their installation), and makensis adds
+; no time of its own. scripts/test-packages.sh makes it twice and compares.
+SetDateSave off
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zembrill"
 !define SETTINGS_KEY "Software\Quorvath\Zembrill"
@@ -62,6 +68,8 @@ Section "Zembrill"
   File "${PROGRAMS}/zembrill.exe"
   File "${PROGRAMS}/zembrill-cli.exe"
   File "/oname=LICENSE.txt" "${LICENSE}"
+  File "${NOTICES}/NOTICE-nlohmann-json.txt"
+  File "${NOTICES}/NOTICE-mingw-w64.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortCut "$SMPROGRAMS\Zembrill.lnk" "$INSTDIR\zembrill.exe"
@@ -92,6 +100,8 @@ Section "Uninstall"
   Delete "$INSTDIR\zembrill.exe"
   Delete "$INSTDIR\zembrill-cli.exe"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\NOTICE-nlohmann-json.txt"
+  Delete "$INSTDIR\NOTICE-mingw-w64.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

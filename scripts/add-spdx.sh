@@ -27,7 +27,7 @@ tag="SPDX-License-Identifier: Apache-2.0"
 comment_for() {
   case "$1" in
     *.cpp | *.hpp | *.rc.in) echo "//" ;;
-    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.py | .ci/run) echo "#" ;;
+    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.py | *.bash-completion | .ci/run) echo "#" ;;
     *.nsi) echo ";" ;;
     *.1.in) echo '.\"' ;;
   esac

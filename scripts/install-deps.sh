@@ -33,8 +33,9 @@ for set in "$@"; do
     screenshot) packages+=(xvfb xauth imagemagick xdotool) ;;
     icons) packages+=(librsvg2-bin icoutils) ;;
     # CPack finds the .deb's dependencies with dpkg-shlibdeps (dpkg-dev),
-    # after telling programs from other files with file.
-    package) packages+=(dpkg-dev file nsis lintian desktop-file-utils appstream) ;;
+    # after telling programs from other files with file. zip writes the
+    # Windows zip without the file times that would make each one differ.
+    package) packages+=(dpkg-dev file nsis lintian desktop-file-utils appstream zip) ;;
     -h | --help) echo "$usage"; exit 0 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac

@@ -13,12 +13,18 @@
 #   folder of its own inside the build folder: the programs, the Start-menu
 #   shortcut and the Apps & features entry appear, the installed
 #   zembrill-cli.exe runs, and the silent uninstaller takes them all away.
-# - the zip holds the two programs in one folder.
+# - the zip holds the two programs, the licence and the notices in one
+#   folder.
+# - the same sources give the same packages: they are made twice, from
+#   nothing but the build folders, and compared byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/package.sh
 packages=build/packages
 version=$(cat build/release/packaging/version.txt)
+first_packages=$(mktemp -d)
+cp "$packages"/* "$first_packages/"
+bash scripts/package.sh >/dev/null
 
 failures=0
 check() { # check DESCRIPTION COMMAND...: runs the command; its output only on a failure
@@ -31,6 +37,12 @@ check() { # check DESCRIPTION COMMAND...: runs the command; its output only on a
     failures=$((failures + 1))
   fi
 }
+
+# --- Made twice -------------------------------------------------------------
+for made in "$first_packages"/*; do
+  check "the same sources give the same $(basename "$made") twice" cmp "$made" "$packages/$(basename "$made")"
+done
+rm -rf "$first_packages"
 
 # --- The .deb ---------------------------------------------------------------
 deb="$packages/zembrill_${version}_amd64.deb"
@@ -53,6 +65,11 @@ trap '"${apt[@]}" remove -y zembrill >"$apt_log" 2>&1 || cat "$apt_log" >&2; rm 
 
 check "zembrill-cli is found on the PATH in /usr/bin" test "$(command -v zembrill-cli)" = /usr/bin/zembrill-cli
 check "zembrill-cli --version names $version" test "$(zembrill-cli --version)" = "zembrill-cli $version"
+check "zembrill --version names $version without a display" \
+  bash -c 'test "$(env -u DISPLAY -u WAYLAND_DISPLAY zembrill --version)" = "zembrill $1"' - "$version"
+completion=/usr/share/bash-completion/completions/zembrill-cli
+check "the bash completion is installed and completes zembrill-cli" \
+  bash -c 'source "$1" && complete -p zembrill-cli | grep -q _zembrill_cli' - "$completion"
 check "the menu entry validates" desktop-file-validate /usr/share/applications/zembrill.desktop
 check "the AppStream metadata validates" \
   appstreamcli validate --no-net /usr/share/metainfo/com.quorvath.zembrill.metainfo.xml
@@ -95,7 +112,7 @@ unlisted() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
 cli_version() { wine 'C:\Program Files\Zembrill\zembrill-cli.exe' --version | tr -d '\r'; }
 
 check "the installer runs silently" wine "$packages/zembrill-$version-setup.exe" /S
-for program in zembrill.exe zembrill-cli.exe LICENSE.txt uninstall.exe; do
+for program in zembrill.exe zembrill-cli.exe LICENSE.txt NOTICE-nlohmann-json.txt NOTICE-mingw-w64.txt uninstall.exe; do
   check "$program is in Program Files\\Zembrill" test -s "$folder/$program"
 done
 # The window is a GUI program, the command line a console one: neither was
@@ -117,10 +134,10 @@ wineserver -k 2>/dev/null || true
 
 # --- The zip ----------------------------------------------------------------
 zip_lists_programs() {
-  test "$(cmake -E tar tf "$packages/zembrill-$version-windows-x64.zip" | sort | tr '\n' ' ')" \
-    = "Zembrill/ Zembrill/LICENSE.txt Zembrill/zembrill-cli.exe Zembrill/zembrill.exe "
+  test "$(cmake -E tar tf "$packages/zembrill-$version-windows-x64.zip" | tr '\n' ' ')" \
+    = "Zembrill/LICENSE.txt Zembrill/NOTICE-mingw-w64.txt Zembrill/NOTICE-nlohmann-json.txt Zembrill/zembrill-cli.exe Zembrill/zembrill.exe "
 }
-check "the zip holds Zembrill/zembrill.exe, Zembrill/zembrill-cli.exe and Zembrill/LICENSE.txt" zip_lists_programs
+check "the zip holds, in this order, Zembrill/LICENSE.txt, the two notices and the two programs" zip_lists_programs
 
 if [ "$failures" -ne 0 ]; then
   echo "test-packages.sh: $failures check(s) failed" >&2

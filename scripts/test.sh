@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test; the window's tests run on Qt's offscreen platform. Then cross-builds
-# the core, settings and engine as Windows programs and runs their tests
-# under Wine. Last, makes the packages from the release and windows-cross
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer (one job per
+# processor) and runs every test; the window's tests run on Qt's offscreen
+# platform. Then cross-builds the core, settings and engine as Windows
+# programs and runs their tests under Wine. Last, makes the packages from the release and windows-cross
 # builds and installs each (scripts/test-packages.sh: the .deb on this
 # machine, removed again afterwards; the Windows installer under Wine). The
 # tests run with a home folder inside the build folder (the test presets
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 bash scripts/add-spdx.sh --check
 bash scripts/install-deps.sh test
 cmake --preset dev >/dev/null
-cmake --build --preset dev
+cmake --build --preset dev -j "$(nproc)"
 rm -rf build/dev/home
 mkdir -p build/dev/home
 ctest --preset dev

@@ -3,10 +3,13 @@
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
 #include "core/folder.hpp"
+#include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
 #include "engine/mirror.hpp"
 
+#include <atomic>
 #include <ostream>
+#include <stdexcept>
 
 namespace Cli {
 namespace {
@@ -19,19 +22,95 @@ void announce_file_total(const std::string& left, ProgressPanel& panel, const st
     std::int64_t files = 0;
     FileUtils::walk_tree(left, [&](const FileUtils::WalkFolder& folder) {
         files += static_cast<std::int64_t>(folder.listing.files.size());
-        panel.listing("listing LEFT: " + std::to_string(files) + " files", files);
+        panel.listing("listing LEFT: " + counted_text(files, "file", "files"), files);
         return !stop.stop_requested();
     });
 }
+
+// A folder is mirrored into a folder only. The engine refuses a file there
+// as well, but in the system's words ("Not a directory"); this says what
+// was expected, naming the file that stands where a folder must be: RIGHT
+// itself, or the nearest folder above it that is there. Empty when RIGHT
+// is, or can be made, a folder.
+std::string right_problem(const std::string& left, const std::string& right)
+{
+    if (FileUtils::stat_path(left, true).kind != FileUtils::EntryKind::folder) {
+        return {};
+    }
+    for (std::string at = right; !at.empty();) {
+        const FileUtils::EntryKind kind = FileUtils::stat_path(at, true).kind;
+        if (kind == FileUtils::EntryKind::folder) {
+            return {};
+        }
+        if (kind != FileUtils::EntryKind::missing) {
+            return at == right ? "RIGHT must be a folder: " + right + " is a file"
+                               : "RIGHT must be a folder: " + at + " is a file, so " + right + " cannot be made";
+        }
+        const FileUtils::ParentAndName parent = FileUtils::parent_and_name(at);
+        if (parent.name.empty() || parent.parent == at) {
+            break;
+        }
+        at = parent.parent;
+    }
+    return {};
+}
+
+// The copy folder is said to be made once it is: at the first step the run
+// takes after making it (the engine announces each step before it takes
+// it), or at the end when nothing followed.
+class CopyFolderNotice {
+public:
+    CopyFolderNotice(const Invocation& call, const Environment& environment, ProgressPanel& panel)
+        : call_(call), environment_(environment), panel_(panel)
+    {
+    }
+
+    void before(const FileSync::PlannedAction& action)
+    {
+        if (pending_.exchange(false)) {
+            say();
+        }
+        if (action.kind == FileSync::PlannedKind::create && !call_.dry_run && !call_.quiet &&
+            is_right(action.path)) {
+            pending_ = true;
+        }
+    }
+
+    void after(const FileSync::MirrorResult& result)
+    {
+        if (pending_.exchange(false) && result.created_copy_folder) {
+            say();
+        }
+    }
+
+private:
+    bool is_right(const std::string& path) const
+    {
+        try {
+            return FileUtils::relative_path(path, call_.right) == ".";
+        } catch (const std::invalid_argument&) {
+            return false; // on another drive than RIGHT
+        }
+    }
+
+    void say() { panel_.print(environment_.err, "Created the copy folder " + call_.right + "\n"); }
+
+    const Invocation& call_;
+    const Environment& environment_;
+    ProgressPanel& panel_;
+    std::atomic<bool> pending_{false};
+};
 
 MirrorOutcome mirror(const Invocation& call, const Environment& environment, ProgressPanel& panel)
 {
     MirrorOutcome outcome;
     outcome.dry_run = call.dry_run;
-    if (const std::string problem = left_problem(call.left); !problem.empty()) {
-        outcome.result.refused = true;
-        outcome.failure = problem;
-        return outcome;
+    for (const std::string& problem : {left_problem(call.left), right_problem(call.left, call.right)}) {
+        if (!problem.empty()) {
+            outcome.result.refused = true;
+            outcome.failure = problem;
+            return outcome;
+        }
     }
     if (panel.draws() && FileUtils::stat_path(call.left, true).kind == FileUtils::EntryKind::folder) {
         announce_file_total(call.left, panel, environment.stop);
@@ -45,7 +124,9 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     // Kept under their paths below RIGHT; the engine refuses a folder off RIGHT's drive.
     options.versions.folder = call.versions;
     options.versions.keep_days = call.keep_days;
+    CopyFolderNotice copy_folder(call, environment, panel);
     options.on_action = [&](const FileSync::PlannedAction& action) {
+        copy_folder.before(action);
         outcome.planned.add(action);
         if (list_actions) {
             panel.print(environment.out, planned_line(action, call.right) + "\n");
@@ -55,9 +136,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     if (outcome.result.failure) {
         outcome.failure = FileUtils::describe(outcome.result.failure);
     }
-    if (outcome.result.created_copy_folder && !call.dry_run && !call.quiet) {
-        panel.print(environment.err, "Created the copy folder " + call.right + "\n");
-    }
+    copy_folder.after(outcome.result);
     outcome.stopped = !outcome.result.completed &&
                       (environment.stop.stop_requested() || environment.stop_now.stop_requested());
     return outcome;

@@ -94,11 +94,16 @@ std::string planned_line(const FileSync::PlannedAction& action, const std::strin
     return path;
 }
 
+std::string counted_text(std::int64_t number, const char* one, const char* many)
+{
+    return std::to_string(number) + " " + (number == 1 ? one : many);
+}
+
 std::string planned_totals_text(const PlannedTotals& planned)
 {
     return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
            size_text(planned.copy_bytes) + "), " + std::to_string(planned.replace) + " to replace (" +
-           size_text(planned.replace_bytes) + "), " + std::to_string(planned.create) + " folders to create, " +
+           size_text(planned.replace_bytes) + "), " + counted_text(planned.create, "folder", "folders") + " to create, " +
            std::to_string(planned.remove) + " to delete" +
            (planned.version > 0 ? ", " + std::to_string(planned.version) + " to keep in versions" : std::string()) +
            "\n";

@@ -65,6 +65,8 @@ struct CheckOutcome {
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
 // The dry run's closing line.
 std::string planned_totals_text(const PlannedTotals& planned);
+// "1 folder", "2 folders": a number and its noun, singular for one.
+std::string counted_text(std::int64_t number, const char* one, const char* many);
 // A real run's figures, one "name: value" line each.
 std::string mirror_text(const FileSync::MirrorResult& result);
 // The count's three lines, in English: entries (the item itself and every

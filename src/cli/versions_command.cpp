@@ -22,6 +22,21 @@ std::string versions_folder_of(const std::string& path)
     return FileUtils::stat_path(inside, false).kind == FileUtils::EntryKind::folder ? inside : path;
 }
 
+// Nothing there, or a file: the sentence says what was looked for and what
+// to name instead; any other failure is told in the system's words.
+std::string no_store_text(const std::error_code& error, const std::string& folder)
+{
+    if (error == std::errc::no_such_file_or_directory) {
+        return "no versions folder there: " + folder +
+               " is not found (name a copy's root folder, or its " + std::string(FileSync::versions_folder_name) +
+               " folder)";
+    }
+    if (error == std::errc::not_a_directory) {
+        return "no versions folder there: " + folder + " is a file, not a folder";
+    }
+    return FileUtils::describe(error, folder);
+}
+
 // Every entry below a run folder (files, folders and links, the run folder
 // itself left out) and the bytes of its files, links not followed.
 VersionRun measured(const FileUtils::Folder& store, const std::string& name, const std::string& path)
@@ -52,7 +67,7 @@ VersionsOutcome list_runs(const std::string& named)
     std::error_code error;
     const FileUtils::Folder store = FileUtils::Folder::open(outcome.folder, true, error);
     if (!store) {
-        outcome.error = FileUtils::describe(error, outcome.folder);
+        outcome.error = no_store_text(error, outcome.folder);
         return outcome;
     }
     std::vector<FileUtils::NamedEntry> entries;

@@ -94,6 +94,24 @@ const Case cases[] = {
      "The copy folder {missing}/deeper is not there: is its drive plugged in?"},
     {"mirror_makes_right", {"mirror", "{left}", "{missing}"}, 0, "files copied: 2",
      "Created the copy folder {missing}\n"},
+    // A folder goes into a folder: a file where RIGHT or a folder above it
+    // must be is named, with what was expected, and nothing is written.
+    {"mirror_into_a_file", {"mirror", "{left}", "{drifted}/extra.txt"}, 2, "",
+     "zembrill-cli: refused: RIGHT must be a folder: {drifted}/extra.txt is a file\n"},
+    {"mirror_below_a_file", {"mirror", "{left}", "{drifted}/extra.txt/copy"}, 2, "",
+     "zembrill-cli: refused: RIGHT must be a folder: {drifted}/extra.txt is a file, so "
+     "{drifted}/extra.txt/copy cannot be made\n"},
+    {"mirror_file_onto_a_file", {"mirror", "{left}/a.txt", "{root}/copy.txt"}, 0, "files copied: 1", ""},
+    // The dry run's totals count in English.
+    {"dry_run_one_folder", {"mirror", "{left}", "{right}", "--dry-run"}, 0, ", 1 folder to create, ", ""},
+    {"dry_run_two_folders", {"mirror", "{left}", "{missing}", "--dry-run"}, 0, ", 2 folders to create, ", ""},
+    {"dry_run_no_folder", {"mirror", "{left}", "{drifted}", "--dry-run"}, 0, ", 0 folders to create, ", ""},
+    // versions: a path that holds no versions folder says what it wanted.
+    {"versions_nowhere", {"versions", "{missing}"}, 2, "",
+     "zembrill-cli: no versions folder there: {missing} is not found (name a copy's root folder, or its "
+     ".zembrill-versions folder)\n"},
+    {"versions_of_a_file", {"versions", "{drifted}/extra.txt"}, 2, "",
+     "zembrill-cli: no versions folder there: {drifted}/extra.txt is a file, not a folder\n"},
 };
 
 class CommandLine : public CliTest, public ::testing::WithParamInterface<Case> {};
@@ -140,6 +158,21 @@ TEST_F(CliTest, MirrorMakesAMissingRight)
     const CliRun result = run({"mirror", "{left}", "{right}/copy"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(snapshot(path("right/copy")), snapshot(path("left")));
+}
+
+// The copy folder is said to be made when it is, before the run goes on:
+// the line about a file skipped inside it comes after it.
+TEST_F(CliTest, TheCopyFolderIsToldBeforeWhatFollowsIt)
+{
+    const auto hold = make_unreadable_file(path("left/sub/locked.bin"));
+    const CliRun result = run({"mirror", "{left}", "{missing}"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::size_t created = result.err.find("Created the copy folder " + path("missing") + "\n");
+    const std::size_t skipped = result.err.find("Skipped: ");
+    ASSERT_NE(created, std::string::npos) << result.err;
+    ASSERT_NE(skipped, std::string::npos) << result.err;
+    EXPECT_LT(created, skipped) << result.err;
+    EXPECT_EQ(result.err.find("Created the copy folder", created + 1), std::string::npos) << result.err;
 }
 
 TEST_F(CliTest, FolderNamedLikeAnOptionAfterDoubleDash)
