@@ -69,6 +69,12 @@ mount_fault_fs() {
 if mount_fault_fs; then
   export ZEMBRILL_FAULT_FS="$fault/mnt;$fault/backing;$fault/control;$fault/calls.log"
   echo "Failing disk mounted at $fault/mnt"
+elif [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ] && [ -e /dev/fuse ]; then
+  # CI runs as root where /dev/fuse is: a failing disk that cannot be
+  # mounted there is a broken test set-up, not a reason to skip.
+  echo "test-windows.sh: the failing disk could not be mounted at $fault/mnt" >&2
+  cat "$fault/server.log" >&2 2>/dev/null || true
+  exit 1
 else
   echo "No failing disk (no FUSE here): the tests that need it skip"
 fi
