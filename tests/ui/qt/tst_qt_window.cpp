@@ -19,10 +19,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "support/fault_fs.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +108,36 @@ class tst_QtWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // A left folder whose entries cannot be asked about (a failing drive):
+    // the first marking pass marks its row different and the window stays
+    // up. The tree check's failing question once ended the program here, at
+    // every start with that pair saved.
+    void a_folder_whose_entries_cannot_be_asked_about_is_marked_different()
+    {
+        QTemporaryDir disk;
+        const std::string backing = disk.filePath("backing").toStdString();
+        const std::string work = disk.filePath("work").toStdString();
+        std::filesystem::create_directories(backing);
+        std::filesystem::create_directories(work);
+        Fixture fixture;
+        zembrill_test::FaultFs fs;
+        if (fs.mount(backing, fixture.left(), work) != zembrill_test::FaultFs::Mounted::yes) {
+            if (qEnvironmentVariable("CI") == "true" && ::geteuid() == 0 && std::filesystem::exists("/dev/fuse")) {
+                QFAIL(("the failing disk could not be mounted: " + fs.why()).c_str());
+            }
+            QSKIP("skipped: no FUSE");
+        }
+        fixture.make(backing + "/Photos/a.jpg", 4);
+        fixture.make(fixture.right("Photos/a.jpg"), 4);
+        fixture.make(backing + "/b.txt", 1);
+        fixture.make(fixture.right("b.txt"), 1);
+        fs.set({"getattr Photos/a.jpg errno=EIO"});
+        QtWindow& window = fixture.open();
+        QCOMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"○ Photos/", "■ b.txt"}));
+        fs.clear();
+        window.root->close();
+    }
+
     void draws_the_window_at_rest()
     {
         Fixture fixture;
