@@ -178,26 +178,26 @@ to:   name_set(folders, true) != name_set(theirs.folders, true)
 name: tree-check-right-link-copy
 what: the tree check takes a right-hand link for a copy
 file: src/core/compare.cpp
-from: if (!entries_match(mine, right->stat(file.name, false))) {
-to:   if (!entries_match(mine, right->stat(file.name, true))) {
+from: const EntryStat theirs_stat = right->stat(file.name, false);
+to:   const EntryStat theirs_stat = right->stat(file.name, true);
 
 name: tree-check-unlisted-same
 what: the tree check answers "same" when a left folder could not be opened and listed
 file: src/core/compare.cpp
-from: if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false;
-to:   if (!left_child) { continue; } if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false;
+from: if (!left_child) { return fail(join_path(left->path(), entry.name), error); }
+to:   if (!left_child) { continue; }
 
 name: tree-check-left-loop-same
 what: the tree check follows a left link that leads back to a folder above it as if it were a copy
 file: src/core/compare.cpp
-from: if (!left_child || std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false;
-to:   if (!left_child) { return false; } if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { continue;
+from: if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { return false; }
+to:   if (std::find(above_.begin(), above_.end(), left_child.identity()) != above_.end()) { continue; }
 
 name: tree-check-right-mount-copy
 what: the tree check takes another file system mounted on a right folder for its copy
 file: src/core/compare.cpp
-from: if (!right_child || right_child.mounted_below(*right)) {
-to:   if (!right_child) {
+from: if (right_child.mounted_below(*right)) { return false; }
+to:   if (false) { return false; }
 
 name: count-larger-left-up-to-date
 what: the count takes a left file larger than its copy for up to date
@@ -320,7 +320,13 @@ from: error = still_as_measured(in.get(), st, copied);
 to:   (void)copied;
 
 name: full-drive-no-room-made
-what: on a full copy drive a replacement is given up while the old copies of the batch still hold its room
+what: on a full copy drive a replacement copied ahead is given up while the old copies of the batch still hold its room
+file: src/engine/right_side.cpp
+from: make_room(); try { copy_file_into(
+to:   try { copy_file_into(
+
+name: full-drive-no-room-made-here
+what: on a full copy drive a replacement copied by the copy pass is given up while the old copies of the batch still hold its room
 file: src/engine/right_side.cpp
 from: if (!out_of_space(error.code()) || !make_room()) {
 to:   if (true) {

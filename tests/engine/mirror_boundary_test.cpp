@@ -387,19 +387,27 @@ TEST_F(MirrorBoundaryTest, APipeIsReportedInTheSystemsWords)
 // A copy drive with room for the new copies once their old ones are gone:
 // the replacements waiting beside their old copies go in place when the
 // drive fills, and every file is replaced (before, two in three were
-// reported "No space left on device", run after run).
-TEST_F(MirrorBoundaryTest, AFullCopyDriveMakesRoomBeforeGivingUpAReplacement)
+// reported "No space left on device", run after run). Small files are
+// copied ahead on threads of their own, larger ones by the copy pass.
+struct FullDriveCase {
+    const char* name;
+    int files;
+    std::uint64_t size;
+};
+
+class FullCopyDrive : public MirrorBoundaryTest, public ::testing::WithParamInterface<FullDriveCase> {};
+
+TEST_P(FullCopyDrive, MakesRoomBeforeGivingUpAReplacement)
 {
     if (!mount_tmpfs("right/Docs")) {
         GTEST_SKIP() << "mounting is not allowed here";
     }
-    constexpr int files = 150;
-    constexpr std::uint64_t size = 16 * 1024;
+    const FullDriveCase& c = GetParam();
     std::vector<Entry> left_files;
     std::vector<Entry> right_files;
-    for (int i = 0; i < files; ++i) {
-        left_files.push_back({"Docs/f" + std::to_string(i), size});
-        right_files.push_back({"Docs/f" + std::to_string(i), size + 7});
+    for (int i = 0; i < c.files; ++i) {
+        left_files.push_back({"Docs/f" + std::to_string(i), c.size});
+        right_files.push_back({"Docs/f" + std::to_string(i), c.size + 7});
     }
     build("left", left_files);
     build("right", right_files);
@@ -408,11 +416,17 @@ TEST_F(MirrorBoundaryTest, AFullCopyDriveMakesRoomBeforeGivingUpAReplacement)
 
     EXPECT_TRUE(result.completed) << panel_.last("action");
     EXPECT_EQ(result.files_skipped, 0) << panel_.last("action");
-    EXPECT_EQ(result.files_copied, files);
-    for (int i = 0; i < files; ++i) {
-        EXPECT_EQ(fs::file_size(FileUtils::to_path(path("right/Docs/f" + std::to_string(i)))), size) << i;
+    EXPECT_EQ(result.files_copied, c.files);
+    for (int i = 0; i < c.files; ++i) {
+        EXPECT_EQ(fs::file_size(FileUtils::to_path(path("right/Docs/f" + std::to_string(i)))), c.size) << i;
     }
 }
+
+// The drive holds 4 MiB: the old copies take most of it.
+INSTANTIATE_TEST_SUITE_P(Sizes, FullCopyDrive,
+                         ::testing::Values(FullDriveCase{"SmallFilesCopiedAhead", 150, 16 * 1024},
+                                           FullDriveCase{"LargeFilesCopiedHere", 2, (std::uint64_t{5} << 20) / 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zembrill_test

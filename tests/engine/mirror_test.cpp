@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "engine/file_copy.hpp"
 #include "engine/mirror_fixture.hpp"
 #include "ui/panel_writer.hpp"
 #include "support/stored_permissions.hpp"
@@ -190,20 +191,37 @@ struct SizeCase {
     bool copied;
 };
 
-// Left files named as the copy's temporary files were named once are files
-// like any other, copied at the first run; leftovers of an interrupted run
-// on the right stand in no copy's way and go as extras.
+// Left files named as temporary copies were named by earlier runs (a
+// number alone after ".zembrill-") are files like any other, copied at the
+// first run; leftovers of an interrupted run on the right stand in no
+// copy's way and go as extras. The names are the very next ones this
+// process would take, were its names the same from run to run.
 TEST_F(MirrorTest, FilesNamedLikeTemporaryCopiesAreCopied)
 {
-    build("left", {{"Docs/.zembrill-0.tmp", 6}, {"Docs/.zembrill-1.tmp", 3}, {"Docs/a.txt", 2}});
-    build("right", {{"Docs/.zembrill-1.tmp", 1}, {"Docs/.zembrill-2.tmp", 5}});
+    const std::string probe = FileSync::temporary_copy_name();
+    const unsigned long serial = std::stoul(probe.substr(probe.rfind('-') + 1));
+    const auto old_style = [&](unsigned long after) {
+        return ".zembrill-" + std::to_string(serial + after) + ".tmp";
+    };
+    std::vector<Entry> left_files{{"Docs/a.txt", 2}};
+    for (unsigned long i = 1; i <= 4; ++i) {
+        left_files.push_back({"Docs/" + old_style(i), 3 + i});
+    }
+    build("left", left_files);
+    // An interrupted run of many files leaves many temporary files.
+    std::vector<Entry> leftovers;
+    for (unsigned long i = 5; i < 400; ++i) {
+        leftovers.push_back({"Docs/" + old_style(i), 1});
+    }
+    build("right", leftovers);
 
     const FileSync::MirrorResult result = mirror("Docs/");
 
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.files_skipped, 0) << panel_.last("action");
-    EXPECT_EQ(read_file("right/Docs/.zembrill-0.tmp"), std::string(6, 'x'));
-    EXPECT_EQ(read_file("right/Docs/.zembrill-1.tmp"), std::string(3, 'x'));
+    for (unsigned long i = 1; i <= 4; ++i) {
+        EXPECT_EQ(read_file("right/Docs/" + old_style(i)), std::string(3 + i, 'x')) << i;
+    }
     EXPECT_EQ(names_in("right/Docs"), names_in("left/Docs"));
 }
 
