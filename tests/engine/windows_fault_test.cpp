@@ -158,16 +158,20 @@ TEST_P(ChangedWhileCopied, FailsTheCopyAndKeepsTheOldOne)
 INSTANTIATE_TEST_SUITE_P(Source, ChangedWhileCopied, ::testing::ValuesIn(source_changes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The number the next temporary name of a copy takes (".zembrill-N.tmp").
-unsigned next_temporary_serial()
+// What the next temporary name of a copy holds between ".zembrill-" and
+// ".tmp" (the process's token, a dash, and a serial number).
+std::string next_temporary_id()
 {
     const std::string name = FileSync::temporary_copy_name();
-    return static_cast<unsigned>(std::stoul(name.substr(name.find('-') + 1))) + 1;
+    const std::size_t dash = name.rfind('-');
+    const std::string token = name.substr(std::string(".zembrill-").size(), dash - std::string(".zembrill-").size());
+    const unsigned long serial = std::stoul(name.substr(dash + 1));
+    return token + "-" + std::to_string(serial + 1);
 }
 
 struct TemporaryLookalike {
     const char* name;
-    const char* pattern; // the target's name, N the next temporary name's number
+    const char* pattern; // the target's name, N what the next temporary name holds
     bool watched;        // copied in stretches (the mirror's way) or by the system's copy
 
     friend void PrintTo(const TemporaryLookalike& lookalike, std::ostream* out) { *out << lookalike.pattern; }
@@ -191,7 +195,7 @@ TEST_P(NamedLikeATemporary, IsCopiedLikeAnyOther)
     const FileUtils::Folder from = open_folder(path("left"));
     const FileUtils::Folder to = open_folder(path("right"));
     std::string target = GetParam().pattern;
-    target.replace(target.find('N'), 1, std::to_string(next_temporary_serial()));
+    target.replace(target.find('N'), 1, next_temporary_id());
     const FileSync::CopyWatch watch;
 
     FileSync::copy_file_into(from, "a.txt", to, target, path("left/a.txt"), path("right/" + target), nullptr,
