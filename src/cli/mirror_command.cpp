@@ -32,7 +32,7 @@ void announce_file_total(const std::string& left, ProgressPanel& panel, const st
 // was expected, naming the file that stands where a folder must be: RIGHT
 // itself, or the nearest folder above it that is there. Empty when RIGHT
 // is, or can be made, a folder.
-std::string right_problem(const std::string& left, const std::string& right)
+std::string right_not_a_folder(const std::string& left, const std::string& right)
 {
     if (FileUtils::stat_path(left, true).kind != FileUtils::EntryKind::folder) {
         return {};
@@ -105,7 +105,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
 {
     MirrorOutcome outcome;
     outcome.dry_run = call.dry_run;
-    for (const std::string& problem : {left_problem(call.left), right_problem(call.left, call.right)}) {
+    for (const std::string& problem : {left_problem(call.left), right_not_a_folder(call.left, call.right)}) {
         if (!problem.empty()) {
             outcome.result.refused = true;
             outcome.failure = problem;
