@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/fs_error.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
 namespace FileUtils {
 namespace {
 
@@ -155,17 +149,6 @@ std::string describe(const std::error_code& code, const std::string& path, const
         text += " -> '" + other_path + "'";
     }
     return text;
-}
-
-bool out_of_space(const std::error_code& error)
-{
-#ifdef _WIN32
-    return error.category() == std::system_category() &&
-           (error.value() == ERROR_DISK_FULL || error.value() == ERROR_HANDLE_DISK_FULL);
-#else
-    return error == std::errc::no_space_on_device || (error.category() == std::generic_category() &&
-                                                      error.value() == EDQUOT);
-#endif
 }
 
 Failure failure_at(const std::string& path, const std::error_code& code, const std::string& other_path)

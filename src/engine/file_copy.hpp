@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/folder.hpp"
+#include "core/fs_error.hpp"
 #include "engine/replacement_batch.hpp"
 #include "engine/storage_release.hpp"
 
@@ -77,8 +78,9 @@ void put_in_place(const FileUtils::Folder& to, const TemporaryCopy& copy, const 
                   const std::string& source, const std::string& destination, StorageRelease* release = nullptr,
                   ReplacementBatch* batch = nullptr, Placement placement = Placement::replace);
 
-// Whether a copy failed for want of space (a full disk or a used-up quota).
-bool out_of_space(const std::error_code& error);
+// Whether a copy failed for want of space (a full disk or a used-up quota):
+// the one test of it, the core's.
+using FileUtils::out_of_space;
 
 // The name of the temporary file a copy writes first, inside the
 // destination's folder: a new one each time.

@@ -390,11 +390,6 @@ void copy_once(const FileUtils::Folder& from, const std::string& name, const Fil
 
 } // namespace
 
-bool out_of_space(const std::error_code& error)
-{
-    return error == std::errc::no_space_on_device || (error.category() == std::generic_category() &&
-                                                      error.value() == EDQUOT);
-}
 
 void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,

@@ -297,11 +297,6 @@ bool same_name(const std::string& a, const std::string& b)
 
 } // namespace
 
-bool out_of_space(const std::error_code& error)
-{
-    return error.category() == std::system_category() &&
-           (error.value() == ERROR_DISK_FULL || error.value() == ERROR_HANDLE_DISK_FULL);
-}
 
 // Nothing is held for a background release here: deleting on Windows does
 // not wait for the device.
