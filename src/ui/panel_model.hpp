@@ -23,7 +23,6 @@ public:
     // the guarded updates).
     void locked(const std::function<void()>& step);
 
-    // One bar's maximum, read without copying the whole state.
     // The latest state, whether shown or not.
     PanelState state() const;
     // The state, if it changed since the last call.
