@@ -64,7 +64,7 @@ struct CheckOutcome {
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
 // The dry run's closing line.
-std::string planned_totals_text(const PlannedTotals& planned);
+std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change);
 // "1 folder", "2 folders": a number and its noun, singular for one.
 std::string counted_text(std::int64_t number, const char* one, const char* many);
 // A real run's figures, one "name: value" line each.

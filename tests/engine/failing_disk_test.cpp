@@ -178,9 +178,13 @@ protected:
         write_tree(store_of(OnFaultFs::right), right);
     }
 
-    FileSync::MirrorResult mirror(const FileSync::MirrorOptions& options = {})
+    FileSync::MirrorResult mirror(const FileSync::MirrorOptions& given = {})
     {
         told_ = std::make_unique<Told>();
+        // The trees differ in most files on purpose (every call of a run is
+        // to be failed): the mass-change guard would refuse them all.
+        FileSync::MirrorOptions options = given;
+        options.mass_guard = false;
         return FileSync::sync_directories(root_of(OnFaultFs::left), root_of(OnFaultFs::right), *told_, options);
     }
 
