@@ -214,6 +214,9 @@ TEST_F(MirrorTest, FilesNamedLikeTemporaryCopiesAreCopied)
         leftovers.push_back({"Docs/" + old_style(i), 1});
     }
     build("right", leftovers);
+    // The leftovers are nearly all the copy holds: the mass-change guard
+    // would ask first, which is not this test's point.
+    adjust_ = [](FileSync::MirrorOptions& options) { options.mass_guard = false; };
 
     const FileSync::MirrorResult result = mirror("Docs/");
 
