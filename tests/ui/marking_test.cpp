@@ -3,7 +3,6 @@
 
 #include "core/folder.hpp"
 #include "core/path_text.hpp"
-#include "support/other_user.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +11,8 @@
 #include <thread>
 
 #ifndef _WIN32
+#include "support/other_user.hpp"
+
 #include <sys/stat.h>
 #endif
 

@@ -127,7 +127,7 @@ TEST_F(RootChangeTest, TheRootsWaitForTheMirrorsEnd)
     logic.apply_panel();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(logic.side(SideId::right).path(), right());
-    EXPECT_EQ(view.second_path, right("Big/"));
+    EXPECT_EQ(view.second_path, FileUtils::display_path(right(), "Big/"));
     EXPECT_EQ(logic.list_generation(), generation);
     EXPECT_EQ(view.panel.status, "Transferring files...");
     EXPECT_TRUE(view.panel.mirror_running);
