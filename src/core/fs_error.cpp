@@ -77,6 +77,12 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "The system said it was deleted, yet it is still there";
     case RunErrc::not_in_listing:
         return "It is on the source, yet the listing of its folder left it out: its copy is kept";
+    case RunErrc::not_enough_space:
+        return "Not enough space on the copy drive";
+    case RunErrc::mass_change_refused:
+        return "Not mirrored: the run would delete or replace most of the copy " + path;
+    case RunErrc::copy_in_use:
+        return "A mirror into " + path + " is already running";
     }
     return "Unknown failure";
 }
@@ -100,6 +106,9 @@ bool whole_sentence(const std::error_code& code)
     case RunErrc::versions_is_link:
     case RunErrc::versions_not_folder:
     case RunErrc::versions_other_drive:
+    case RunErrc::not_enough_space:
+    case RunErrc::mass_change_refused:
+    case RunErrc::copy_in_use:
         return true;
     default:
         return false;

@@ -38,6 +38,9 @@ enum class RunErrc {
     changed_while_copied,     // the source file read other bytes than it measured (it changed, or read short)
     not_removed,              // the system said an entry was deleted, and it is still there
     not_in_listing,           // a left entry its folder's listing left out without an error
+    not_enough_space,         // the run's copies cannot fit in the copy drive's free space
+    mass_change_refused,      // the run would delete or replace most of the copy, and that was not allowed
+    copy_in_use,              // another mirror into the same copy is running
 };
 
 // The category of RunErrc codes.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -27,6 +28,19 @@ struct PlannedAction {
     PlannedKind kind = PlannedKind::copy;
     std::string path;
     std::uint64_t size = 0; // the left file's size for copy and replace
+};
+
+// What a run would change on the copy, judged from the plan before its
+// first write: facts, no words. Each face writes its own question or refusal.
+struct PlannedChange {
+    std::int64_t right_files = 0;     // files the right item holds now (the versions left out)
+    std::int64_t files_deleted = 0;   // right files the run would delete, those inside deleted folders too
+    std::int64_t files_replaced = 0;  // right files the run would replace
+    std::uint64_t bytes_to_write = 0; // new files and replacements (a replacement is written while its old copy stands)
+    std::uint64_t bytes_free = 0;     // on the copy's drive when judged
+    bool versions = false;            // what is deleted or replaced would be kept in the versions
+
+    std::int64_t files_changed() const { return files_deleted + files_replaced; }
 };
 
 struct MirrorOptions {
@@ -55,6 +69,24 @@ struct MirrorOptions {
     // default the file system is flushed (syncfs). Tests hand in one that
     // fails, as a drive that turned read-only or was pulled does.
     std::function<std::error_code(const FileUtils::Folder& copy)> put_on_device = {};
+
+    // The mass-change guard: a run that would delete or replace more than
+    // `mass_share` of the right item's files, and at least `mass_least` of
+    // them, asks `confirm_mass_change` first (true: go on); with no one to
+    // ask it is refused (RunErrc::mass_change_refused). A source drive that
+    // shows up empty, or files rewritten by ransomware, look like that.
+    bool mass_guard = true;
+    double mass_share = 0.5;
+    std::int64_t mass_least = 50;
+    // An absolute limit of files deleted or replaced (the command line's
+    // --max-delete N): a run that would change more is refused without a
+    // question, one within it is not asked about.
+    std::optional<std::int64_t> max_delete = {};
+    // Called on the mirror's thread, before anything is written.
+    std::function<bool(const PlannedChange&)> confirm_mass_change = {};
+    // A run whose new and replacing copies cannot fit in the copy drive's
+    // free space is refused before its first write (RunErrc::not_enough_space).
+    bool check_space = true;
 };
 
 struct MirrorResult {
@@ -71,6 +103,7 @@ struct MirrorResult {
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
     bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)
+    PlannedChange planned_change; // what the run was judged to change before its first write
     FileUtils::Failure failure; // the refusal or failure that ended the run
     FileUtils::Failure last_left_out; // the last entry left out, if any
 };
