@@ -82,7 +82,7 @@ public:
     // replace most of the copy `copy`: the question goes to the interface
     // thread and this waits for the answer. A stop (the button, the window
     // closing) is "cancel". True at once when the settings turned it off.
-    bool confirm_mass_change(const MassChange& change, const std::string& copy, const std::stop_token& stop);
+    bool confirm_mass_change(const FileSync::PlannedChange& change, const std::string& copy, const std::stop_token& stop);
     // One wheel event over either list: one row up (positive delta) or down.
     void sync_scroll(int delta);
     // The "Garder les versions (30 jours)" box: the next mirrors keep what

@@ -59,6 +59,11 @@ void Interface::sync_directories()
         const std::stop_callback closing(stop, [&button] { button.request_stop(); });
         options.stop = button.get_token();
         options.stop_now = stop;
+        // A run that would delete or replace most of the copy asks first;
+        // a stop meanwhile is "cancel".
+        options.confirm_mass_change = [this, target, token = options.stop](const FileSync::PlannedChange& change) {
+            return confirm_mass_change(change, target, token);
+        };
         run_mirror(source, target, options);
     }).has_value();
     if (!started) {
@@ -156,7 +161,7 @@ void Interface::show_problems()
     }
 }
 
-bool Interface::confirm_mass_change(const MassChange& change, const std::string& copy, const std::stop_token& stop)
+bool Interface::confirm_mass_change(const FileSync::PlannedChange& change, const std::string& copy, const std::stop_token& stop)
 {
     if (!ask_mass_change_.load()) {
         return true;

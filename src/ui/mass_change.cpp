@@ -10,7 +10,7 @@ std::string files(std::int64_t count)
 
 } // namespace
 
-Question mass_change_question(const MassChange& change, const std::string& copy)
+Question mass_change_question(const FileSync::PlannedChange& change, const std::string& copy)
 {
     std::string text = "Cette synchronisation supprimerait " + files(change.files_deleted) + " et en remplacerait " +
                        std::to_string(change.files_replaced) + " sur les " + files(change.right_files) +

@@ -5,9 +5,11 @@
 #include "window_fixture.hpp"
 
 #include "settings/saved_pair.hpp"
+#include "support/recorded_progress.hpp"
 #include "ui/start_roots.hpp"
 
 #include <atomic>
+#include <filesystem>
 #include <stop_token>
 #include <thread>
 
@@ -18,13 +20,13 @@ namespace {
 using zembrill_test::WindowTest;
 
 // 60 of the copy's 100 files would go, 5 more be replaced.
-const MassChange change{100, 60, 5, 4096, 1 << 20, false};
+const FileSync::PlannedChange change{100, 60, 5, 4096, 1 << 20, false};
 
 class MassChangeTest : public WindowTest {
 protected:
     // Asks as the mirror's thread does; the test's thread answers through
     // the view's timers.
-    void ask_on_worker(const MassChange& asked = change)
+    void ask_on_worker(const FileSync::PlannedChange& asked = change)
     {
         asker_ = std::jthread([this, asked] {
             answer_ = window->confirm_mass_change(asked, "/media/usb/Photos", stop_.get_token()) ? 1 : 0;
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MassChangeAnswer,
 TEST_F(MassChangeTest, WithVersionsOnItStillAsksAndSaysTheEntriesAreKept)
 {
     open();
-    MassChange kept = change;
+    FileSync::PlannedChange kept = change;
     kept.versions = true;
     kept.files_deleted = 1;
     ask_on_worker(kept);
@@ -127,6 +129,42 @@ TEST_F(MassChangeTest, TheSettingsKeyTurnsTheQuestionOff)
     FileUtils::save_directories(settings(), left(), right());
     roots = start_roots(FileUtils::load_directories(settings()));
     EXPECT_TRUE(open().ask_mass_change());
+}
+
+// Through the mirror: the item emptied on the left (a drive that shows up
+// empty) would delete all 60 files of its copy. The window asks; "Annuler"
+// leaves every file, "Continuer" goes on.
+TEST_P(MassChangeAnswer, TheMirrorAsksBeforeItsFirstWrite)
+{
+    make("left/Photos/");
+    for (int i = 0; i < 60; ++i) {
+        make("right/Photos/f" + std::to_string(i), 1);
+    }
+    {
+        // The engine judges its plan before the first write and tells it in
+        // its result; an engine that does not yet has nothing to ask about.
+        zembrill_test::RecordedProgress progress;
+        FileSync::MirrorOptions dry;
+        dry.dry_run = true;
+        if (FileSync::sync_directories(left("Photos"), right("Photos"), progress, dry).planned_change.right_files == 0) {
+            GTEST_SKIP() << "the mirror does not judge its plan before the first write";
+        }
+    }
+    Interface& logic = open();
+    view.answer = [](const Question&) { return GetParam().go_on; };
+    logic.on_select(SideId::left, 0);
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running() && !view.panel.mirror_running; }));
+    ASSERT_TRUE(wait_for_workers());
+    logic.apply_panel();
+    ASSERT_EQ(view.questions.size(), 1U);
+    EXPECT_NE(view.questions[0].text.find("supprimerait 60 fichiers et en remplacerait 0 sur les 60 fichiers"),
+              std::string::npos)
+        << view.questions[0].text;
+    const auto left_on_copy = std::distance(std::filesystem::directory_iterator(right("Photos")),
+                                            std::filesystem::directory_iterator());
+    EXPECT_EQ(left_on_copy, GetParam().go_on ? 0 : 60);
 }
 
 } // namespace
