@@ -349,7 +349,9 @@ void QtWindow::show_problem_list(const std::string& title, const std::vector<std
         problems_window = new QDialog(root);
         auto* layout = new QVBoxLayout(problems_window);
         problems_list = new QListWidget;
-        problems_list->setTextElideMode(Qt::ElideMiddle);
+        // Every row whole: a long path scrolls sideways rather than being cut.
+        problems_list->setTextElideMode(Qt::ElideNone);
+        problems_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         layout->addWidget(problems_list);
         problems_window->resize(root->width() * 2 / 3, root->height() / 2);
     }
