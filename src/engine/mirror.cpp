@@ -4,6 +4,9 @@
 #include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
+#include "core/size_format.hpp"
+#include "engine/change_judge.hpp"
+#include "engine/copy_drive.hpp"
 #include "engine/copy_pass.hpp"
 #include "engine/delete_pass.hpp"
 #include "engine/left_tree.hpp"
@@ -15,6 +18,7 @@
 #include "engine/run_guards.hpp"
 #include "engine/run_versions.hpp"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +108,22 @@ private:
             run_.end(failure_at(dir1, RunErrc::file_onto_folder, dir2), true);
             return;
         }
+        if (!lock(right)) {
+            return;
+        }
+        PlannedChange change;
+        change.versions = versions_.on();
+        if (target.kind == EntryKind::file) {
+            change.right_files = 1;
+        }
+        if (entry.kind == EntryKind::file && (target.kind != EntryKind::file || target.size != entry.size)) {
+            change.bytes_to_write = entry.size;
+            change.files_replaced = target.kind == EntryKind::file ? 1 : 0;
+            change.files_deleted = target.kind == EntryKind::link || target.kind == EntryKind::other ? 1 : 0;
+        }
+        if (!weigh(change, free_bytes(right))) {
+            return;
+        }
         guards_.set_copy(right.identity(), right_at.parent);
         right_side_.mirror_single_file();
         copy_pass_.file_step(entry, why, left, &right, target, dir1, dir2, right_at.name);
@@ -143,12 +163,20 @@ private:
             run_.end(failure_at(run_.options.versions.folder, RunErrc::versions_inside_source, run_.dir1), true);
             return;
         }
+        if (!judge(tree)) {
+            return;
+        }
         tally_.plan(totals.bytes, totals.files);
         run_.progress.transferring(tally_.figures());
 
         bool existed = true;
         Folder right_item = open_right_item(existed);
         if (run_.ended()) {
+            return;
+        }
+        // A copy folder this run made is locked once made; one swapped for
+        // another since the judgement is locked anew.
+        if (right_item && !lock(right_item, existed)) {
             return;
         }
         const std::string right_top = FileUtils::join_path(run_.dir2, ".");
@@ -174,6 +202,84 @@ private:
         if (right_item) {
             right_side_.put_on_device(right_item);
         }
+    }
+
+    // Before the first write: the copy locked for this run, then what the
+    // run would change on it weighed. False when the run ends here.
+    bool judge(LeftFolder& tree)
+    {
+        const Folder item = open_right_item_as_is(run_.dir2, run_.options.follow_right_item);
+        if (item && !lock(item)) {
+            return false;
+        }
+        PlannedChange change = judge_change(tree, item ? &item : nullptr, versions_, run_.options.stop);
+        if (run_.stop_requested()) {
+            return false;
+        }
+        change.versions = versions_.on();
+        if (item) {
+            return weigh(change, free_bytes(item));
+        }
+        // The run makes the copy folder: the room is that of the folder it goes in.
+        std::error_code error;
+        const Folder holder = Folder::open(FileUtils::parent_and_name(run_.dir2).parent, true, error);
+        return weigh(change, holder ? free_bytes(holder) : std::nullopt);
+    }
+
+    // Holds the copy's lock; a copy another run holds refuses this one.
+    bool lock(const Folder& copy, bool nothing_written = true)
+    {
+        if (lock_.take(copy) != CopyLock::Outcome::in_use) {
+            return true;
+        }
+        run_.end(failure_at(run_.dir2, RunErrc::copy_in_use), nothing_written);
+        return false;
+    }
+
+    // The judged change against the free space and the mass-change guard.
+    bool weigh(PlannedChange change, const std::optional<std::uint64_t>& free)
+    {
+        const MirrorOptions& options = run_.options;
+        change.bytes_free = free.value_or(0);
+        run_.result.planned_change = change;
+        // Deletions come after the copies: the room they make is no room for them.
+        if (options.check_space && free && change.bytes_to_write > *free) {
+            run_.end(FileUtils::Failure{run_.dir2, make_error_code(RunErrc::not_enough_space),
+                                        "Not enough space on the copy drive: " +
+                                            FileUtils::size_format(static_cast<double>(change.bytes_to_write)) +
+                                            " needed, " + FileUtils::size_format(static_cast<double>(*free)) +
+                                            " free"},
+                     true);
+            return false;
+        }
+        const std::int64_t changed = change.files_changed();
+        bool refused = false;
+        if (options.max_delete) {
+            refused = changed > *options.max_delete;
+        } else if (options.mass_guard && changed >= options.mass_least &&
+                   static_cast<double>(changed) > options.mass_share * static_cast<double>(change.right_files)) {
+            refused = !options.confirm_mass_change || !options.confirm_mass_change(change);
+        }
+        if (refused) {
+            run_.end(FileUtils::Failure{run_.dir2, make_error_code(RunErrc::mass_change_refused),
+                                        mass_change_sentence(change)},
+                     true);
+        }
+        return !refused;
+    }
+
+    std::string mass_change_sentence(const PlannedChange& change) const
+    {
+        std::string text = "Not mirrored: the run would delete " + std::to_string(change.files_deleted) +
+                           " and replace " + std::to_string(change.files_replaced) + " of the " +
+                           std::to_string(change.right_files) + " files in the copy " + run_.dir2;
+        if (run_.options.max_delete) {
+            text += ", more than the limit of " + std::to_string(*run_.options.max_delete);
+        }
+        if (change.versions) {
+            text += " (they would be kept in the versions)";
+        }
+        return text;
     }
 
     // The right item, a real folder of the right root: made when missing,
@@ -273,6 +379,7 @@ private:
     }
 
     MirrorRun run_;
+    CopyLock lock_; // held to the end of the run
     RunGuards guards_{run_};
     RunVersions versions_{run_}; // before right_side_, whose last commit may still move old copies into it
     MirrorTally tally_;

@@ -113,21 +113,26 @@ void RightReader::read(const Job& job)
     path_.push_back(Open{job.folder, std::move(right)});
 }
 
-Folder RightReader::open_item() const
+Folder open_right_item_as_is(const std::string& item, bool follow_item)
 {
     std::error_code error;
-    if (follow_item_) {
-        return Folder::open(item_, true, error);
+    if (follow_item) {
+        return Folder::open(item, true, error);
     }
-    const FileUtils::ParentAndName at = FileUtils::parent_and_name(item_);
+    const FileUtils::ParentAndName at = FileUtils::parent_and_name(item);
     if (at.name.empty() || at.name == "." || at.name == "..") {
-        return Folder::open(item_, true, error);
+        return Folder::open(item, true, error);
     }
     const Folder root = Folder::open(at.parent, true, error);
     if (!root) {
         return {};
     }
-    return root.open_child(at.name, false, item_, error);
+    return root.open_child(at.name, false, item, error);
+}
+
+Folder RightReader::open_item() const
+{
+    return open_right_item_as_is(item_, follow_item_);
 }
 
 } // namespace FileSync

@@ -25,6 +25,11 @@ namespace FileSync {
 // opens right folders from the right item down without following links or
 // crossing mounts, and writes nothing. A folder it could not read (or every
 // folder, when no thread could be started) is read by the copy pass itself.
+// The right item as it stands, opened only to read: `follow_item`, a link
+// there is followed; else the item is opened through its parent, never
+// through a link. None where it is not a folder there.
+FileUtils::Folder open_right_item_as_is(const std::string& item, bool follow_item);
+
 class RightReader {
 public:
     // `item`: the right item's path; `follow_item`: a link there is

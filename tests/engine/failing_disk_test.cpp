@@ -181,7 +181,11 @@ protected:
     FileSync::MirrorResult mirror()
     {
         told_ = std::make_unique<Told>();
-        return FileSync::sync_directories(root_of(OnFaultFs::left), root_of(OnFaultFs::right), *told_);
+        // The trees differ in most files on purpose (every call of a run is
+        // to be failed): the mass-change guard would refuse them all.
+        FileSync::MirrorOptions options;
+        options.mass_guard = false;
+        return FileSync::sync_directories(root_of(OnFaultFs::left), root_of(OnFaultFs::right), *told_, options);
     }
 
     Tree right_now() const { return read_tree(store_of(OnFaultFs::right)); }

@@ -403,6 +403,12 @@ TEST_F(MirrorBoundaryTest, AFullCopyDriveMakesRoomBeforeGivingUpAReplacement)
     }
     build("left", left_files);
     build("right", right_files);
+    // Every file replaced on a drive that fills: what the guards would refuse
+    // before the first write is here the point.
+    adjust_ = [](FileSync::MirrorOptions& options) {
+        options.check_space = false;
+        options.mass_guard = false;
+    };
 
     const FileSync::MirrorResult result = mirror("Docs/");
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -56,6 +57,9 @@ protected:
             ++next_time_;
             return now;
         };
+        if (adjust_) {
+            adjust_(options);
+        }
         return mirror_on_panel(left(item), right(item), panel_, options, &log_);
     }
 
@@ -87,6 +91,9 @@ protected:
     std::ostringstream log_;
     std::vector<double> times_; // what the clock reads, call by call
     std::size_t next_time_ = 0;
+    // Changes the options of the next mirrors (a guard turned off where what
+    // it guards against is the test's point).
+    std::function<void(FileSync::MirrorOptions&)> adjust_;
 };
 
 } // namespace zembrill_test

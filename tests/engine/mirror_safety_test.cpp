@@ -543,6 +543,8 @@ TEST_F(MirrorFullDiskTest, FullDiskKeepsTheOldFileAndTheNextRunCopiesIt)
     write_file("right/Photos/big.bin", 1024, 'o');
     write_file("left/Photos/big.bin", 256 * 1024, 'n');
     const std::string source = joined({left("Photos/"), "big.bin"});
+    // The drive that fills during the copy: judged first, the run would be refused.
+    adjust_ = [](FileSync::MirrorOptions& options) { options.check_space = false; };
 
     const FileSync::MirrorResult result = mirror("Photos/");
 

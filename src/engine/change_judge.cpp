@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/change_judge.hpp"
+
+#include "core/path_text.hpp"
+#include "core/tree_walk.hpp"
+#include "engine/right_facts.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace FileSync {
+namespace {
+
+using FileUtils::EntryKind;
+using FileUtils::EntryStat;
+using FileUtils::Folder;
+
+// A right folder facing a left folder, opened only when something there
+// must be read: most folders of a copy were read ahead, and the judge then
+// opens nothing.
+class RightPlace {
+public:
+    explicit RightPlace(const Folder* item) : folder_(item), tried_(true) {}
+    RightPlace(RightPlace& above, std::string name) : above_(&above), name_(std::move(name)) {}
+
+    // The folder, never through a link nor into another mount; none where
+    // it cannot be opened (the copy pass reports it when it comes there).
+    const Folder* get()
+    {
+        if (tried_) {
+            return folder_;
+        }
+        tried_ = true;
+        const Folder* above = above_->get();
+        if (above == nullptr) {
+            return nullptr;
+        }
+        std::error_code error;
+        Folder folder = above->open_child(name_, false, FileUtils::join_path(above->path(), name_), error);
+        if (folder && !folder.mounted_below(*above)) {
+            own_ = std::move(folder);
+            folder_ = &own_;
+        }
+        return folder_;
+    }
+
+private:
+    RightPlace* above_ = nullptr;
+    std::string name_;
+    Folder own_;
+    const Folder* folder_ = nullptr;
+    bool tried_ = false;
+};
+
+class Judge {
+public:
+    Judge(const RunVersions& versions, const std::stop_token& stop) : versions_(versions), stop_(stop) {}
+
+    void folder(LeftFolder& node, RightPlace& place)
+    {
+        if (!node.listed || stop_.stop_requested()) {
+            return; // nothing facing an unlisted folder is written or deleted
+        }
+        RightFacts level;
+        level.level = true;
+        const RightFacts* facts = node.right.get();
+        if (facts == nullptr && node.read_level) {
+            facts = &level;
+        }
+        if (facts == nullptr) {
+            facts = read(node, place, level);
+        }
+        if (facts == nullptr || facts->listing_error) {
+            return; // not known: the copy pass reads it again or reports it
+        }
+        if (facts->level) {
+            change_.right_files += static_cast<std::int64_t>(node.files.size());
+        } else {
+            files(node, *facts, place);
+        }
+        for (std::size_t i = 0; i < node.folders.size(); ++i) {
+            LeftFolder& child = node.children[i];
+            if (!child.listed) {
+                continue;
+            }
+            const EntryStat there = facts->folder_at(i);
+            const std::string name = node.folders[i].name.str();
+            if (there.kind == EntryKind::folder) {
+                RightPlace below(place, name);
+                folder(child, below);
+                continue;
+            }
+            if (there.kind == EntryKind::missing && there.error) {
+                continue; // left out by the copy pass
+            }
+            if (there.kind != EntryKind::missing) {
+                deleted_entry(place, name, false); // a file or a link where the left has a folder
+            }
+            all_new(child);
+        }
+    }
+
+    // A left folder with nothing facing it: every file in it and below is new.
+    void all_new(const LeftFolder& node)
+    {
+        if (!node.listed) {
+            return;
+        }
+        for (const LeftEntry& file : node.files) {
+            if (file.kind == EntryKind::file) {
+                change_.bytes_to_write += file.size;
+            }
+        }
+        for (const LeftFolder& child : node.children) {
+            all_new(child);
+        }
+    }
+
+    const PlannedChange& change() const { return change_; }
+
+private:
+    // Reads the right folder here now, as the reader would have.
+    const RightFacts* read(LeftFolder& node, RightPlace& place, const RightFacts& level)
+    {
+        const Folder* right = place.get();
+        if (right == nullptr) {
+            return nullptr;
+        }
+        RightFacts facts = read_right_folder(node, *right, versions_.left_out_in(right), stop_);
+        if (facts.listing_error == read_stopped()) {
+            return nullptr;
+        }
+        if (facts.level) {
+            node.right_read = facts.folder;
+            node.right_mount = facts.mount;
+            node.read_level = true;
+            return &level;
+        }
+        node.right = std::make_unique<RightFacts>(std::move(facts));
+        return node.right.get();
+    }
+
+    void files(const LeftFolder& node, const RightFacts& facts, RightPlace& place)
+    {
+        for (std::size_t i = 0; i < node.files.size(); ++i) {
+            const LeftEntry& file = node.files[i];
+            const EntryStat there = facts.file_at(i, file.size);
+            if (there.kind == EntryKind::missing && there.error) {
+                continue; // left out
+            }
+            if (file.kind != EntryKind::file) {
+                // Left out by the copy pass: what stands there stays.
+                change_.right_files += there.kind == EntryKind::file ? 1 : 0;
+                continue;
+            }
+            switch (there.kind) {
+            case EntryKind::file:
+                ++change_.right_files;
+                if (there.size != file.size) {
+                    ++change_.files_replaced;
+                    change_.bytes_to_write += file.size;
+                }
+                break;
+            case EntryKind::missing:
+                change_.bytes_to_write += file.size;
+                break;
+            case EntryKind::folder:
+            case EntryKind::link:
+            case EntryKind::other:
+                deleted_entry(place, file.name.str(), there.kind == EntryKind::folder);
+                change_.bytes_to_write += file.size;
+                break;
+            }
+        }
+        for (const RightExtra& extra : facts.extras) {
+            deleted_entry(place, extra.name, extra.folder);
+        }
+    }
+
+    // A right-hand entry the run deletes: a folder with every file below it.
+    void deleted_entry(RightPlace& place, const std::string& name, bool folder)
+    {
+        const std::int64_t files = folder ? files_below(place, name) : 1;
+        change_.right_files += files;
+        change_.files_deleted += files;
+    }
+
+    std::int64_t files_below(RightPlace& place, const std::string& name)
+    {
+        const Folder* right = place.get();
+        if (right == nullptr) {
+            return 0;
+        }
+        std::error_code error;
+        const Folder doomed = right->open_child(name, false, FileUtils::join_path(right->path(), name), error);
+        if (!doomed || doomed.mounted_below(*right)) {
+            return 0; // the delete pass leaves it, and says so
+        }
+        std::int64_t files = 0;
+        FileUtils::walk_tree(doomed, [&](const FileUtils::WalkFolder& folder) {
+            files += static_cast<std::int64_t>(folder.listing.files.size());
+            return !stop_.stop_requested();
+        });
+        return files;
+    }
+
+    const RunVersions& versions_;
+    const std::stop_token& stop_;
+    PlannedChange change_;
+};
+
+} // namespace
+
+PlannedChange judge_change(LeftFolder& tree, const Folder* right_item, const RunVersions& versions,
+                           const std::stop_token& stop)
+{
+    Judge judge(versions, stop);
+    if (right_item == nullptr) {
+        judge.all_new(tree);
+    } else {
+        RightPlace place(right_item);
+        judge.folder(tree, place);
+    }
+    return judge.change();
+}
+
+} // namespace FileSync
