@@ -165,6 +165,13 @@ TEST_P(MassChangeAnswer, TheMirrorAsksBeforeItsFirstWrite)
     const auto left_on_copy = std::distance(std::filesystem::directory_iterator(right("Photos")),
                                             std::filesystem::directory_iterator());
     EXPECT_EQ(left_on_copy, GetParam().go_on ? 0 : 60);
+    // Cancelled, the refusal stays in sight; gone on, the summary.
+    if (GetParam().go_on) {
+        EXPECT_EQ(view.panel.action, "0 copied, 60 deleted, 0 skipped");
+    } else {
+        EXPECT_EQ(view.panel.action.rfind("Not mirrored: ", 0), 0U) << view.panel.action;
+        EXPECT_NE(view.panel.action.find(right("Photos")), std::string::npos) << view.panel.action;
+    }
 }
 
 } // namespace
