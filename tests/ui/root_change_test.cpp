@@ -132,7 +132,8 @@ TEST_F(RootChangeTest, TheRootsWaitForTheMirrorsEnd)
     EXPECT_EQ(view.panel.status, "Transferring files...");
     EXPECT_TRUE(view.panel.mirror_running);
     release_mirror();
-    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+    // The buttons work again once the panel says the run is over.
+    ASSERT_TRUE(wait_until([&] { return !view.panel.mirror_running; }));
     logic.ask_directory(SideId::right);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(logic.side(SideId::right).path(), path("elsewhere"));
