@@ -348,6 +348,35 @@ what: an extra whose name the left answers to (with no error) is deleted all the
 file: src/engine/delete_pass.cpp
 from: if (there.absent()) {
 to:   if (!there.error) {
+name: second-run-not-refused
+what: a copy another run holds is written by a second run at once
+file: src/engine/mirror.cpp
+from: if (lock_.take(copy) != CopyLock::Outcome::in_use) {
+to:   if (lock_.take(copy) != CopyLock::Outcome::in_use || true) {
+
+name: space-not-judged
+what: a run whose copies cannot fit is let write what fits
+file: src/engine/mirror.cpp
+from: if (options.check_space && free && change.bytes_to_write > *free) {
+to:   if (options.check_space && free && change.bytes_to_write > *free + change.bytes_to_write) {
+
+name: replacement-needs-no-room
+what: a replacement is judged to need no room, as if its old copy made way first
+file: src/engine/change_judge.cpp
+from: ++change_.files_replaced;     change_.bytes_to_write += file.size;
+to:   ++change_.files_replaced;
+
+name: mass-change-not-asked
+what: a run that deletes most of the copy goes on without asking
+file: src/engine/mirror.cpp
+from: refused = !options.confirm_mass_change || !options.confirm_mass_change(change);
+to:   refused = options.confirm_mass_change && !options.confirm_mass_change(change);
+
+name: deleted-folder-counts-as-one
+what: a folder the run deletes counts as one file, not as the files it holds
+file: src/engine/change_judge.cpp
+from: const std::int64_t files = folder ? files_below(place, name) : 1;
+to:   const std::int64_t files = 1;
 TABLE
 
 # ---- the command line ---------------------------------------------------

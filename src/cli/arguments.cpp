@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "cli/arguments.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -9,7 +10,8 @@ namespace {
 
 std::optional<Operation> operation_named(std::string_view name)
 {
-    for (const Operation operation : {Operation::mirror, Operation::count, Operation::check, Operation::versions}) {
+    for (const Operation operation :
+         {Operation::mirror, Operation::count, Operation::check, Operation::versions, Operation::log}) {
         if (name == operation_name(operation)) {
             return operation;
         }
@@ -28,6 +30,9 @@ struct Words {
     bool quiet = false;
     std::optional<std::string> versions;
     std::optional<std::string> keep_days;
+    std::optional<std::string> max_delete;
+    std::optional<std::string> last; // -n N
+    bool no_mass_guard = false;
     std::string without_value; // an option that needs a value, given none
 };
 
@@ -37,12 +42,17 @@ Words sort_words(const std::vector<std::string>& arguments)
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (!options_ended && (argument == "--versions" || argument == "--keep-days")) {
+        if (!options_ended && (argument == "--versions" || argument == "--keep-days" || argument == "--max-delete" ||
+                               argument == "-n")) {
             if (i + 1 >= arguments.size()) {
                 words.without_value = argument;
                 continue;
             }
-            (argument == "--versions" ? words.versions : words.keep_days) = arguments[++i];
+            std::optional<std::string>& value = argument == "--versions"    ? words.versions
+                                                : argument == "--keep-days" ? words.keep_days
+                                                : argument == "-n"          ? words.last
+                                                                            : words.max_delete;
+            value = arguments[++i];
             continue;
         }
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
@@ -59,6 +69,8 @@ Words sort_words(const std::vector<std::string>& arguments)
             words.json = true;
         } else if (argument == "--quiet") {
             words.quiet = true;
+        } else if (argument == "--no-mass-guard") {
+            words.no_mass_guard = true;
         } else if (words.unknown_option.empty()) {
             words.unknown_option = argument;
         }
@@ -75,6 +87,38 @@ std::optional<int> days_in(const std::string& text)
         return std::nullopt;
     }
     return days;
+}
+
+// A whole number, 0 or more (`least` at the least).
+std::optional<std::int64_t> count_in(const std::string& text, std::int64_t least = 0)
+{
+    std::int64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < least) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+// What ties the guard's options and -n to their commands.
+std::string check_guard_options(const Words& words, Operation operation)
+{
+    if (words.without_value == "--max-delete" || words.without_value == "-n") {
+        return words.without_value + " needs a number";
+    }
+    if ((words.max_delete || words.no_mass_guard) && operation != Operation::mirror) {
+        return std::string(words.max_delete ? "--max-delete" : "--no-mass-guard") + " applies to mirror only";
+    }
+    if (words.last && operation != Operation::log) {
+        return "-n applies to log only";
+    }
+    if (words.max_delete && !count_in(*words.max_delete)) {
+        return "--max-delete needs a whole number of files, 0 or more, not '" + *words.max_delete + "'";
+    }
+    if (words.last && !count_in(*words.last, 1)) {
+        return "-n needs a whole number of runs, 1 or more, not '" + *words.last + "'";
+    }
+    return {};
 }
 
 // The versions command names one folder: a right root holding
@@ -111,6 +155,11 @@ std::string check_versions_options(const Words& words, Operation operation)
     return {};
 }
 
+std::string check_log_line(const std::vector<std::string>& positional)
+{
+    return positional.size() > 1 ? "unexpected argument '" + positional[1] + "' after log" : "";
+}
+
 std::string check_paths(const std::vector<std::string>& positional, const std::string& command)
 {
     if (positional.size() < 3) {
@@ -141,6 +190,8 @@ const char* operation_name(Operation operation)
         return "check";
     case Operation::versions:
         return "versions";
+    case Operation::log:
+        return "log";
     }
     return "";
 }
@@ -159,17 +210,21 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
         return parsed;
     }
     if (words.positional.empty()) {
-        parsed.error = "no command given (mirror, count, check or versions)";
+        parsed.error = "no command given (mirror, count, check, versions or log)";
         return parsed;
     }
     const std::optional<Operation> operation = operation_named(words.positional[0]);
     if (!operation) {
-        parsed.error = "unknown command '" + words.positional[0] + "' (mirror, count, check or versions)";
+        parsed.error = "unknown command '" + words.positional[0] + "' (mirror, count, check, versions or log)";
         return parsed;
     }
     call.operation = *operation;
     parsed.error = *operation == Operation::versions ? check_versions_path(words.positional)
+                   : *operation == Operation::log    ? check_log_line(words.positional)
                                                      : check_paths(words.positional, words.positional[0]);
+    if (parsed.error.empty()) {
+        parsed.error = check_guard_options(words, *operation);
+    }
     if (parsed.error.empty()) {
         parsed.error = check_versions_options(words, *operation);
     }
@@ -177,6 +232,15 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
         parsed.error = std::string(words.dry_run ? "--dry-run" : "--quiet") + " applies to mirror only";
     }
     if (!parsed.error.empty()) {
+        return parsed;
+    }
+    call.max_delete = words.max_delete ? count_in(*words.max_delete) : std::nullopt;
+    call.mass_guard = !words.no_mass_guard;
+    call.log_runs = words.last ? static_cast<int>(std::min<std::int64_t>(*count_in(*words.last, 1), 1000000)) : 10;
+    call.dry_run = words.dry_run;
+    call.json = words.json;
+    call.quiet = words.quiet;
+    if (*operation == Operation::log) {
         return parsed;
     }
     call.left = words.positional[1];
@@ -187,9 +251,6 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     }
     call.versions = words.versions.value_or("");
     call.keep_days = words.keep_days ? *days_in(*words.keep_days) : 30;
-    call.dry_run = words.dry_run;
-    call.json = words.json;
-    call.quiet = words.quiet;
     return parsed;
 }
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Cli {
 
-enum class Operation { mirror, count, check, versions };
+enum class Operation { mirror, count, check, versions, log };
 enum class Request { run, help, version };
 
 // One command line, read.
@@ -21,6 +23,11 @@ struct Invocation {
     bool quiet = false;   // mirror only
     std::string versions; // mirror only: where what is replaced or deleted is kept; empty: nowhere
     int keep_days = 30;   // mirror only: how long run folders stay in `versions`
+    // mirror only: the most files a run may delete or replace (then the
+    // mass-change guard asks nothing); none: the guard judges
+    std::optional<std::int64_t> max_delete;
+    bool mass_guard = true; // mirror only: --no-mass-guard turns it off for the run
+    int log_runs = 10;      // log only: how many of the last runs are shown
 };
 
 struct ParsedArguments {

@@ -11,5 +11,6 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment);
 ExitStatus run_count(const Invocation& call, const Environment& environment);
 ExitStatus run_check(const Invocation& call, const Environment& environment);
 ExitStatus run_versions(const Invocation& call, const Environment& environment);
+ExitStatus run_log(const Invocation& call, const Environment& environment);
 
 } // namespace Cli

@@ -6,10 +6,12 @@ namespace Cli {
 std::string help_text()
 {
     return R"(Usage:
-  zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--dry-run] [--json] [--quiet]
+  zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--max-delete N | --no-mass-guard]
+                                 [--dry-run] [--json] [--quiet]
   zembrill-cli count  LEFT RIGHT [--json]
   zembrill-cli check  LEFT RIGHT [--json]
   zembrill-cli versions RIGHT_ROOT_OR_DIR [--json]
+  zembrill-cli log [-n N] [--json]
   zembrill-cli --help | --version
 
 Files count as the same when their sizes are equal; nothing else is compared.
@@ -21,6 +23,8 @@ Files count as the same when their sizes are equal; nothing else is compared.
   versions list the run folders of a versions folder (RIGHT_ROOT_OR_DIR
            itself, or the .zembrill-versions folder in it) with their
            entries and sizes
+  log      show the last runs of the log of runs (every mirror, from the
+           window or this command, adds one line to it when it ends)
 
   --dry-run  list what mirror would do (copy, replace, create, delete) and
              write nothing
@@ -34,6 +38,20 @@ Files count as the same when their sizes are equal; nothing else is compared.
   --keep-days N
              run folders in DIR older than N days (default 30) are deleted
              at the start of a run
+  --max-delete N
+             refuse the run if it would delete or replace more than N of
+             RIGHT's files (those inside deleted folders count); within N
+             it runs without the mass-change guard
+  --no-mass-guard
+             for this run, do not refuse a mirror that would delete or
+             replace more than half of RIGHT's files (at least 50)
+  -n N       log: how many of the last runs to show (default 10)
+
+Before its first write a mirror judges its plan: it is refused (exit 2,
+nothing written) when another mirror into RIGHT is running, when its
+copies cannot fit in the free space of RIGHT's drive, or when it would
+delete or replace more than half of RIGHT's files (at least 50; see
+--max-delete and --no-mass-guard). A dry run is judged the same way.
 
 Results go to standard output; "Skipped: PATH" lines, errors and the
 progress line (on a terminal only) to standard error. Ctrl+C stops after
@@ -44,6 +62,7 @@ Exit status:
   0   done (check: the trees are the same)
   1   done, but something was skipped (check: the trees differ)
   2   refused or ended early: nothing usable at LEFT, nested folders,
+      another mirror into RIGHT, no room on RIGHT's drive, a mass change,
       a failure, or Ctrl+C
   64  the command line is wrong
 )";

@@ -5,7 +5,9 @@
 #include "core/folder.hpp"
 #include "core/tree_walk.hpp"
 #include "engine/mirror.hpp"
+#include "settings/run_log.hpp"
 
+#include <chrono>
 #include <ostream>
 
 namespace Cli {
@@ -45,6 +47,8 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     // Kept under their paths below RIGHT; the engine refuses a folder off RIGHT's drive.
     options.versions.folder = call.versions;
     options.versions.keep_days = call.keep_days;
+    options.mass_guard = call.mass_guard;
+    options.max_delete = call.max_delete;
     options.on_action = [&](const FileSync::PlannedAction& action) {
         outcome.planned.add(action);
         if (list_actions) {
@@ -55,12 +59,46 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     if (outcome.result.failure) {
         outcome.failure = FileUtils::describe(outcome.result.failure);
     }
+    if (outcome.result.failure.error == make_error_code(FileUtils::RunErrc::mass_change_refused)) {
+        // Nobody to ask here: the line says how to allow it.
+        const FileSync::PlannedChange& change = outcome.result.planned_change;
+        outcome.failure += "; to allow it, name the most files it may delete or replace with --max-delete N (" +
+                           std::to_string(change.files_changed()) + " here), or turn the guard off for this run " +
+                           "with --no-mass-guard";
+    }
     if (outcome.result.created_copy_folder && !call.dry_run && !call.quiet) {
         panel.print(environment.err, "Created the copy folder " + call.right + "\n");
     }
     outcome.stopped = !outcome.result.completed &&
                       (environment.stop.stop_requested() || environment.stop_now.stop_requested());
     return outcome;
+}
+
+// How the log of runs keeps this one.
+FileUtils::RunRecord record_of(const Invocation& call, const MirrorOutcome& outcome)
+{
+    const FileSync::MirrorResult& result = outcome.result;
+    FileUtils::RunRecord record;
+    record.face = "cli";
+    record.left = call.left;
+    record.right = call.right;
+    record.dry_run = call.dry_run;
+    record.ending = result.refused     ? FileUtils::RunRecord::Ending::refused
+                    : result.completed ? FileUtils::RunRecord::Ending::completed
+                    : outcome.stopped  ? FileUtils::RunRecord::Ending::stopped
+                                       : FileUtils::RunRecord::Ending::failed;
+    record.failure = outcome.failure;
+    const auto done = [&](auto count) { return call.dry_run ? decltype(count){0} : count; };
+    record.files_copied = done(result.files_copied);
+    record.files_up_to_date = result.files_up_to_date;
+    record.files_skipped = result.files_skipped;
+    record.folders_skipped = result.folders_skipped;
+    record.folders_created = done(result.folders_created);
+    record.entries_deleted = done(result.entries_deleted);
+    record.deletions_failed = result.deletions_failed;
+    record.entries_versioned = done(result.entries_versioned);
+    record.bytes_copied = done(result.bytes_copied);
+    return record;
 }
 
 void report_ending(const MirrorOutcome& outcome, const Environment& environment)
@@ -82,10 +120,13 @@ void report_ending(const MirrorOutcome& outcome, const Environment& environment)
 ExitStatus run_mirror(const Invocation& call, const Environment& environment)
 {
     const Stopwatch stopwatch;
+    const auto started = std::chrono::system_clock::now();
     ProgressPanel::Settings settings = panel_settings(environment, !call.quiet, ProgressPanel::Mode::mirror);
     // The window's action line gives the reason; here it goes on the line.
     ProgressPanel* shown_on = nullptr;
+    FileUtils::RunRecord left_out; // what the log keeps of them
     settings.on_left_out = [&](const FileUtils::Failure& failure) {
+        left_out.add_left_out(failure.path, failure.why);
         shown_on->print(environment.err, "Skipped: " + failure.path + " (" + failure.why + ")\n");
     };
     ProgressPanel panel(std::move(settings));
@@ -93,12 +134,23 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     const MirrorOutcome outcome = mirror(call, environment, panel);
     panel.finish();
     report_ending(outcome, environment);
+    if (environment.config) {
+        FileUtils::RunRecord record = record_of(call, outcome);
+        record.started = started;
+        record.ended = std::chrono::system_clock::now();
+        record.left_out = std::move(left_out.left_out);
+        record.left_out_count = left_out.left_out_count;
+        if (const std::error_code error = FileUtils::append_run(*environment.config, record)) {
+            say_error(environment, "the log of runs could not be written: " +
+                                       FileUtils::describe(error, FileUtils::run_log_path(*environment.config)));
+        }
+    }
 
     const FileSync::MirrorResult& result = outcome.result;
     if (call.json) {
         environment.out << mirror_json(outcome, stopwatch.seconds());
     } else if (call.dry_run && !result.refused) {
-        environment.out << planned_totals_text(outcome.planned);
+        environment.out << planned_totals_text(outcome.planned, result.planned_change);
     } else if (!call.quiet && !result.refused) {
         environment.out << mirror_text(result);
     }

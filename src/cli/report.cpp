@@ -94,14 +94,19 @@ std::string planned_line(const FileSync::PlannedAction& action, const std::strin
     return path;
 }
 
-std::string planned_totals_text(const PlannedTotals& planned)
+std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change)
 {
+    // An entry deleted may be a folder full of files: the judged figures
+    // count the files, as the guards do.
     return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
            size_text(planned.copy_bytes) + "), " + std::to_string(planned.replace) + " to replace (" +
            size_text(planned.replace_bytes) + "), " + std::to_string(planned.create) + " folders to create, " +
            std::to_string(planned.remove) + " to delete" +
            (planned.version > 0 ? ", " + std::to_string(planned.version) + " to keep in versions" : std::string()) +
-           "\n";
+           "; of the copy's " + std::to_string(change.right_files) + " files, " +
+           std::to_string(change.files_deleted) + " deleted and " + std::to_string(change.files_replaced) +
+           " replaced; " + size_text(change.bytes_to_write) + " to write, " + size_text(change.bytes_free) +
+           " free\n";
 }
 
 std::string mirror_text(const FileSync::MirrorResult& result)
@@ -156,6 +161,15 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
                         : outcome.stopped && outcome.failure.empty() ? json("stopped on request")
                                                                      : text_or_null(outcome.failure);
     object["dry_run"] = outcome.dry_run;
+    // What the run was judged to change before its first write (all 0 when
+    // it ended before that judgement).
+    const FileSync::PlannedChange& change = result.planned_change;
+    object["planned_change"] = {{"right_files", change.right_files},
+                                {"files_deleted", change.files_deleted},
+                                {"files_replaced", change.files_replaced},
+                                {"bytes_to_write", change.bytes_to_write},
+                                {"bytes_free", change.bytes_free},
+                                {"versions", change.versions}};
     if (outcome.dry_run) {
         const PlannedTotals& planned = outcome.planned;
         object["planned"] = {{"copy", planned.copy},

@@ -64,7 +64,7 @@ struct CheckOutcome {
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
 // The dry run's closing line.
-std::string planned_totals_text(const PlannedTotals& planned);
+std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change);
 // A real run's figures, one "name: value" line each.
 std::string mirror_text(const FileSync::MirrorResult& result);
 // The count's three lines, in English: entries (the item itself and every

@@ -36,6 +36,8 @@ int run(const std::vector<std::string>& arguments, const Environment& environmen
             return code(run_check(call, environment));
         case Operation::versions:
             return code(run_versions(call, environment));
+        case Operation::log:
+            return code(run_log(call, environment));
         }
     } catch (const std::exception& error) {
         environment.err << "zembrill-cli: " << error.what() << "\n";

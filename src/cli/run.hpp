@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "settings/config_location.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -19,6 +22,9 @@ struct Environment {
     std::stop_token stop = {};     // Ctrl+C: the run ends after the file in hand
     std::stop_token stop_now = {}; // a second Ctrl+C: the copy in hand stops too
     std::function<double()> clock = {}; // the progress line's seconds; a steady clock when empty
+    // Where the settings live: the log of runs is beside them. None: no log
+    // is written, and `log` has none to show.
+    std::optional<FileUtils::ConfigLocation> config = {};
 };
 
 // Runs one command line (the arguments after the program's name) and

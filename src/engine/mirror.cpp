@@ -136,6 +136,12 @@ private:
     void mirror_tree(const Folder& left_item)
     {
         run_.progress.measuring();
+        // Locked before the right side is read: what is read while another
+        // run writes would be judged wrong.
+        copy_as_is_ = open_right_item_as_is(run_.dir2, run_.options.follow_right_item);
+        if (copy_as_is_ && !lock(copy_as_is_)) {
+            return;
+        }
         guards_.left_identity = left_item.identity();
         LeftFolder tree;
         LeftTotals totals;
@@ -204,14 +210,11 @@ private:
         }
     }
 
-    // Before the first write: the copy locked for this run, then what the
-    // run would change on it weighed. False when the run ends here.
+    // Before the first write, the copy locked: what the run would change on
+    // it weighed. False when the run ends here.
     bool judge(LeftFolder& tree)
     {
-        const Folder item = open_right_item_as_is(run_.dir2, run_.options.follow_right_item);
-        if (item && !lock(item)) {
-            return false;
-        }
+        const Folder& item = copy_as_is_;
         PlannedChange change = judge_change(tree, item ? &item : nullptr, versions_, run_.options.stop);
         if (run_.stop_requested()) {
             return false;
@@ -379,7 +382,8 @@ private:
     }
 
     MirrorRun run_;
-    CopyLock lock_; // held to the end of the run
+    CopyLock lock_;     // held to the end of the run
+    Folder copy_as_is_; // the right item as it stood when the run began, if a folder
     RunGuards guards_{run_};
     RunVersions versions_{run_}; // before right_side_, whose last commit may still move old copies into it
     MirrorTally tally_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 namespace FileSync {
 
@@ -19,7 +20,12 @@ bool RunVersions::open()
     if (const Folder root_folder = Folder::open(root, true, error)) {
         left_out_.push_back({root_folder.identity(), std::string(versions_folder_name)});
     }
-    if (options.versions.on()) {
+    if (options.versions.on() && inside_missing_copy()) {
+        // A copy folder this run makes holds nothing to replace or delete:
+        // the store, made inside it at a later run's first move, is not
+        // needed yet. The folder the copy goes into is judged as always,
+        // when the mirror makes the copy folder.
+    } else if (options.versions.on()) {
         // The window's item may be a link to elsewhere: its root is the
         // copy. A copy that cannot be opened is refused here, as it would be
         // later: never a run that deletes for want of a store.
@@ -56,6 +62,20 @@ bool RunVersions::open()
         });
     }
     return true;
+}
+
+bool RunVersions::inside_missing_copy() const
+{
+    const std::string& dir2 = run_.dir2;
+    if (!FileUtils::stat_path(dir2, false).absent()) {
+        return false;
+    }
+    try {
+        const std::string below = FileUtils::relative_path(run_.options.versions.folder, dir2);
+        return below != "." && !below.starts_with("..");
+    } catch (const std::invalid_argument&) {
+        return false; // another drive
+    }
 }
 
 bool RunVersions::inside(const LeftBounds& bounds) const

@@ -46,6 +46,10 @@ private:
         std::string name;
     };
 
+    // Whether the versions folder lies inside a copy folder that is not
+    // there yet (the run makes it).
+    bool inside_missing_copy() const;
+
     // An entry's path below what a run folder mirrors, from its path as
     // shown: the right item's own path, then the names below it.
     std::vector<std::string> relative_of(const std::string& path) const;

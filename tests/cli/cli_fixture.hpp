@@ -40,7 +40,8 @@ inline std::map<std::string, std::int64_t> snapshot(const std::string& folder)
 
 // Two trees in a temporary folder: "left" (a.txt of 5 bytes, sub/b.bin of
 // 3000) and what a test makes beside it. Arguments name them through
-// {left}, {right}, {same}, {drifted}, {missing} and {root}.
+// {left}, {right}, {same}, {drifted}, {missing} and {root} ({few} and
+// {many} name the folders of the same names a test makes).
 class CliTest : public TempTree {
 protected:
     void SetUp() override
@@ -56,7 +57,7 @@ protected:
     std::string expand(const std::string& argument) const
     {
         std::string result = argument;
-        for (const char* name : {"left", "right", "same", "drifted", "missing", "root"}) {
+        for (const char* name : {"left", "right", "same", "drifted", "missing", "root", "few", "many"}) {
             const std::string marker = std::string("{") + name + "}";
             const std::string value = std::string(name) == "root" ? root_ : path(name);
             for (std::size_t at = result.find(marker); at != std::string::npos; at = result.find(marker)) {
@@ -74,13 +75,17 @@ protected:
         }
         std::ostringstream out;
         std::ostringstream err;
-        const Cli::Environment environment{out, err, terminal, 60, stop};
+        Cli::Environment environment{out, err, terminal, 60, stop};
+        environment.config = config_;
         CliRun result;
         result.status = Cli::run(expanded, environment);
         result.out = out.str();
         result.err = err.str();
         return result;
     }
+
+    // Where the runs are logged; none unless a test names a place.
+    std::optional<FileUtils::ConfigLocation> config_;
 };
 
 } // namespace zembrill_test

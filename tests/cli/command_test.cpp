@@ -31,12 +31,13 @@ std::ostream& operator<<(std::ostream& stream, const Case& c)
     return stream << c.name;
 }
 
-const std::string help_line = "zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--dry-run] [--json] [--quiet]";
+const std::string help_line =
+    "zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--max-delete N | --no-mass-guard]\n";
 const std::string try_help = "; try zembrill-cli --help\n";
 
 const Case cases[] = {
     // Usage errors: 64 and one line naming the problem.
-    {"nothing", {}, 64, "", "zembrill-cli: no command given (mirror, count, check or versions)" + try_help},
+    {"nothing", {}, 64, "", "zembrill-cli: no command given (mirror, count, check, versions or log)" + try_help},
     {"unknown_command", {"sync", "{left}", "{right}"}, 64, "", "zembrill-cli: unknown command 'sync'"},
     {"no_paths", {"mirror"}, 64, "", "zembrill-cli: mirror needs LEFT and RIGHT" + try_help},
     {"no_right", {"count", "{left}"}, 64, "", "zembrill-cli: count needs RIGHT after LEFT" + try_help},
@@ -56,6 +57,17 @@ const Case cases[] = {
     {"keep_days_not_a_number", {"mirror", "{left}", "{right}", "--versions", "{root}/v", "--keep-days", "7d"}, 64,
      "", "not '7d'"},
     {"versions_command_two_paths", {"versions", "{right}", "{left}"}, 64, "", "unexpected argument '"},
+    {"max_delete_without_a_number", {"mirror", "{left}", "{right}", "--max-delete"}, 64, "",
+     "--max-delete needs a number" + try_help},
+    {"max_delete_not_a_number", {"mirror", "{left}", "{right}", "--max-delete", "-1"}, 64, "",
+     "--max-delete needs a whole number of files, 0 or more, not '-1'"},
+    {"max_delete_on_check", {"check", "{left}", "{same}", "--max-delete", "5"}, 64, "",
+     "--max-delete applies to mirror only"},
+    {"no_mass_guard_on_count", {"count", "{left}", "{same}", "--no-mass-guard"}, 64, "",
+     "--no-mass-guard applies to mirror only"},
+    {"runs_on_mirror", {"mirror", "{left}", "{right}", "-n", "3"}, 64, "", "-n applies to log only"},
+    {"no_runs", {"log", "-n", "0"}, 64, "", "-n needs a whole number of runs, 1 or more, not '0'"},
+    {"log_with_a_path", {"log", "{right}"}, 64, "", "unexpected argument '"},
     // Help and version win over anything else on the line.
     {"help", {"--help"}, 0, help_line, ""},
     {"help_with_a_command", {"mirror", "{left}", "--bogus", "-h"}, 0, help_line, ""},

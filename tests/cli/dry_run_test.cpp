@@ -94,8 +94,12 @@ TEST_F(DryRun, WritesNothingAndListsWhatTheRunThenDoes)
     EXPECT_EQ(planned, (std::set<std::string>{"copy a.txt (5.0o)", "replace " + shown("sub/b.bin") + " (2.9Ko)",
                                               "create empty/", "create new/", "copy " + shown("new/c.txt") + " (2.0Ko)",
                                               "delete extra.txt", "delete gone"}));
-    EXPECT_EQ(totals, "dry run, nothing written: 2 to copy (2.0Ko), 1 to replace (2.9Ko), 2 folders to create, "
-                      "2 to delete");
+    // The judged figures count files, those inside a deleted folder too;
+    // the free space is the machine's.
+    const std::string judged = "dry run, nothing written: 2 to copy (2.0Ko), 1 to replace (2.9Ko), 2 folders to "
+                               "create, 2 to delete; of the copy's 3 files, 2 deleted and 1 replaced; 4.9Ko to write, ";
+    EXPECT_EQ(totals.substr(0, judged.size()), judged);
+    EXPECT_TRUE(totals.ends_with(" free")) << totals;
 
     const CliRun real = run({"mirror", "{left}", "{drifted}"});
     ASSERT_EQ(real.status, 0) << real.err;

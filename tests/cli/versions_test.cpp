@@ -68,7 +68,7 @@ TEST_F(CliVersions, TheDryRunListsWhatWouldBeVersionedAndWritesNothing)
         EXPECT_NE(dry.out.find(line), std::string::npos) << line << " in " << dry.out;
     }
     EXPECT_EQ(dry.out.find("delete "), std::string::npos) << dry.out;
-    EXPECT_NE(dry.out.find(", 2 to keep in versions\n"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find(", 2 to keep in versions; "), std::string::npos) << dry.out;
     EXPECT_EQ(snapshot(path("drifted")), before);
 
     const CliRun json = run({"mirror", "{left}", "{drifted}", "--versions", "{drifted}/.kept", "--json"});
