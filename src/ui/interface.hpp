@@ -170,7 +170,7 @@ private:
     // keep of it once it is over.
     void run_mirror(const std::string& source, const std::string& target, const FileSync::MirrorOptions& options);
     void show_run_end(const FileSync::MirrorResult& result, const std::vector<FileUtils::Failure>& left_out,
-                      bool stopped);
+                      bool stopped, const std::string& log_problem);
     // On the interface thread once a mirror is over: a save failure held
     // back is shown, and the selection counted again as the copy now is.
     void mirror_finished(const std::string& item);

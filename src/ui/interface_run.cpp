@@ -6,6 +6,9 @@
 #include "ui/interface.hpp"
 #include "ui/panel_writer.hpp"
 #include "ui/run_end_text.hpp"
+#include "ui/run_record.hpp"
+
+#include "settings/run_log.hpp"
 
 #include <condition_variable>
 #include <memory>
@@ -78,14 +81,23 @@ void Interface::sync_directories()
 void Interface::run_mirror(const std::string& source, const std::string& target,
                            const FileSync::MirrorOptions& options)
 {
+    const auto started = std::chrono::system_clock::now();
     PanelWriter writer(*this);
     const FileSync::MirrorResult result = FileSync::sync_directories(source, target, writer, options);
     const bool wrote = writer.mirror_ended(result);
+    const bool stopped = !result.completed && !result.refused && !result.failure;
+    // Every run is logged, one closed with the window too; a log that
+    // cannot be written is said, and the run stands.
+    std::string log_problem;
+    if (const std::error_code error = FileUtils::append_run(
+            settings_, window_run_record(source, target, result, writer.left_out_entries(), stopped, started))) {
+        log_problem = "The log of runs could not be written: " +
+                      FileUtils::describe(error, FileUtils::run_log_path(settings_));
+    }
     if (options.stop_now.stop_requested()) {
         return; // the window is closing: nothing more is shown
     }
-    const bool stopped = !result.completed && !result.refused && !result.failure;
-    show_run_end(result, writer.left_out_entries(), stopped);
+    show_run_end(result, writer.left_out_entries(), stopped, log_problem);
     // A run stopped by the button wrote what it copied so far.
     if (wrote || stopped) {
         refresh_lists();
@@ -93,7 +105,7 @@ void Interface::run_mirror(const std::string& source, const std::string& target,
 }
 
 void Interface::show_run_end(const FileSync::MirrorResult& result, const std::vector<FileUtils::Failure>& left_out,
-                             bool stopped)
+                             bool stopped, const std::string& log_problem)
 {
     {
         const std::lock_guard lock(problems_mutex_);
@@ -102,11 +114,16 @@ void Interface::show_run_end(const FileSync::MirrorResult& result, const std::ve
     const std::string offer = problems_offer(left_out.size());
     panel_.update([&](PanelState& state) { state.problems_offer = offer; });
     if (result.refused || (!result.completed && !stopped)) {
+        if (!log_problem.empty()) {
+            set_action(panel_state().action + "\n" + log_problem);
+        }
         flush();
         return; // the refusal or the failure that ended the run stays in sight
     }
     std::string action = run_summary(result, left_out.size(), stopped);
-    if (const std::int64_t kept = entries_kept(result); kept > 0) {
+    if (!log_problem.empty()) {
+        action += "\n" + log_problem;
+    } else if (const std::int64_t kept = entries_kept(result); kept > 0) {
         action += "\n" + versions_kept_text(kept, result.versions_run);
     } else if (!left_out.empty()) {
         action += "\n" + problem_row(left_out.back());

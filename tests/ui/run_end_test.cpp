@@ -3,6 +3,8 @@
 // end, the list of what it left out, closing during a run, and F5.
 #include "window_fixture.hpp"
 
+#include "settings/run_log.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -71,6 +73,16 @@ TEST_F(WindowRunTest, TheEndOfARunIsSummedUpAndEveryEntryLeftOutIsListed)
     }
     for (const std::string& row : view.problems) {
         EXPECT_EQ(row.find('\n'), std::string::npos) << row;
+    }
+    // The log of runs keeps the same five, path and reason.
+    std::error_code error;
+    const std::vector<FileUtils::RunRecord> runs = FileUtils::last_runs(settings(), 1, error);
+    ASSERT_EQ(runs.size(), 1U);
+    EXPECT_EQ(runs[0].left_out_count, 5);
+    ASSERT_EQ(runs[0].left_out.size(), 5U);
+    for (const FileUtils::RunRecord::LeftOut& entry : runs[0].left_out) {
+        EXPECT_EQ(entry.path.rfind(left("Photos/pipe"), 0), 0U) << entry.path;
+        EXPECT_FALSE(entry.why.empty());
     }
 
     // A run that leaves nothing out offers no list, and says so in green.
@@ -155,6 +167,64 @@ TEST_F(WindowRunTest, ClosingDuringAMirrorAsksWhetherToStopIt)
     EXPECT_TRUE(logic.may_close());
     close(); // as the view then does: the run stops, nothing reaches the view
     EXPECT_EQ(view.calls_after_close, 0);
+}
+
+// Every mirror of the window is one line of the log of runs: a completed
+// run, one stopped by the button, one refused; each with its paths, its
+// ending and its figures.
+TEST_F(WindowRunTest, EveryRunIsOneLineOfTheLogOfRuns)
+{
+    using Ending = FileUtils::RunRecord::Ending;
+    make("left/Photos/a.jpg", 4);
+    for (int i = 0; i < 300; ++i) {
+        make("left/Big/f" + std::to_string(i), 1024);
+    }
+    Interface& logic = open();
+    mirror(logic, 1); // Big/, Photos/
+    ASSERT_TRUE(start_held_mirror(logic, 0));
+    logic.stop_mirror();
+    release_mirror();
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running() && !view.panel.mirror_running; }));
+    // The copy's drive unplugged: the run is refused, and logged too.
+    std::filesystem::remove_all(right());
+    logic.on_select(SideId::left, 1);
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running() && !view.panel.mirror_running; }));
+
+    std::error_code error;
+    const std::vector<FileUtils::RunRecord> runs = FileUtils::last_runs(settings(), 10, error);
+    ASSERT_FALSE(error) << error.message();
+    struct Expected {
+        std::string item;
+        Ending ending;
+    };
+    const std::vector<Expected> expected{
+        {"Photos/", Ending::completed}, {"Big/", Ending::stopped}, {"Photos/", Ending::refused}};
+    ASSERT_EQ(runs.size(), expected.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].face, "window");
+        EXPECT_EQ(runs[i].left, left(expected[i].item));
+        EXPECT_EQ(runs[i].right, right(expected[i].item));
+        EXPECT_EQ(runs[i].ending, expected[i].ending);
+        EXPECT_LE(runs[i].started, runs[i].ended);
+    }
+    EXPECT_EQ(runs[0].files_copied, 1);
+    EXPECT_LT(runs[1].files_copied, 300);
+    EXPECT_EQ(runs[2].files_copied, 0);
+    EXPECT_NE(runs[2].failure.find(right()), std::string::npos) << runs[2].failure;
+}
+
+// A log that cannot be written is said below the summary; the run stands.
+TEST_F(WindowRunTest, ALogThatCannotBeWrittenIsSaid)
+{
+    make("left/Photos/a.jpg", 4);
+    std::filesystem::create_directories(FileUtils::run_log_path(settings()) + "/in-the-way");
+    Interface& logic = open();
+    mirror(logic);
+    EXPECT_EQ(view.panel.action.rfind("1 copied, 0 deleted, 0 skipped\nThe log of runs could not be written: ", 0), 0U)
+        << view.panel.action;
+    EXPECT_EQ(read_file("right/Photos/a.jpg").size(), 4U);
 }
 
 // F5 lists both roots again and marks them anew: a change made outside the
