@@ -154,6 +154,10 @@ TEST_P(MassChangeAnswer, TheMirrorAsksBeforeItsFirstWrite)
     view.answer = [](const Question&) { return GetParam().go_on; };
     logic.on_select(SideId::left, 0);
     ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    // The selection's count over first: under Wine a deletion racing the
+    // count's look at the same files is "deleted, yet still there" (the
+    // copy whole, the file reported), which is not this test's point.
+    ASSERT_TRUE(wait_for_workers());
     logic.sync_directories();
     ASSERT_TRUE(wait_until([&] { return !logic.mirror_running() && !view.panel.mirror_running; }));
     ASSERT_TRUE(wait_for_workers());

@@ -3,6 +3,7 @@
 // end, the list of what it left out, closing during a run, and F5.
 #include "window_fixture.hpp"
 
+#include "core/path_text.hpp"
 #include "settings/run_log.hpp"
 
 #include <algorithm>
@@ -204,8 +205,8 @@ TEST_F(WindowRunTest, EveryRunIsOneLineOfTheLogOfRuns)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].face, "window");
-        EXPECT_EQ(runs[i].left, left(expected[i].item));
-        EXPECT_EQ(runs[i].right, right(expected[i].item));
+        EXPECT_EQ(runs[i].left, FileUtils::join_path(left(), expected[i].item));
+        EXPECT_EQ(runs[i].right, FileUtils::join_path(right(), expected[i].item));
         EXPECT_EQ(runs[i].ending, expected[i].ending);
         EXPECT_LE(runs[i].started, runs[i].ended);
     }
