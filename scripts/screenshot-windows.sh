@@ -3,8 +3,10 @@
 # Makes docs/screenshot-windows.png: the Windows program (cross-built with
 # mingw-w64) under Wine and Xvfb, listing two small folders with their
 # markers, one selected row, and that row being mirrored: a large file part
-# way, the bars and totals moving. Installs the cross compiler, Wine, Xvfb,
-# ImageMagick and xdotool when missing.
+# way, the bars and totals moving, "Arrêter" working; then
+# docs/screenshot-windows-end.png once the run is over, its summary in the
+# action line. Installs the cross compiler, Wine, Xvfb, ImageMagick and
+# xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test screenshot
@@ -36,5 +38,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool mousemove 640 "${ZEMBRILL_BUTTON_Y:-770}" click 1  # "Synchroniser"
   sleep "${ZEMBRILL_MIRROR_WAIT:-3}"                         # part way through the large file
   import -window root docs/screenshot-windows.png
+  sleep "${ZEMBRILL_END_WAIT:-40}"                           # the run over, the lists marked again
+  import -window root docs/screenshot-windows-end.png
 '
-echo "docs/screenshot-windows.png written"
+echo "docs/screenshot-windows.png and docs/screenshot-windows-end.png written"

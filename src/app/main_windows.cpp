@@ -101,7 +101,11 @@ int main()
         window.on_destroyed = [] { ::PostQuitMessage(0); };
         MSG message{};
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-            // Tab and the arrow keys move between the controls.
+            // The window's own keys first (F5); then Tab and the arrow
+            // keys move between the controls.
+            if (window.translate_key(message)) {
+                continue;
+            }
             if (window.handle() == nullptr || !::IsDialogMessageW(window.handle(), &message)) {
                 ::TranslateMessage(&message);
                 ::DispatchMessageW(&message);

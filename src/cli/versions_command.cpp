@@ -5,7 +5,7 @@
 #include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
-#include "core/tree_walk.hpp"
+#include "engine/run_contents.hpp"
 #include "engine/version_store.hpp"
 
 #include <algorithm>
@@ -37,27 +37,11 @@ std::string no_store_text(const std::error_code& error, const std::string& folde
     return FileUtils::describe(error, folder);
 }
 
-// Every entry below a run folder (files, folders and links, the run folder
-// itself left out) and the bytes of its files, links not followed.
+// Counted as the window counts a run it just made.
 VersionRun measured(const FileUtils::Folder& store, const std::string& name, const std::string& path)
 {
-    VersionRun run{name, 0, 0};
-    std::error_code error;
-    const FileUtils::Folder folder = store.open_child(name, false, path, error);
-    if (!folder) {
-        return run;
-    }
-    FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& at) {
-        run.entries += static_cast<std::int64_t>(at.listing.folders.size() + at.listing.files.size());
-        for (const FileUtils::ListedEntry& file : at.listing.files) {
-            const FileUtils::EntryStat answer = at.folder.stat(file.name, false);
-            if (answer.kind == FileUtils::EntryKind::file) {
-                run.bytes += answer.size;
-            }
-        }
-        return true;
-    });
-    return run;
+    const FileSync::RunContents contents = FileSync::run_contents(store, name, path);
+    return VersionRun{name, contents.entries, contents.bytes};
 }
 
 VersionsOutcome list_runs(const std::string& named)

@@ -98,6 +98,7 @@ struct MirrorResult {
     std::int64_t entries_deleted = 0; // in a dry run: entries that would be deleted
     std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted (or moved into the versions)
     std::int64_t entries_versioned = 0; // moved into the versions in place of a deletion, or replaced (dry run: would be)
+    std::string versions_run;           // the run folder those entries went into; empty when none was made
     std::uint64_t bytes_copied = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable

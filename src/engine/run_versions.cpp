@@ -103,7 +103,11 @@ std::vector<std::string_view> RunVersions::left_out_in(const FileUtils::Identity
 FileUtils::Failure RunVersions::move(const Folder& parent, const std::string& name, bool folder,
                                      const std::string& path, const RemovalGuard& protect)
 {
-    return store_->move(parent, name, folder, relative_of(path), protect);
+    FileUtils::Failure problem = store_->move(parent, name, folder, relative_of(path), protect);
+    if (!problem && run_.result.versions_run.empty()) {
+        run_.result.versions_run = FileUtils::join_path(run_.options.versions.folder, store_->run_name());
+    }
+    return problem;
 }
 
 std::vector<std::string> RunVersions::relative_of(const std::string& path) const

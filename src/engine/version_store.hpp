@@ -56,6 +56,8 @@ public:
     const FileUtils::Folder& holder() const { return holder_; }
     const std::string& name() const { return name_; }
     const FileUtils::Identity& identity() const { return identity_; }
+    // This run's folder's name in the versions folder; empty until made.
+    const std::string& run_name() const { return run_name_; }
 
     // Deletes the run folders older than the days to keep; every other
     // entry of the versions folder stays. Failures go to `report`.

@@ -38,10 +38,11 @@ std::optional<std::string> string_member(const nlohmann::json& object, const cha
 
 } // namespace
 
-std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions)
+std::string settings_text(const std::string& left_path, const std::string& right_path, const WindowChoices& choices)
 {
     return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) +
-           (keep_versions ? ", \"keep_versions\": true}" : "}");
+           (choices.keep_versions ? ", \"keep_versions\": true" : "") +
+           (choices.ask_mass_change ? "" : ", \"ask_mass_change\": false") + "}";
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -65,13 +66,21 @@ SavedPair parse_settings(const std::string& text)
                            "): versions are not kept";
         }
     }
+    if (const auto ask = document.find("ask_mass_change"); ask != document.end() && !ask->is_null()) {
+        if (ask->is_boolean()) {
+            pair.ask_mass_change = ask->get<bool>();
+        } else if (pair.problem.empty()) {
+            pair.problem = "The setting ask_mass_change is neither true nor false (" + ask->dump() +
+                           "): the window asks before a run that would change most of the copy";
+        }
+    }
     return pair;
 }
 
 void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path,
-                      bool keep_versions)
+                      const WindowChoices& choices)
 {
-    const std::string text = settings_text(left_path, right_path, keep_versions);
+    const std::string text = settings_text(left_path, right_path, choices);
     std::error_code error;
     std::filesystem::create_directories(to_path(where.dir), error);
     if (error) {

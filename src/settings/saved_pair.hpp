@@ -8,11 +8,19 @@
 
 namespace FileUtils {
 
+// What the window saves beside the pair, each written only when it differs
+// from what a file without it means, so older files read as they always did.
+struct WindowChoices {
+    bool keep_versions = false;   // the "Garder les versions" box; a missing key is off
+    bool ask_mass_change = true;  // the question before a run that would change most of the copy; a missing key is on
+};
+
 struct SavedPair {
     std::optional<std::string> left;
     std::optional<std::string> right;
-    bool keep_versions = false; // the window's "Garder les versions" box; a missing key is off
-    std::string problem;        // why a setting beside the pair was not taken (it is then off)
+    bool keep_versions = false;  // the window's "Garder les versions" box; a missing key is off
+    bool ask_mass_change = true; // a missing key asks
+    std::string problem;         // why a setting beside the pair was not taken (it then keeps its default)
 
     // The pair is used only when both roots are there and non-empty.
     bool usable() const { return left && right && !left->empty() && !right->empty(); }
@@ -20,21 +28,23 @@ struct SavedPair {
 
 // The settings file's one line: {"left_path": "...", "right_path": "..."},
 // strings escaped to printable ASCII (\u00e9 for "é", lower-case hex); with
-// versions kept, `"keep_versions": true` follows the pair (a member older
-// versions of the program pass over).
-std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions = false);
+// versions kept, `"keep_versions": true` follows the pair, and with the
+// question before mass changes off, `"ask_mass_change": false` (members
+// older versions of the program pass over).
+std::string settings_text(const std::string& left_path, const std::string& right_path,
+                          const WindowChoices& choices = {});
 
 // Reads the text back. Text that is not valid JSON, not an object, or holds a
 // path member that is not a string, gives an empty pair (as if there were no
-// file). A keep_versions member that is not true or false leaves the pair
-// as read, versions off, and `problem` saying so.
+// file). A keep_versions or ask_mass_change member that is not true or false
+// leaves the pair as read, that choice at its default, and `problem` saying so.
 SavedPair parse_settings(const std::string& text);
 
 // Writes the settings file anew (through a temporary file renamed over it,
 // so a crash never leaves half a file), creating its folder first. Throws
 // FsError.
 void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path,
-                      bool keep_versions = false);
+                      const WindowChoices& choices = {});
 
 // The saved pair, or an empty one when the file is missing or unusable.
 SavedPair load_directories(const ConfigLocation& where);

@@ -5,6 +5,7 @@
 #include "engine/mirror.hpp"
 #include "settings/config_location.hpp"
 #include "ui/marking_pass.hpp"
+#include "ui/mass_change.hpp"
 #include "ui/merged_listing.hpp"
 #include "ui/panel_model.hpp"
 #include "ui/posted_tasks.hpp"
@@ -66,6 +67,22 @@ public:
     void ask_directory(SideId side);
     // The Synchroniser command: mirrors the item selected in the left list.
     void sync_directories();
+    // The stop button ("Arrêter"): the running mirror ends after the file
+    // in hand, as a first Ctrl+C ends the command line's.
+    void stop_mirror();
+    // The window is being closed: true when it may go. During a mirror the
+    // person is asked first (closing stops the run).
+    bool may_close();
+    // F5: both roots listed again and marked anew, as after a root change.
+    void refresh();
+    // The button beside the action line: the last run's entries left out,
+    // every one, in a list window.
+    void show_problems();
+    // Asked on the mirror's thread before a run that would delete or
+    // replace most of the copy `copy`: the question goes to the interface
+    // thread and this waits for the answer. A stop (the button, the window
+    // closing) is "cancel". True at once when the settings turned it off.
+    bool confirm_mass_change(const FileSync::PlannedChange& change, const std::string& copy, const std::stop_token& stop);
     // One wheel event over either list: one row up (positive delta) or down.
     void sync_scroll(int delta);
     // The "Garder les versions (30 jours)" box: the next mirrors keep what
@@ -115,6 +132,9 @@ public:
     PanelState panel_state() const { return panel_.state(); }
     int mirrors_started() const { return mirrors_started_.load(); }
     bool keep_versions() const { return keep_versions_; }
+    bool ask_mass_change() const { return ask_mass_change_.load(); }
+    // The last mirror's entries left out, as the list of problems shows them.
+    std::vector<std::string> problem_rows() const;
     // While a mirror runs, the status line, bars, action and statistics are
     // its own, until it has reset them and refreshes the lists.
     bool mirror_running() const { return mirror_owns_panel_.load(); }
@@ -146,6 +166,11 @@ private:
     void recount_selection();
     // Empties the path lines and the summary, and supersedes their count.
     void clear_details();
+    // The mirror on its worker, and what the panel and the list of problems
+    // keep of it once it is over.
+    void run_mirror(const std::string& source, const std::string& target, const FileSync::MirrorOptions& options);
+    void show_run_end(const FileSync::MirrorResult& result, const std::vector<FileUtils::Failure>& left_out,
+                      bool stopped, const std::string& log_problem);
     // On the interface thread once a mirror is over: a save failure held
     // back is shown, and the selection counted again as the copy now is.
     void mirror_finished(const std::string& item);
@@ -179,4 +204,8 @@ private:
     std::atomic<bool> mirror_owns_panel_{false};
     std::atomic<int> mirrors_started_{0};
     std::atomic<bool> copy_missing_said_{false}; // the action line says the copy root is missing
+    std::atomic<bool> ask_mass_change_{true};
+    std::stop_source mirror_stop_; // the stop button's; interface thread only
+    mutable std::mutex problems_mutex_;
+    std::vector<FileUtils::Failure> problems_; // the last mirror's entries left out
 };

@@ -83,6 +83,9 @@ void Interface::show_path_colours(std::uint64_t id, bool first_exists, bool seco
 
 void Interface::ask_directory(SideId side_id)
 {
+    if (mirror_running_.load()) {
+        return; // the run's paths stay in sight until it ends
+    }
     Side& chosen_side = own_side(side_id);
     const std::string current = chosen_side.path();
     // As the last refresh found it: the interface thread never waits on a
@@ -108,7 +111,8 @@ void Interface::set_keep_versions(bool on)
 void Interface::save_settings()
 {
     try {
-        FileUtils::save_directories(settings_, left_side.path(), right_side.path(), keep_versions_);
+        FileUtils::save_directories(settings_, left_side.path(), right_side.path(),
+                                    {.keep_versions = keep_versions_, .ask_mass_change = ask_mass_change_.load()});
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {
@@ -117,51 +121,6 @@ void Interface::save_settings()
         }
         set_action(text);
         flush();
-    }
-}
-
-void Interface::sync_directories()
-{
-    if (!selected_ || selected_->side != SideId::left) {
-        return;
-    }
-    const std::string item = selected_->item;
-    if (mirror_running_.exchange(true)) {
-        return; // one mirror at a time
-    }
-    mirror_owns_panel_.store(true);
-    ++mirrors_started_;
-    const std::string source = FileUtils::join_path(left_side.path(), item);
-    const std::string target = FileUtils::join_path(right_side.path(), item);
-    FileSync::MirrorOptions options = mirror_options;
-    if (keep_versions_) {
-        options.versions.folder = FileUtils::join_path(right_side.path(), FileSync::versions_folder_name);
-        options.versions.prefix = {FileUtils::parent_and_name(target).name};
-    }
-    const bool started = start_worker([this, source, target, item, options = std::move(options)](std::stop_token stop) mutable {
-        // However the run ends (even by an exception), the window has its
-        // panel and "Synchroniser" back, and hears of the end once.
-        struct Running {
-            Interface& window;
-            const std::string& item;
-            ~Running()
-            {
-                window.mirror_owns_panel_.store(false);
-                window.mirror_running_.store(false);
-                window.post([&window = window, item = item] { window.mirror_finished(item); });
-            }
-        } running{*this, item};
-        options.stop = stop;
-        options.stop_now = stop; // closing the window does not wait for a long file
-        // The texts go to the window's panel; a run that may have written
-        // something ends with the lists looked at again (refresh_lists).
-        mirror_on_panel(source, target, *this, options);
-    }).has_value();
-    if (!started) {
-        // No mirror runs: "Synchroniser" works again, and the panel is the window's.
-        --mirrors_started_;
-        mirror_owns_panel_.store(false);
-        mirror_running_.store(false);
     }
 }
 

@@ -18,4 +18,9 @@ struct PanelState {
     std::int64_t files_maximum = 100;
     std::int64_t size_value = 0;
     std::int64_t size_maximum = 100;
+    // A mirror runs: the stop button works, "Synchroniser" and the root
+    // buttons do not (the run's paths stay in sight).
+    bool mirror_running = false;
+    // The button that opens the last run's list of problems; none when empty.
+    std::string problems_offer;
 };

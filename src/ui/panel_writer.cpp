@@ -2,7 +2,9 @@
 #include "ui/panel_writer.hpp"
 
 #include "core/size_format.hpp"
+#include "engine/run_contents.hpp"
 #include "ui/copy_step.hpp"
+#include "ui/run_end_text.hpp"
 
 #include <array>
 #include <charconv>
@@ -111,6 +113,7 @@ void PanelWriter::figures(const FileSync::MirrorFigures& figures)
 void PanelWriter::left_out(const FileUtils::Failure& failure)
 {
     last_left_out_ = FileUtils::describe(failure);
+    left_out_.push_back(failure);
     panel_.set_action(last_left_out_);
     log_ << "Skipped: " << failure.path << std::endl;
 }
@@ -130,7 +133,7 @@ bool PanelWriter::mirror_ended(const FileSync::MirrorResult& result)
     // one that kept entries in the versions says how many.
     const bool kept = result.entries_versioned > 0 && last_left_out_.empty();
     const std::string action = !last_left_out_.empty() ? last_left_out_
-                               : kept                  ? versions_kept_text(result.entries_versioned)
+                               : kept                  ? versions_kept_text(entries_kept(result), result.versions_run)
                                                        : std::string("\n");
     if (transferred_) {
         panel_.set_status(FileSync::at_rest_status);
@@ -173,9 +176,12 @@ void PanelWriter::count_ended(const FileSync::CountResult& result)
     panel_.flush();
 }
 
-std::string versions_kept_text(std::int64_t entries)
+std::int64_t entries_kept(const FileSync::MirrorResult& result)
 {
-    return std::to_string(entries) + " entries kept in versions";
+    if (result.versions_run.empty()) {
+        return result.entries_versioned; // a dry run: the moves planned
+    }
+    return FileSync::run_contents(result.versions_run).entries;
 }
 
 std::string count_summary(const FileSync::CountResult& count)

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 // Writes the window's texts for what a mirror or a count tells: the status
 // line, the action line with its colour, the transfer statistics, the
@@ -29,6 +30,8 @@ public:
     // entry left out in sight. True when the run may have written something
     // (the lists are looked at again); a stopped run leaves the panel as it was.
     bool mirror_ended(const FileSync::MirrorResult& result);
+    // Every entry left out so far, in the order told.
+    const std::vector<FileUtils::Failure>& left_out_entries() const { return left_out_; }
 
     void counting() override;
     void counted(const FileSync::CountResult& so_far) override;
@@ -39,11 +42,13 @@ private:
     FileSync::StatusPanel& panel_;
     std::ostream& log_;
     std::string last_left_out_; // the action line's text of the last entry left out
+    std::vector<FileUtils::Failure> left_out_;
     bool transferred_ = false;  // a tree was measured and transferred
 };
 
-// What a mirror's end leaves in the action line when it kept entries in the versions.
-std::string versions_kept_text(std::int64_t entries);
+// The entries a run kept in the versions, counted as `zembrill-cli versions`
+// counts its run folder (a folder made to hold them counts too).
+std::int64_t entries_kept(const FileSync::MirrorResult& result);
 
 // The three-line summary: up to date, out of date, and present on one side only.
 std::string count_summary(const FileSync::CountResult& count);

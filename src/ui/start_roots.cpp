@@ -29,6 +29,7 @@ RootPair choose_roots(const FileUtils::SavedPair& saved, const std::vector<std::
 RootPair with_saved_settings(RootPair roots, const FileUtils::SavedPair& saved)
 {
     roots.keep_versions = saved.keep_versions;
+    roots.ask_mass_change = saved.ask_mass_change;
     roots.settings_problem = saved.problem;
     return roots;
 }

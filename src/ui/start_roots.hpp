@@ -11,6 +11,7 @@ struct RootPair {
     std::string left;
     std::string right;
     bool keep_versions = false;        // the "Garder les versions" box as saved
+    bool ask_mass_change = true;       // whether a run that would change most of the copy asks first
     std::string settings_problem = {}; // a saved setting that could not be taken, shown at start
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/panel_state.hpp"
+#include "ui/question.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -36,4 +37,9 @@ public:
     virtual void scroll_lists(int rows) = 0;
     // The folder dialog, opening in `start`; none when cancelled.
     virtual std::optional<std::string> choose_folder(const std::string& start) = 0;
+    // A modal question: true for its first button, false for the other or
+    // when the box is closed.
+    virtual bool ask(const Question& question) = 0;
+    // A small window listing `rows` (one entry left out each), every one.
+    virtual void show_problem_list(const std::string& title, const std::vector<std::string>& rows) = 0;
 };

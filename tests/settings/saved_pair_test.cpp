@@ -74,9 +74,10 @@ protected:
         where_ = {path(folder), path(file)};
     }
 
-    void save_directories(const std::string& left, const std::string& right, bool keep_versions = false) const
+    void save_directories(const std::string& left, const std::string& right,
+                          const FileUtils::WindowChoices& choices = {}) const
     {
-        FileUtils::save_directories(where_, left, right, keep_versions);
+        FileUtils::save_directories(where_, left, right, choices);
     }
 
     FileUtils::SavedPair load_directories() const { return FileUtils::load_directories(where_); }
@@ -153,15 +154,39 @@ TEST_F(SettingsFile, SaveRaisesWhenAFolderStandsForTheFileAndLeavesNoTemporary)
 // off is the line older versions wrote; read by them as the pair alone.
 TEST_F(SettingsFile, KeepVersionsIsSavedBesideThePairAndReadBack)
 {
-    save_directories("C:/a", "D:\\", true);
+    save_directories("C:/a", "D:\\", {.keep_versions = true});
     EXPECT_EQ(read_file(file), R"({"left_path": "C:/a", "right_path": "D:\\", "keep_versions": true})");
     FileUtils::SavedPair pair = load_directories();
     EXPECT_TRUE(pair.keep_versions);
     EXPECT_TRUE(pair.usable());
     EXPECT_EQ(pair.problem, "");
-    save_directories("C:/a", "D:\\", false);
+    save_directories("C:/a", "D:\\", {.keep_versions = false});
     EXPECT_EQ(read_file(file), R"({"left_path": "C:/a", "right_path": "D:\\"})");
     EXPECT_FALSE(load_directories().keep_versions);
+}
+
+// The question before mass changes: on unless the file says false, and
+// written only when off, so a file of an older version means "ask".
+TEST_F(SettingsFile, TheMassChangeQuestionIsOnUnlessTheFileTurnsItOff)
+{
+    save_directories("C:/a", "D:\\", {.keep_versions = true, .ask_mass_change = false});
+    EXPECT_EQ(read_file(file),
+              R"({"left_path": "C:/a", "right_path": "D:\\", "keep_versions": true, "ask_mass_change": false})");
+    FileUtils::SavedPair pair = load_directories();
+    EXPECT_FALSE(pair.ask_mass_change);
+    EXPECT_TRUE(pair.keep_versions);
+    save_directories("C:/a", "D:\\");
+    EXPECT_EQ(read_file(file), R"({"left_path": "C:/a", "right_path": "D:\\"})");
+    EXPECT_TRUE(load_directories().ask_mass_change);
+    for (const char* member : {"", R"(, "ask_mass_change": true)", R"(, "ask_mass_change": null)"}) {
+        EXPECT_TRUE(parse_settings(std::string(R"({"left_path": "C:/a", "right_path": "D:/b")") + member + "}")
+                        .ask_mass_change)
+            << member;
+    }
+    const FileUtils::SavedPair odd = parse_settings(R"({"left_path": "C:/a", "right_path": "D:/b", "ask_mass_change": 0})");
+    EXPECT_TRUE(odd.ask_mass_change);
+    EXPECT_TRUE(odd.usable());
+    EXPECT_NE(odd.problem.find("ask_mass_change"), std::string::npos) << odd.problem;
 }
 
 struct VersionsCase {

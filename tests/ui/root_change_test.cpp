@@ -104,56 +104,56 @@ TEST_F(RootChangeTest, ANewRootWithoutTheItemClearsTheSelection)
     EXPECT_EQ(logic.mirrors_started(), 0);
 }
 
-// While a mirror runs, its status line, action line, statistics and bars
-// are its own: a root change redraws the lists and the selection's details
-// only.
-TEST_F(RootChangeTest, ARootChangeDuringAMirrorLeavesTheMirrorItsPanel)
+// While a mirror runs, the roots it writes between stay the window's: the
+// root buttons change nothing (the run's paths and its panel stay in sight)
+// until it ends; a root changed meanwhile once switched the path lines to a
+// pair the run was not writing into.
+TEST_F(RootChangeTest, TheRootsWaitForTheMirrorsEnd)
 {
     for (int i = 0; i < 300; ++i) {
         make("left/Big/f" + std::to_string(i), 1);
     }
     make("elsewhere/Other/");
+    int asked = 0;
+    view.folder_dialog = [&](const std::string&) {
+        ++asked;
+        return std::optional<std::string>(path("elsewhere"));
+    };
     Interface& logic = open();
     ASSERT_TRUE(start_held_mirror(logic));
     logic.apply_panel();
-    view.statuses.clear();
     const std::uint64_t generation = logic.list_generation();
-    change_root(SideId::right, "elsewhere");
-    // The new rows shown and marked: the right list holds Other/ alone.
-    ASSERT_TRUE(wait_until([&] {
-        if (logic.list_generation() <= generation) {
-            return false;
-        }
-        const std::vector<std::string>& right_rows = view.list(SideId::right);
-        return std::find(right_rows.begin(), right_rows.end(), "○ Other/") != right_rows.end() &&
-               view.panel.summary.ends_with("\n301 fichiers non présents (" + FileUtils::size_format(300) + ")");
-    })) << view.panel.summary;
-    ASSERT_TRUE(wait_for_workers(1)); // the refresh, its pass and the recount have ended
+    logic.ask_directory(SideId::right);
     logic.apply_panel();
-    ASSERT_TRUE(logic.mirror_running());
-    EXPECT_EQ(view.second_path, FileUtils::display_path(path("elsewhere"), "Big/"));
-    EXPECT_EQ(view.statuses, std::vector<std::string>{});
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(logic.side(SideId::right).path(), right());
+    EXPECT_EQ(view.second_path, FileUtils::display_path(right(), "Big/"));
+    EXPECT_EQ(logic.list_generation(), generation);
     EXPECT_EQ(view.panel.status, "Transferring files...");
-    EXPECT_EQ(view.panel.files_maximum, 300);
+    EXPECT_TRUE(view.panel.mirror_running);
     release_mirror();
-    EXPECT_TRUE(wait_until([&] { return view.panel.action.starts_with("Copying"); })) << view.panel.action;
-    EXPECT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+    // The buttons work again once the panel says the run is over.
+    ASSERT_TRUE(wait_until([&] { return !view.panel.mirror_running; }));
+    logic.ask_directory(SideId::right);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(logic.side(SideId::right).path(), path("elsewhere"));
+    EXPECT_EQ(view.second_path, FileUtils::display_path(path("elsewhere"), "Big/"));
 }
 
-// A root that cannot be saved during a mirror: the failure waits for the
-// mirror to give the action line back, then shows.
+// Settings that cannot be saved during a mirror (the versions box pressed
+// meanwhile): the failure waits for the mirror to give the action line
+// back, then shows.
 TEST_F(RootChangeTest, ASaveFailureDuringAMirrorShowsAfterIt)
 {
     for (int i = 0; i < 300; ++i) {
         make("left/Big/f" + std::to_string(i), 1);
     }
-    make("elsewhere/");
     Interface& logic = open();
     ASSERT_TRUE(start_held_mirror(logic));
     // The settings folder becomes a file: the roots cannot be saved.
     std::filesystem::remove_all(FileUtils::to_path(settings().dir));
     make("config", 1);
-    change_root(SideId::right, "elsewhere");
+    logic.set_keep_versions(true);
     ASSERT_TRUE(wait_for_workers(1));
     logic.apply_panel();
     ASSERT_TRUE(logic.mirror_running());

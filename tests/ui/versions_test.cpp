@@ -40,6 +40,16 @@ protected:
         logic.apply_panel();
     }
 
+    std::int64_t entries_below(const std::string& relative) const
+    {
+        std::int64_t entries = 0;
+        for (auto it = std::filesystem::recursive_directory_iterator(path(relative));
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            ++entries;
+        }
+        return entries;
+    }
+
     std::vector<std::string> runs() const
     {
         return std::filesystem::exists(right(".zembrill-versions")) ? names_in("right/.zembrill-versions")
@@ -62,7 +72,10 @@ TEST_F(WindowVersionsTest, TheBoxKeepsWhatTheMirrorReplacesAndDeletesAndIsSaved)
     EXPECT_EQ(read_file(run + "/Photos/old.jpg").size(), 1U);
     EXPECT_EQ(read_file("right/Photos/a.jpg").size(), 4U);
     EXPECT_FALSE(std::filesystem::exists(right("Photos/old.jpg")));
-    EXPECT_EQ(view.panel.action, "2 entries kept in versions");
+    // The count is the run folder's, as `zembrill-cli versions` tells it:
+    // the folder made to hold the two files counts too.
+    EXPECT_EQ(entries_below(run), 3);
+    EXPECT_EQ(view.panel.action, "1 copied, 0 deleted, 0 skipped\n3 entries kept in versions in " + path(run));
     // The versions folder is ours: never a row of the right list.
     for (const std::string& row : view.list(SideId::right)) {
         EXPECT_EQ(row.find(".zembrill-versions"), std::string::npos) << row;
@@ -76,12 +89,31 @@ TEST_F(WindowVersionsTest, WithTheBoxOffNothingIsKept)
 
     EXPECT_TRUE(runs().empty());
     EXPECT_FALSE(std::filesystem::exists(right("Photos/old.jpg")));
-    EXPECT_EQ(view.panel.action, "\n");
+    EXPECT_EQ(view.panel.action, "1 copied, 1 deleted, 0 skipped");
+}
+
+// A file item replaced: its old copy is the run folder's one entry.
+TEST_F(WindowVersionsTest, OneEntryKeptIsSaidInTheSingular)
+{
+    make("left/notes.txt", 3);
+    make("right/notes.txt", 1);
+    Interface& logic = open();
+    logic.set_keep_versions(true);
+    logic.on_select(SideId::left, 1); // Photos/, then notes.txt
+    ASSERT_TRUE(wait_until([&] { return view.panel.status == "A l'arrêt"; }));
+    const std::uint64_t generation = logic.list_generation();
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until_marked(generation));
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+    ASSERT_EQ(runs().size(), 1U);
+    const std::string run = "right/.zembrill-versions/" + runs()[0];
+    EXPECT_EQ(entries_below(run), 1);
+    EXPECT_EQ(view.panel.action, "1 copied, 0 deleted, 0 skipped\n1 entry kept in versions in " + path(run));
 }
 
 TEST_F(WindowVersionsTest, TheSavedBoxIsTheBoxAtStartAndABrokenOneIsSaidAndOff)
 {
-    FileUtils::save_directories(settings(), left(), right(), true);
+    FileUtils::save_directories(settings(), left(), right(), {.keep_versions = true});
     roots = start_roots(FileUtils::load_directories(settings()));
     EXPECT_TRUE(open().keep_versions());
     close();

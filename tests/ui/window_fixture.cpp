@@ -72,6 +72,20 @@ std::optional<std::string> RecordingView::choose_folder(const std::string& start
     return folder_dialog ? folder_dialog(start) : std::nullopt;
 }
 
+bool RecordingView::ask(const Question& question)
+{
+    called();
+    questions.push_back(question);
+    return answer && answer(question);
+}
+
+void RecordingView::show_problem_list(const std::string& title, const std::vector<std::string>& rows)
+{
+    called();
+    problems_title = title;
+    problems = rows;
+}
+
 std::optional<std::size_t> RecordingView::selected(SideId side) const
 {
     return selected_side == side ? std::optional<std::size_t>(selected_row) : std::nullopt;

@@ -32,6 +32,8 @@ public:
     void paint_now() override {}
     void scroll_lists(int rows) override { scrolled += rows; }
     std::optional<std::string> choose_folder(const std::string& start) override;
+    bool ask(const Question& question) override;
+    void show_problem_list(const std::string& title, const std::vector<std::string>& rows) override;
 
     const std::vector<std::string>& list(SideId side) const { return rows[index(side)]; }
     // The selected row, if it is on `side`.
@@ -51,6 +53,12 @@ public:
     int scrolled = 0;
     // Answers the folder dialog; none (cancelled) when empty.
     std::function<std::optional<std::string>(const std::string& start)> folder_dialog;
+    // Every question asked, in order, and who answers them (none: "cancel").
+    std::vector<Question> questions;
+    std::function<bool(const Question&)> answer;
+    // The last list of problems shown.
+    std::string problems_title;
+    std::vector<std::string> problems;
     // Set once the window is closed: nothing may reach the view afterwards.
     bool closed = false;
     int calls_after_close = 0;

@@ -6,6 +6,11 @@
 #include "ui/qt/side_panel.hpp"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QShortcut>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,6 +76,14 @@ void show_bar(QProgressBar* bar, std::int64_t value, std::int64_t maximum)
     }
 }
 
+// A label as tall as `lines` lines whatever it holds: the panel keeps its
+// height when a run fills an empty line, and the lists their rows.
+void keep_lines(QLabel* label, int lines)
+{
+    const QMargins margins = label->contentsMargins();
+    label->setFixedHeight(lines * label->fontMetrics().lineSpacing() + margins.top() + margins.bottom());
+}
+
 void show_colour(QLabel* label, bool green)
 {
     QPalette palette = label->palette();
@@ -127,10 +140,20 @@ QtWindow::QtWindow(QMainWindow* window, const RootPair& roots, FileUtils::Config
     search_grid->setRowStretch(0, 0);
     search_grid->setRowStretch(1, 0);
     search_grid->setRowStretch(2, 1);
+    // Below this the lists would vanish: the window gets no smaller.
+    for (const SideId which : {SideId::left, SideId::right}) {
+        QListWidget* listbox = side(which).listbox;
+        listbox->setMinimumSize(listbox->fontMetrics().averageCharWidth() * 24,
+                                listbox->fontMetrics().lineSpacing() * 4 + 2 * listbox->frameWidth());
+    }
 
     build_stats_frame();
     layout->addWidget(stats_frame_, 0);
     root->setCentralWidget(central);
+    root->installEventFilter(this);
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), root);
+    refresh->setContext(Qt::WindowShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { logic_->refresh(); });
 
     auto* panel_timer = new QTimer(this);
     connect(panel_timer, &QTimer::timeout, this, [this] { logic_->apply_panel(); });
@@ -158,16 +181,30 @@ void QtWindow::build_stats_frame()
     stats_compare_label = left_label(layout, "\n\n");
     stats_action_label = line_label(layout);
     stats_sync_label = left_label(layout, "\n\n\n\n");
+    keep_lines(stats_first_path_label, 1);
+    keep_lines(stats_second_path_label, 1);
+    keep_lines(stats_compare_label, 3);
+    keep_lines(stats_action_label, 2); // a copy line and its destination; a summary and its second line
+    keep_lines(stats_sync_label, 5);
     files_progress_bar = progress_bar(layout);
     size_progress_bar = progress_bar(layout);
     auto* sync_row = new QHBoxLayout;
     stats_sync_button = new QPushButton(QStringLiteral("Synchroniser"));
     sync_row->addWidget(stats_sync_button, 1);
+    // Always there, working only during a run: the row never moves.
+    stop_button = new QPushButton(QStringLiteral("Arrêter"));
+    stop_button->setEnabled(false);
+    sync_row->addWidget(stop_button, 0);
+    problems_button = new QPushButton(QStringLiteral("Voir les problèmes"));
+    problems_button->setEnabled(false);
+    sync_row->addWidget(problems_button, 0);
     keep_versions_box = new QCheckBox(QStringLiteral("Garder les versions (30 jours)"));
     keep_versions_box->setChecked(logic_->keep_versions());
     sync_row->addWidget(keep_versions_box, 0);
     layout->addLayout(sync_row);
     connect(stats_sync_button, &QPushButton::clicked, this, [this] { logic_->sync_directories(); });
+    connect(stop_button, &QPushButton::clicked, this, [this] { logic_->stop_mirror(); });
+    connect(problems_button, &QPushButton::clicked, this, [this] { logic_->show_problems(); });
     connect(keep_versions_box, &QCheckBox::toggled, this, [this](bool on) { logic_->set_keep_versions(on); });
 }
 
@@ -253,6 +290,16 @@ void QtWindow::show_panel(const PanelState& state)
     show_text(stats_sync_label, state.statistics);
     show_bar(files_progress_bar, state.files_value, state.files_maximum);
     show_bar(size_progress_bar, state.size_value, state.size_maximum);
+    // During a run its paths stay in sight: no root changes, no second run.
+    stats_sync_button->setEnabled(!state.mirror_running);
+    stop_button->setEnabled(state.mirror_running);
+    for (const SideId which : {SideId::left, SideId::right}) {
+        side(which).button->setEnabled(!state.mirror_running);
+    }
+    problems_button->setEnabled(!state.problems_offer.empty());
+    if (!state.problems_offer.empty()) {
+        problems_button->setText(QString::fromStdString(state.problems_offer));
+    }
 }
 
 void QtWindow::paint_now()
@@ -278,4 +325,53 @@ std::optional<std::string> QtWindow::choose_folder(const std::string& start)
         return std::nullopt;
     }
     return chosen.toStdString();
+}
+
+bool QtWindow::ask(const Question& question)
+{
+    if (answer_question) {
+        return answer_question(question);
+    }
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(question.title),
+                    QString::fromStdString(question.text), QMessageBox::NoButton, root);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* go_on = box.addButton(QString::fromStdString(question.go_on), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QString::fromStdString(question.cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel); // a stray Enter changes nothing on the copy
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go_on;
+}
+
+void QtWindow::show_problem_list(const std::string& title, const std::vector<std::string>& rows)
+{
+    if (problems_window == nullptr) {
+        problems_window = new QDialog(root);
+        auto* layout = new QVBoxLayout(problems_window);
+        problems_list = new QListWidget;
+        // Every row whole: a long path scrolls sideways rather than being cut.
+        problems_list->setTextElideMode(Qt::ElideNone);
+        problems_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        layout->addWidget(problems_list);
+        problems_window->resize(root->width() * 2 / 3, root->height() / 2);
+    }
+    problems_window->setWindowTitle(QString::fromStdString(title));
+    problems_list->clear();
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(rows.size()));
+    for (const std::string& row : rows) {
+        texts.append(QString::fromStdString(row));
+    }
+    problems_list->addItems(texts);
+    problems_window->show();
+    problems_window->raise();
+}
+
+bool QtWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == root && event->type() == QEvent::Close && !logic_->may_close()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -12,6 +12,8 @@
 
 class ElidedLabel;
 class QCheckBox;
+class QDialog;
+class QListWidget;
 class QLabel;
 class QMainWindow;
 class QProgressBar;
@@ -49,7 +51,14 @@ public:
     QProgressBar* files_progress_bar = nullptr;
     QProgressBar* size_progress_bar = nullptr;
     QPushButton* stats_sync_button = nullptr;
+    QPushButton* stop_button = nullptr;     // beside "Synchroniser", working while a mirror runs
+    QPushButton* problems_button = nullptr; // the last run's list of problems, when it left anything out
     QCheckBox* keep_versions_box = nullptr; // beside "Synchroniser"
+    // The list of problems once shown (kept, and shown again for the next run).
+    QDialog* problems_window = nullptr;
+    QListWidget* problems_list = nullptr;
+    // Answers the modal questions in tests; the system's message box when empty.
+    std::function<bool(const Question& question)> answer_question;
 
     // WindowView
     void show_rows(SideId side, const std::vector<std::string>& rows) override;
@@ -62,6 +71,12 @@ public:
     void paint_now() override;
     void scroll_lists(int rows) override;
     std::optional<std::string> choose_folder(const std::string& start) override;
+    bool ask(const Question& question) override;
+    void show_problem_list(const std::string& title, const std::vector<std::string>& rows) override;
+
+protected:
+    // The window's close: asked of the logic first while a mirror runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_stats_frame();

@@ -175,6 +175,10 @@ void Win32Window::create_controls()
         ::SendMessageW(*bar, PBM_SETPOS, 0, 0);
     }
     stats_sync_button = child(window_, WC_BUTTONW, L"Synchroniser", WS_TABSTOP | BS_PUSHBUTTON, sync_button_id);
+    // Always there, working only when they can: the line never moves.
+    stop_button = child(window_, WC_BUTTONW, L"Arrêter", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, stop_button_id);
+    problems_button = child(window_, WC_BUTTONW, L"Voir les problèmes", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED,
+                            problems_button_id);
     keep_versions_box = child(window_, WC_BUTTONW, L"Garder les versions (30 jours)", WS_TABSTOP | BS_AUTOCHECKBOX,
                               keep_versions_id);
     ::SendMessageW(keep_versions_box, BM_SETCHECK, logic_->keep_versions() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -249,6 +253,8 @@ void Win32Window::lay_out()
     for (std::size_t i = 0; i < panel_elements; ++i) {
         move(panel[i], layout.panel[i]);
     }
+    move(stop_button, layout.stop_button);
+    move(problems_button, layout.problems_button);
     move(keep_versions_box, layout.keep_versions_box);
 }
 
@@ -264,8 +270,28 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SIZE:
         if (wparam != SIZE_MINIMIZED) {
             lay_out();
+            // Every control moved: all of it drawn again, not only the
+            // strips a window manager reports as uncovered (under Wine,
+            // maximising left old pixels behind).
+            ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
         }
         return 0;
+    case WM_GETMINMAXINFO: {
+        // Below this the lists would vanish.
+        const SIZE client = minimum_client_size({0, 0, line_height_, dpi_});
+        RECT frame{0, 0, client.cx, client.cy};
+        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+    }
+    case WM_CLOSE:
+        // During a mirror the person is asked first; "Continuer" keeps the window.
+        if (!logic_->may_close()) {
+            return 0;
+        }
+        break;
     case WM_SETTINGCHANGE:
         // The text size may have changed.
         apply_font(dpi_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/interface.hpp"
+#include "ui/win32/problem_list.hpp"
 #include "ui/window_view.hpp"
 
 #include <array>
@@ -46,6 +47,13 @@ public:
     std::function<std::optional<std::string>(const std::string& start)> choose_folder_dialog;
     // Called once the window is destroyed (the program then leaves its loop).
     std::function<void()> on_destroyed;
+    // Answers the modal questions in tests; the window's question box when empty.
+    std::function<bool(const Question& question)> answer_question;
+    // The window's keys, whichever of its controls has the focus (F5: both
+    // roots listed again). The message loop calls it first; true when the
+    // message was one of them and is done.
+    bool translate_key(const MSG& message);
+    const ProblemList& problem_list() const { return problems_; }
 
     HWND status_label = nullptr;
     HWND stats_first_path_label = nullptr;
@@ -56,6 +64,8 @@ public:
     HWND files_progress_bar = nullptr;
     HWND size_progress_bar = nullptr;
     HWND stats_sync_button = nullptr;
+    HWND stop_button = nullptr;     // beside "Synchroniser", working while a mirror runs
+    HWND problems_button = nullptr; // the last run's list of problems, when it left anything out
     HWND keep_versions_box = nullptr; // beside "Synchroniser"
 
     // WindowView
@@ -69,6 +79,8 @@ public:
     void paint_now() override;
     void scroll_lists(int rows) override;
     std::optional<std::string> choose_folder(const std::string& start) override;
+    bool ask(const Question& question) override;
+    void show_problem_list(const std::string& title, const std::vector<std::string>& rows) override;
 
 private:
     // A label drawn by the window: every line elided, its own colour.
@@ -122,5 +134,6 @@ private:
     HWND spacer_label_ = nullptr;
     HWND focused_ = nullptr; // the control to focus again when the window is active again
     std::map<HWND, LineLabel> line_labels_;
+    ProblemList problems_;
     std::unique_ptr<Interface> logic_;
 };

@@ -139,9 +139,25 @@ void Win32Window::on_button(int id)
         logic_->ask_directory(SideId::right);
     } else if (id == sync_button_id) {
         logic_->sync_directories();
+    } else if (id == stop_button_id) {
+        logic_->stop_mirror();
+    } else if (id == problems_button_id) {
+        logic_->show_problems();
     } else if (id == keep_versions_id) {
         logic_->set_keep_versions(::SendMessageW(keep_versions_box, BM_GETCHECK, 0, 0) == BST_CHECKED);
     }
+}
+
+bool Win32Window::translate_key(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_F5 || window_ == nullptr ||
+        (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) {
+        return false;
+    }
+    // Windows sends the key to the control with the focus (a list, a
+    // button): the window takes it before any of them.
+    logic_->refresh();
+    return true;
 }
 
 bool Win32Window::remember_focus(bool active)

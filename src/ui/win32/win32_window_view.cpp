@@ -2,6 +2,7 @@
 // What the window logic tells the Win32 view to draw.
 #include "ui/bar_scale.hpp"
 #include "core/wide_text.hpp"
+#include "ui/win32/question_box.hpp"
 #include "ui/win32/win32_window.hpp"
 
 #include <algorithm>
@@ -33,6 +34,13 @@ void show_bar(HWND bar, std::int64_t value, std::int64_t maximum)
     }
     if (::SendMessageW(bar, PBM_GETPOS, 0, 0) != scaled.value) {
         ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(scaled.value), 0);
+    }
+}
+
+void enable(HWND control, bool on)
+{
+    if ((::IsWindowEnabled(control) != FALSE) != on) {
+        ::EnableWindow(control, on ? TRUE : FALSE);
     }
 }
 
@@ -159,6 +167,29 @@ void Win32Window::show_panel(const PanelState& state)
     show_text(stats_sync_label, state.statistics);
     show_bar(files_progress_bar, state.files_value, state.files_maximum);
     show_bar(size_progress_bar, state.size_value, state.size_maximum);
+    // During a run its paths stay in sight: no root changes, no second run.
+    enable(stats_sync_button, !state.mirror_running);
+    enable(stop_button, state.mirror_running);
+    for (const SideId which : {SideId::left, SideId::right}) {
+        enable(side(which).button, !state.mirror_running);
+    }
+    enable(problems_button, !state.problems_offer.empty());
+    if (!state.problems_offer.empty()) {
+        show_text(problems_button, state.problems_offer);
+    }
+}
+
+bool Win32Window::ask(const Question& question)
+{
+    if (answer_question) {
+        return answer_question(question);
+    }
+    return ask_in_box(window_, font_, dpi_, question);
+}
+
+void Win32Window::show_problem_list(const std::string& title, const std::vector<std::string>& rows)
+{
+    problems_.show(window_, font_, dpi_, title, rows);
 }
 
 void Win32Window::paint_now()

@@ -10,5 +10,7 @@ inline constexpr int left_list_id = 111;
 inline constexpr int right_list_id = 112;
 inline constexpr int sync_button_id = 120;
 inline constexpr int keep_versions_id = 121;
+inline constexpr int stop_button_id = 122;
+inline constexpr int problems_button_id = 123;
 // The subclass of both lists.
 inline constexpr UINT_PTR list_subclass = 1;

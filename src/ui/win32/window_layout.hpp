@@ -31,6 +31,8 @@ struct WindowLayout {
     std::array<RECT, 2> root_labels{};
     std::array<RECT, 2> lists{};
     std::array<RECT, panel_elements> panel{};
+    RECT stop_button{};       // on the sync button's line: "Arrêter", then the list of problems
+    RECT problems_button{};
     RECT keep_versions_box{}; // on the sync button's line, to its right
 };
 
@@ -41,4 +43,11 @@ struct LayoutMetrics {
     UINT dpi = 96;
 };
 
+// Below `minimum_client_size` the lists keep a few rows and every button
+// its label: the window gets no smaller (and a client area smaller still,
+// as a bare X server may give, pushes the panel down rather than letting
+// the lists vanish).
 WindowLayout lay_out_window(const LayoutMetrics& metrics);
+SIZE minimum_client_size(const LayoutMetrics& metrics);
+// The rows a list keeps however small the window.
+inline constexpr int minimum_list_rows = 4;

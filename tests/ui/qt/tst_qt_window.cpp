@@ -6,7 +6,10 @@
 #include "ui/qt/qt_window.hpp"
 #include "ui/qt/side_panel.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,10 +25,14 @@
 #include "support/fault_fs.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +99,39 @@ private:
         return relative.empty() ? base : base + "/" + relative;
     }
 
+public:
+    // The window's next mirror waits at its first write until release().
+    void hold_mirror()
+    {
+        window_->logic().mirror_options.on_action = [this](const FileSync::PlannedAction&) {
+            std::unique_lock lock(hold_mutex_);
+            held_ = true;
+            hold_changed_.wait(lock, [this] { return released_; });
+        };
+    }
+    bool held()
+    {
+        const std::lock_guard lock(hold_mutex_);
+        return held_;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(hold_mutex_);
+            released_ = true;
+        }
+        hold_changed_.notify_all();
+    }
+    ~Fixture()
+    {
+        release(); // a held mirror cannot hear the window's stop
+    }
+
+private:
+    std::mutex hold_mutex_;
+    std::condition_variable hold_changed_;
+    bool held_ = false;
+    bool released_ = false;
     QTemporaryDir folder_;
     std::unique_ptr<QMainWindow> root_;
     std::unique_ptr<QtWindow> window_;
@@ -362,11 +402,162 @@ private slots:
 
         Fixture::click_row(window.side(SideId::left).listbox, 0);
         QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        const int list_height = window.side(SideId::left).listbox->height();
         QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
-        QTRY_COMPARE(window.stats_action_label->full_text(), QStringLiteral("1 entries kept in versions"));
+        // The run folder holds Photos/ and old.jpg in it: two entries, as the
+        // command line's `versions` counts them.
+        const QString kept = QString::fromStdString("1 copied, 0 deleted, 0 skipped\n2 entries kept in versions in " +
+                                                    fixture.right(".zembrill-versions/"));
+        QTRY_VERIFY2(window.stats_action_label->full_text().startsWith(kept),
+                     qPrintable(window.stats_action_label->full_text()));
+        QApplication::processEvents();
+        QCOMPARE(window.side(SideId::left).listbox->height(), list_height); // two lines fit where one was
         QVERIFY(!std::filesystem::exists(fixture.right("Photos/old.jpg")));
         QVERIFY(std::filesystem::is_directory(fixture.right(".zembrill-versions")));
         QTRY_COMPARE(Fixture::rows(window.side(SideId::right).listbox), QStringList({"■ Photos/"}));
+    }
+
+    // While a mirror runs: the stop button works and the others do not, the
+    // panel and the lists keep their heights; a press stops the run, and
+    // the summary stays in the action line.
+    void the_stop_button_and_the_panel_during_a_mirror()
+    {
+        Fixture fixture;
+        for (int i = 0; i < 100; ++i) {
+            fixture.make(fixture.left("Big/f" + std::to_string(i)), 16);
+        }
+        QtWindow& window = fixture.open();
+        QCOMPARE(window.stop_button->text(), QStringLiteral("Arrêter"));
+        QVERIFY(!window.stop_button->isEnabled());
+        QCOMPARE(window.stop_button->geometry().center().y(), window.stats_sync_button->geometry().center().y());
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        const int list_height = window.side(SideId::left).listbox->height();
+        const int action_height = window.stats_action_label->height();
+        fixture.hold_mirror();
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_VERIFY(fixture.held());
+        QTRY_VERIFY(window.stop_button->isEnabled());
+        QVERIFY(!window.stats_sync_button->isEnabled());
+        QVERIFY(!window.side(SideId::left).button->isEnabled());
+        QVERIFY(!window.side(SideId::right).button->isEnabled());
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("Transferring files..."));
+        QApplication::processEvents();
+        QCOMPARE(window.stats_action_label->height(), action_height);
+        QCOMPARE(window.side(SideId::left).listbox->height(), list_height);
+
+        QTest::mouseClick(window.stop_button, Qt::LeftButton);
+        fixture.release();
+        QTRY_VERIFY(window.stats_action_label->full_text().startsWith(QStringLiteral("Stopped: ")));
+        QTRY_VERIFY(window.stats_sync_button->isEnabled());
+        QVERIFY(!window.stop_button->isEnabled());
+        QVERIFY(window.side(SideId::right).button->isEnabled());
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+    }
+
+    // Closing during a mirror asks; "Continuer" keeps the window, the other
+    // button lets it close.
+    void closing_during_a_mirror_asks_first()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("Big/f"), 16);
+        QtWindow& window = fixture.open();
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        fixture.hold_mirror();
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_VERIFY(fixture.held());
+        QStringList asked;
+        window.answer_question = [&](const Question& question) {
+            asked.append(QString::fromStdString(question.title));
+            return false;
+        };
+        QVERIFY(!window.root->close());
+        QVERIFY(window.root->isVisible());
+        QCOMPARE(asked, QStringList({"Synchronisation en cours"}));
+        window.answer_question = [](const Question&) { return true; };
+        QVERIFY(window.root->close());
+        QVERIFY(!window.root->isVisible());
+    }
+
+    // The question box: the logic's texts, its two buttons, the answer.
+    void a_question_is_a_modal_box_with_two_buttons_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("go on") << QStringLiteral("Continuer") << true;
+        QTest::newRow("cancel") << QStringLiteral("Annuler") << false;
+    }
+    void a_question_is_a_modal_box_with_two_buttons()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(bool, answer);
+        Fixture fixture;
+        QtWindow& window = fixture.open();
+        QString title;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == pressed) {
+                    button->click();
+                }
+            }
+        });
+        QCOMPARE(window.ask({"Beaucoup de changements", "60 <b>sur</b> 100", "Continuer", "Annuler"}), answer);
+        QCOMPARE(title, QStringLiteral("Beaucoup de changements"));
+        QCOMPARE(text, QStringLiteral("60 <b>sur</b> 100"));
+    }
+
+    // A run that left entries out offers their list, every one, in a window.
+    void the_problems_button_lists_every_entry_left_out()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("Photos/a.jpg"), 4);
+        for (const char* name : {"pipe1", "pipe2"}) {
+            QCOMPARE(::mkfifo(fixture.left(std::string("Photos/") + name).c_str(), 0644), 0);
+        }
+        QtWindow& window = fixture.open();
+        QVERIFY(!window.problems_button->isEnabled());
+        Fixture::click_row(window.side(SideId::left).listbox, 0);
+        QTRY_COMPARE(window.status_label->text(), QStringLiteral("A l'arrêt"));
+        QTest::mouseClick(window.stats_sync_button, Qt::LeftButton);
+        QTRY_VERIFY(window.problems_button->isEnabled());
+        QCOMPARE(window.problems_button->text(), QStringLiteral("Voir les 2 problèmes"));
+        QVERIFY(window.stats_action_label->full_text().startsWith(QStringLiteral("1 copied, 0 deleted, 2 skipped\n")));
+        QTest::mouseClick(window.problems_button, Qt::LeftButton);
+        QVERIFY(window.problems_window != nullptr && window.problems_window->isVisible());
+        QCOMPARE(window.problems_window->windowTitle(), QStringLiteral("Problèmes de la dernière synchronisation"));
+        QCOMPARE(window.problems_list->count(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(window.problems_list->item(row)->text().startsWith(QString::fromStdString(fixture.left("Photos/pipe"))));
+        }
+    }
+
+    // F5 lists both roots again; the window cannot be made so small that
+    // the lists vanish.
+    void f5_refreshes_and_the_lists_keep_a_minimum_size()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("a.txt"), 1);
+        QtWindow& window = fixture.open();
+        fixture.make(fixture.left("b.txt"), 1);
+        QTest::keyClick(window.root, Qt::Key_F5);
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"○ a.txt", "○ b.txt"}));
+
+        window.root->showNormal();
+        window.root->resize(200, 150);
+        QApplication::processEvents();
+        for (const SideId which : {SideId::left, SideId::right}) {
+            const QListWidget* listbox = window.side(which).listbox;
+            QVERIFY2(listbox->height() >= 4 * listbox->fontMetrics().lineSpacing(),
+                     qPrintable(QString::number(listbox->height())));
+            QVERIFY(listbox->width() > 0);
+        }
+        QVERIFY(window.root->height() > 150);
     }
 };
 

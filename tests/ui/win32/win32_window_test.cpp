@@ -7,10 +7,13 @@
 #include "ui/side.hpp"
 #include "ui/win32/elided_label.hpp"
 #include "core/wide_text.hpp"
+#include "ui/win32/question_box.hpp"
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_font.hpp"
 
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cwchar>
 #include <optional>
@@ -140,6 +143,13 @@ protected:
     {
         window_ = std::make_unique<Win32Window>(RootPair{left(), right()}, settings());
         Win32Window& window = *window_;
+        window_->logic().mirror_options.on_action = [this](const FileSync::PlannedAction&) {
+            std::unique_lock lock(hold_mutex_);
+            if (holding_) {
+                held_ = true;
+                hold_changed_.wait(lock, [this] { return !holding_; });
+            }
+        };
         const bool marked = pump_until([&] {
             const std::vector<std::string> shown = rows(window.side(SideId::left).list);
             return window.logic().list_generation() > 0 && text(window.status_label) == "A l'arrêt" &&
@@ -150,7 +160,43 @@ protected:
         return window;
     }
 
+    // The window's next mirror waits at its first write until release().
+    void hold()
+    {
+        const std::lock_guard lock(hold_mutex_);
+        holding_ = true;
+    }
+    bool held()
+    {
+        const std::lock_guard lock(hold_mutex_);
+        return held_;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(hold_mutex_);
+            holding_ = false;
+        }
+        hold_changed_.notify_all();
+    }
+
+    // Selects the left row 0 and starts its mirror, held at its first write.
+    void start_held_mirror(Win32Window& window)
+    {
+        click_row(window.side(SideId::left).list, 0);
+        ASSERT_TRUE(pump_until([&] { return text(window.stats_compare_label).find("fichiers") != std::string::npos; }));
+        hold();
+        ::SendMessageW(window.stats_sync_button, BM_CLICK, 0, 0);
+        ASSERT_TRUE(pump_until([&] { return held() && ::IsWindowEnabled(window.stop_button); }));
+    }
+
     std::unique_ptr<Win32Window> window_;
+
+private:
+    std::mutex hold_mutex_;
+    std::condition_variable hold_changed_;
+    bool holding_ = false;
+    bool held_ = false;
 };
 
 TEST_F(Win32WindowTest, DrawsTheWindowAtRest)
@@ -458,13 +504,160 @@ TEST_F(Win32WindowTest, TheVersionsBoxKeepsWhatTheMirrorDeletes)
     click_row(window.side(SideId::left).list, 0);
     EXPECT_TRUE(pump_until([&] { return text(window.stats_compare_label).find("fichiers") != std::string::npos; }));
     ::SendMessageW(window.stats_sync_button, BM_CLICK, 0, 0);
-    EXPECT_TRUE(pump_until([&] { return window.logic().panel_state().action == "1 entries kept in versions"; }));
+    // The run folder holds Photos/ and old.jpg in it: two entries, as the
+    // command line's `versions` counts them.
+    const std::string kept = "1 copied, 0 deleted, 0 skipped\n2 entries kept in versions in " +
+                             FileUtils::join_path(right(".zembrill-versions"), "");
+    EXPECT_TRUE(pump_until([&] { return window.logic().panel_state().action.rfind(kept, 0) == 0; }))
+        << window.logic().panel_state().action;
     EXPECT_FALSE(std::filesystem::exists(FileUtils::to_path(right("Photos/old.jpg"))));
     const std::filesystem::path store = FileUtils::to_path(right(".zembrill-versions"));
     ASSERT_TRUE(std::filesystem::is_directory(store));
     const std::filesystem::path run = std::filesystem::directory_iterator(store)->path();
     EXPECT_TRUE(std::filesystem::exists(run / "Photos" / "old.jpg"));
     EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::right).list) == std::vector<std::string>{"■ Photos/"}; }));
+}
+
+// While a mirror runs: "Arrêter" works and the other buttons do not; a
+// press stops the run after the file in hand and the summary stays.
+TEST_F(Win32WindowTest, TheStopButtonWorksWhileAMirrorRuns)
+{
+    for (int i = 0; i < 100; ++i) {
+        write_file("left/Big/f" + std::to_string(i), 16);
+    }
+    Win32Window& window = open();
+    EXPECT_EQ(text(window.stop_button), "Arrêter");
+    EXPECT_FALSE(::IsWindowEnabled(window.stop_button));
+    RECT stop_area{};
+    RECT sync_area{};
+    ::GetWindowRect(window.stop_button, &stop_area);
+    ::GetWindowRect(window.stats_sync_button, &sync_area);
+    EXPECT_EQ(stop_area.top, sync_area.top);
+    EXPECT_GE(stop_area.left, sync_area.right);
+    start_held_mirror(window);
+    EXPECT_FALSE(::IsWindowEnabled(window.stats_sync_button));
+    EXPECT_FALSE(::IsWindowEnabled(window.side(SideId::left).button));
+    EXPECT_FALSE(::IsWindowEnabled(window.side(SideId::right).button));
+    ::SendMessageW(window.stop_button, BM_CLICK, 0, 0);
+    release();
+    EXPECT_TRUE(pump_until([&] { return window.logic().panel_state().action.rfind("Stopped: ", 0) == 0; }))
+        << window.logic().panel_state().action;
+    EXPECT_TRUE(pump_until([&] { return ::IsWindowEnabled(window.stats_sync_button) != FALSE; }));
+    EXPECT_FALSE(::IsWindowEnabled(window.stop_button));
+    EXPECT_TRUE(::IsWindowEnabled(window.side(SideId::right).button));
+}
+
+// Closing during a mirror asks; "Continuer" keeps the window.
+TEST_F(Win32WindowTest, ClosingDuringAMirrorAsksFirst)
+{
+    write_file("left/Big/f", 16);
+    Win32Window& window = open();
+    start_held_mirror(window);
+    std::vector<std::string> asked;
+    window.answer_question = [&](const Question& question) {
+        asked.push_back(question.title);
+        return false;
+    };
+    ::SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(::IsWindow(window.handle()));
+    EXPECT_EQ(asked, std::vector<std::string>{"Synchronisation en cours"});
+    window.answer_question = [](const Question&) { return true; };
+    bool destroyed = false;
+    window.on_destroyed = [&] { destroyed = true; };
+    release();
+    ::SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(destroyed);
+}
+
+// The question box: the logic's texts and buttons, the answer of the button
+// pressed; Escape is "cancel".
+TEST_F(Win32WindowTest, AQuestionIsAModalBoxWithTheLogicsButtons)
+{
+    Win32Window& window = open();
+    struct Case {
+        const wchar_t* pressed; // none: Escape
+        bool answer;
+    };
+    for (const Case& c : {Case{L"Continuer", true}, Case{L"Annuler", false}, Case{nullptr, false}}) {
+        static const Case* current = nullptr;
+        static std::wstring title;
+        current = &c;
+        title.clear();
+        // Answered from a timer of the box's own loop, as a person would.
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND box = ::FindWindowW(question_box_class, nullptr);
+            if (box == nullptr || !title.empty()) {
+                return;
+            }
+            title.resize(64);
+            title.resize(static_cast<std::size_t>(::GetWindowTextW(box, title.data(), 64)));
+            if (current->pressed == nullptr) {
+                ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); // what IsDialogMessage makes of Escape
+                return;
+            }
+            HWND button = ::FindWindowExW(box, nullptr, L"Button", current->pressed);
+            ::PostMessageW(button, BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(window.ask({"Beaucoup de changements", "60 sur 100", "Continuer", "Annuler"}), c.answer);
+        ::KillTimer(nullptr, timer);
+        EXPECT_EQ(title, L"Beaucoup de changements");
+        EXPECT_TRUE(::IsWindowEnabled(window.handle()));
+    }
+}
+
+// The list of problems: every row in a window of its own, and the button
+// that opens it works only when a run left something out.
+TEST_F(Win32WindowTest, TheProblemListShowsEveryRow)
+{
+    Win32Window& window = open();
+    EXPECT_FALSE(::IsWindowEnabled(window.problems_button));
+    PanelState state = window.logic().panel_state();
+    state.problems_offer = "Voir les 3 problèmes";
+    window.show_panel(state);
+    EXPECT_TRUE(::IsWindowEnabled(window.problems_button));
+    EXPECT_EQ(text(window.problems_button), "Voir les 3 problèmes");
+    window.show_problem_list("Problèmes de la dernière synchronisation", {"C:/a: one", "C:/b: two", "C:/é: three"});
+    HWND list = window.problem_list().list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(window.problem_list().window()));
+    EXPECT_EQ(text(window.problem_list().window()), "Problèmes de la dernière synchronisation");
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"C:/a: one", "C:/b: two", "C:/é: three"}));
+    // Closed by the person, it is made again for the next list.
+    ::SendMessageW(window.problem_list().window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(window.problem_list().window(), nullptr);
+    window.show_problem_list("t", {"C:/c: four"});
+    EXPECT_EQ(rows(window.problem_list().list()), std::vector<std::string>{"C:/c: four"});
+}
+
+// F5, whichever control has the focus, lists both roots again; the window
+// gets no smaller than its lists need, and never loses them.
+TEST_F(Win32WindowTest, F5RefreshesAndTheListsKeepAMinimumSize)
+{
+    write_file("left/a.txt", 1);
+    Win32Window& window = open();
+    write_file("left/b.txt", 1);
+    MSG key{window.stats_sync_button, WM_KEYDOWN, VK_F5, 0, 0, {}};
+    EXPECT_TRUE(window.translate_key(key));
+    EXPECT_TRUE(pump_until([&] {
+        return rows(window.side(SideId::left).list) == std::vector<std::string>{"○ a.txt", "○ b.txt"};
+    }));
+    MSG other{window.stats_sync_button, WM_KEYDOWN, VK_F6, 0, 0, {}};
+    EXPECT_FALSE(window.translate_key(other));
+
+    ::ShowWindow(window.handle(), SW_RESTORE);
+    ::SetWindowPos(window.handle(), nullptr, 0, 0, 500, 350, SWP_NOZORDER | SWP_NOMOVE);
+    MINMAXINFO limits{};
+    ::SendMessageW(window.handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_GT(limits.ptMinTrackSize.y, 350);
+    EXPECT_GT(limits.ptMinTrackSize.x, 500);
+    // Whatever size the system leaves it, the lists keep their rows.
+    const LRESULT row_height = ::SendMessageW(window.side(SideId::left).list, LB_GETITEMHEIGHT, 0, 0);
+    for (const SideId which : {SideId::left, SideId::right}) {
+        RECT area{};
+        ::GetClientRect(window.side(which).list, &area);
+        EXPECT_GE(area.bottom - area.top, 4 * row_height) << (which == SideId::left ? "left" : "right");
+        EXPECT_GT(area.right - area.left, 0);
+    }
 }
 
 // A path or action line never widens the window: it is cut in its middle,
