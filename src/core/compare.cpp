@@ -57,6 +57,7 @@ struct FolderComparison {
     std::vector<ListedEntry> files;   // its files, ".lock*" ones left out, in listing order
     std::string right_left_out;       // a folder name the right's listing leaves out (the start's)
     std::stop_token cancel;
+    SameRule rule;
 
     // Never throws: a job's failure comes back as its answer, never across
     // the pool's thread.
@@ -97,7 +98,7 @@ struct FolderComparison {
             if (theirs_stat.error) {
                 return {false, failure_at(join_path(right->path(), file.name), theirs_stat.error)};
             }
-            if (!entries_match(mine, theirs_stat)) {
+            if (!rule.same_entry(mine, theirs_stat)) {
                 return {};
             }
         }
@@ -120,8 +121,8 @@ const std::size_t most_pending = std::max<std::size_t>(32, 4 * MAX_WORKERS);
 // nothing the same.
 class TreeCheck {
 public:
-    explicit TreeCheck(std::stop_token cancel, std::string right_left_out = {})
-        : cancel_(std::move(cancel)), right_left_out_(std::move(right_left_out))
+    TreeCheck(std::stop_token cancel, std::string right_left_out, const SameRule& rule)
+        : cancel_(std::move(cancel)), right_left_out_(std::move(right_left_out)), rule_(rule)
     {
     }
     TreeCheck(const TreeCheck&) = delete;
@@ -173,7 +174,7 @@ private:
         if (const std::error_code error = list_entries(*left, mine)) {
             return fail(left->path(), error);
         }
-        FolderComparison job{left, right, mine.folders, {}, start ? right_left_out_ : std::string(), cancel_};
+        FolderComparison job{left, right, mine.folders, {}, start ? right_left_out_ : std::string(), cancel_, rule_};
         job.files.reserve(mine.files.size());
         for (ListedEntry& file : mine.files) {
             if (!is_lock_file(file.name)) {
@@ -243,13 +244,14 @@ private:
 
     std::stop_token cancel_;
     std::string right_left_out_; // a name the right start's listing leaves out
+    SameRule rule_;
     std::deque<std::future<PairAnswer>> pending_;
     Failure unseen_;
     std::vector<Identity> above_; // the left folders above the one walked: a link to one is a loop
 };
 
 // What a listing told of an entry, when that is all the rule needs: a
-// file with its size, or, on the right (asked about as itself), a kind
+// file with its size and time, or, on the right (asked about as itself), a kind
 // that needs no size. A left link is asked about as what it names, which
 // no listing tells.
 std::optional<EntryStat> told(const NamedEntry* listed, bool left)
@@ -258,10 +260,21 @@ std::optional<EntryStat> told(const NamedEntry* listed, bool left)
         return std::nullopt;
     }
     if (listed->kind == EntryKind::file) {
-        return listed->sized ? std::optional<EntryStat>(EntryStat{EntryKind::file, listed->size, {}, {}})
-                             : std::nullopt;
+        if (!listed->sized) {
+            return std::nullopt;
+        }
+        EntryStat answer;
+        answer.kind = EntryKind::file;
+        answer.size = listed->size;
+        answer.mtime = listed->mtime;
+        return answer;
     }
-    return left ? std::nullopt : std::optional<EntryStat>(EntryStat{listed->kind, 0, {}, {}});
+    if (left) {
+        return std::nullopt;
+    }
+    EntryStat answer;
+    answer.kind = listed->kind;
+    return answer;
 }
 
 } // namespace
@@ -269,14 +282,6 @@ std::optional<EntryStat> told(const NamedEntry* listed, bool left)
 bool is_lock_file(const std::string& name)
 {
     return name.rfind(".lock", 0) == 0;
-}
-
-bool entries_match(const EntryStat& left, const EntryStat& right)
-{
-    if (left.kind == EntryKind::file) {
-        return right.kind == EntryKind::file && right.size == left.size;
-    }
-    return left.kind == EntryKind::folder && right.kind == EntryKind::folder;
 }
 
 bool compare_files(const std::string& file1, const std::string& file2)
@@ -297,9 +302,9 @@ namespace {
 // The tree check of two folders held open, telling `unseen` what kept it
 // from seeing the whole of them.
 bool trees_match(const Folder& left, const Folder& right, std::stop_token cancel, const std::string& right_left_out,
-                 Failure* unseen)
+                 Failure* unseen, const SameRule& rule)
 {
-    TreeCheck check(std::move(cancel), right_left_out);
+    TreeCheck check(std::move(cancel), right_left_out, rule);
     const bool same = check.run(left, right);
     if (unseen != nullptr && !same) {
         *unseen = check.unseen();
@@ -310,7 +315,8 @@ bool trees_match(const Folder& left, const Folder& right, std::stop_token cancel
 } // namespace
 
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel,
-                               bool follow_right, const std::string& right_left_out, Failure* unseen)
+                               bool follow_right, const std::string& right_left_out, Failure* unseen,
+                               const SameRule& rule)
 {
     std::error_code error;
     const Folder left = Folder::open(dir1, true, error);
@@ -328,11 +334,11 @@ bool are_directories_identical(const std::string& dir1, const std::string& dir2,
         }
         return false;
     }
-    return trees_match(left, right, std::move(cancel), right_left_out, unseen);
+    return trees_match(left, right, std::move(cancel), right_left_out, unseen, rule);
 }
 
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name, std::stop_token cancel,
-                 Failure* unseen)
+                 Failure* unseen, const SameRule& rule)
 {
     std::string entry = name;
     const bool wants_folder = ends_with_separator(entry);
@@ -353,7 +359,7 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
             theirs = {};
         }
     }
-    if (!entries_match(mine, theirs)) {
+    if (!rule.same_entry(mine, theirs)) {
         return false;
     }
     if (mine.kind != EntryKind::folder) {
@@ -374,36 +380,36 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
         }
         return false;
     }
-    return trees_match(left, right, std::move(cancel), {}, unseen);
+    return trees_match(left, right, std::move(cancel), {}, unseen, rule);
 }
 
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
                  const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel,
-                 Failure* unseen)
+                 Failure* unseen, const SameRule& rule)
 {
     if (!ends_with_separator(name)) {
         const std::optional<EntryStat> mine = told(left_listed, true);
         const std::optional<EntryStat> theirs = told(right_listed, false);
         if (mine && theirs) {
-            return entries_match(*mine, *theirs);
+            return rule.same_entry(*mine, *theirs);
         }
     }
-    return items_match(left_root, right_root, name, std::move(cancel), unseen);
+    return items_match(left_root, right_root, name, std::move(cancel), unseen, rule);
 }
 
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right,
-                 const std::string& right_left_out, Failure* unseen)
+                 const std::string& right_left_out, Failure* unseen, const SameRule& rule)
 {
     const EntryStat mine = stat_path(left, true);
     if (mine.error) {
         throw FsError(mine.error, left);
     }
     const EntryStat theirs = stat_path(right, follow_right);
-    if (!entries_match(mine, theirs)) {
+    if (!rule.same_entry(mine, theirs)) {
         return false;
     }
     return mine.kind != EntryKind::folder ||
-           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out, unseen);
+           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out, unseen, rule);
 }
 
 } // namespace FileUtils

@@ -187,9 +187,9 @@ FileUtils::Folder open_root(Counter& counter, const std::string& path, const Ent
 
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
                                        std::stop_token stop, const std::string& right_left_out,
-                                       const FileUtils::TreeReaderOptions& reading)
+                                       const FileUtils::TreeReaderOptions& reading, const FileUtils::SameRule& rule)
 {
-    Counter counter(progress, stop);
+    Counter counter(progress, stop, rule);
     progress.counting();
 
     const FileUtils::EntryStat left = FileUtils::stat_path(dir1, true);

@@ -36,6 +36,7 @@ EntryStat answer_of(const ReadEntry& entry)
     EntryStat info;
     info.kind = entry.kind;
     info.size = entry.size;
+    info.mtime = entry.mtime;
     return info;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/count.hpp"
 
+#include "core/compare_rule.hpp"
 #include "core/folder.hpp"
 
 #include <cstdint>
@@ -16,7 +17,10 @@ inline constexpr std::int64_t update_interval = 123;
 // The running count with its display threshold.
 class Counter {
 public:
-    Counter(CountProgress& progress, std::stop_token stop) : progress_(progress), stop_(std::move(stop)) {}
+    Counter(CountProgress& progress, std::stop_token stop, const FileUtils::SameRule& rule = {})
+        : progress_(progress), stop_(std::move(stop)), rule_(rule)
+    {
+    }
 
     CountResult result;
 
@@ -40,9 +44,11 @@ public:
         }
     }
 
+    // A left file and what stands under its name on the right, both there:
+    // the same by the rule, or not.
     void count_present(const FileUtils::EntryStat& left, const FileUtils::EntryStat& right)
     {
-        if (left.size == right.size) {
+        if (rule_.same_file(left, right)) {
             ++result.match_correct;
             result.match_correct_size += left.size;
         } else {
@@ -101,6 +107,7 @@ public:
 private:
     CountProgress& progress_;
     std::stop_token stop_;
+    FileUtils::SameRule rule_;
     std::int64_t next_update_ = 0;
 };
 

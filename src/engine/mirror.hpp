@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "core/fs_error.hpp"
 #include "core/worker_pool.hpp"
 #include "engine/progress.hpp"
@@ -17,7 +18,7 @@ namespace FileSync {
 // in a dry run. Paths are the right-hand paths as built by joining.
 enum class PlannedKind {
     copy,    // a file the right lacks
-    replace, // a right-hand file of another size (or another kind of entry) overwritten
+    replace, // a right-hand file not the same by the rule (or another kind of entry) overwritten
     create,  // a folder the right lacks
     remove,  // a right-hand entry the left does not hold (a folder with its contents)
     version, // a right-hand entry moved into the versions: one to delete, or a replaced file's old copy
@@ -55,6 +56,9 @@ struct MirrorOptions {
     // default the file system is flushed (syncfs). Tests hand in one that
     // fails, as a drive that turned read-only or was pulled does.
     std::function<std::error_code(const FileUtils::Folder& copy)> put_on_device = {};
+    // What makes a right-hand file the copy of a left one (sizes alone by
+    // default); a file that is not is replaced.
+    FileUtils::SameRule rule = {};
 };
 
 struct MirrorResult {
