@@ -28,6 +28,7 @@ struct Words {
     bool quiet = false;
     std::optional<std::string> versions;
     std::optional<std::string> keep_days;
+    std::optional<std::string> compare;
     std::string without_value; // an option that needs a value, given none
 };
 
@@ -43,6 +44,14 @@ Words sort_words(const std::vector<std::string>& arguments)
                 continue;
             }
             (argument == "--versions" ? words.versions : words.keep_days) = arguments[++i];
+            continue;
+        }
+        if (!options_ended && argument == "--compare") {
+            if (i + 1 >= arguments.size()) {
+                words.without_value = argument;
+                continue;
+            }
+            words.compare = arguments[++i];
             continue;
         }
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
@@ -90,9 +99,42 @@ std::string check_versions_path(const std::vector<std::string>& positional)
     return positional[1].empty() ? "RIGHT_ROOT_OR_DIR is empty" : "";
 }
 
+std::optional<Comparison> comparison_named(std::string_view name)
+{
+    for (const Comparison comparison : {Comparison::size, Comparison::time, Comparison::contents}) {
+        if (name == comparison_name(comparison)) {
+            return comparison;
+        }
+    }
+    return std::nullopt;
+}
+
+// What --compare may name, and for which commands.
+std::string check_compare_option(const Words& words, Operation operation)
+{
+    if (!words.compare) {
+        return {};
+    }
+    if (operation == Operation::versions) {
+        return "--compare applies to mirror, count and check only";
+    }
+    const std::optional<Comparison> comparison = comparison_named(*words.compare);
+    if (!comparison) {
+        return "--compare takes size or time" + std::string(operation == Operation::check ? " or contents" : "") +
+               ", not '" + *words.compare + "'";
+    }
+    if (*comparison == Comparison::contents && operation != Operation::check) {
+        return "--compare contents applies to check only";
+    }
+    return {};
+}
+
 // What ties --versions and --keep-days to the mirror and to each other.
 std::string check_versions_options(const Words& words, Operation operation)
 {
+    if (words.without_value == "--compare") {
+        return "--compare needs size or time";
+    }
     if (!words.without_value.empty()) {
         return words.without_value + (words.without_value == "--versions" ? " needs a folder" : " needs a number of days");
     }
@@ -145,6 +187,19 @@ const char* operation_name(Operation operation)
     return "";
 }
 
+const char* comparison_name(Comparison comparison)
+{
+    switch (comparison) {
+    case Comparison::size:
+        return "size";
+    case Comparison::time:
+        return "time";
+    case Comparison::contents:
+        return "contents";
+    }
+    return "";
+}
+
 ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
 {
     ParsedArguments parsed;
@@ -173,6 +228,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     if (parsed.error.empty()) {
         parsed.error = check_versions_options(words, *operation);
     }
+    if (parsed.error.empty()) {
+        parsed.error = check_compare_option(words, *operation);
+    }
     if (parsed.error.empty() && *operation != Operation::mirror && (words.dry_run || words.quiet)) {
         parsed.error = std::string(words.dry_run ? "--dry-run" : "--quiet") + " applies to mirror only";
     }
@@ -190,6 +248,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     call.dry_run = words.dry_run;
     call.json = words.json;
     call.quiet = words.quiet;
+    call.compare = words.compare ? *comparison_named(*words.compare) : Comparison::size;
     return parsed;
 }
 

@@ -9,6 +9,9 @@ namespace Cli {
 
 enum class Operation { mirror, count, check, versions };
 enum class Request { run, help, version };
+// What makes a right-hand file the copy of a left one: its size (the
+// default), its size and modification time, or (check only) its bytes.
+enum class Comparison { size, time, contents };
 
 // One command line, read.
 struct Invocation {
@@ -21,6 +24,7 @@ struct Invocation {
     bool quiet = false;   // mirror only
     std::string versions; // mirror only: where what is replaced or deleted is kept; empty: nowhere
     int keep_days = 30;   // mirror only: how long run folders stay in `versions`
+    Comparison compare = Comparison::size; // mirror, count and check
 };
 
 struct ParsedArguments {
@@ -34,5 +38,7 @@ struct ParsedArguments {
 ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
 
 const char* operation_name(Operation operation);
+// "size", "time", "contents": as --compare and the JSON spell it.
+const char* comparison_name(Comparison comparison);
 
 } // namespace Cli

@@ -13,13 +13,13 @@ namespace Cli {
 namespace {
 
 // As the window marks an item, and as the mirror would copy it: kinds
-// first, then a folder by the tree check and a file by its size. RIGHT is
-// followed, as the mirror follows it.
-bool same(const std::string& left, const std::string& right, const std::stop_token& stop,
-          FileUtils::Failure& unseen)
+// first, then a folder by the tree check and a file by the rule asked for.
+// RIGHT is followed, as the mirror follows it.
+bool same(const Invocation& call, const std::stop_token& stop, FileUtils::Failure& unseen)
 {
     // The versions a mirror keeps in RIGHT are no part of the copy.
-    return FileUtils::items_match(left, right, stop, true, std::string(FileSync::versions_folder_name), &unseen);
+    return FileUtils::items_match(call.left, call.right, stop, true, std::string(FileSync::versions_folder_name),
+                                  &unseen, same_rule(call.compare));
 }
 
 // Whether what could not be seen is a root itself: then nothing was compared.
@@ -31,6 +31,7 @@ bool at_a_root(const FileUtils::Failure& unseen, const Invocation& call)
 CheckOutcome check(const Invocation& call, const Environment& environment)
 {
     CheckOutcome outcome;
+    outcome.compare = comparison_name(call.compare);
     outcome.error = left_problem(call.left);
     if (outcome.error.empty()) {
         outcome.error = right_problem(call.right);
@@ -39,7 +40,7 @@ CheckOutcome check(const Invocation& call, const Environment& environment)
         return outcome;
     }
     try {
-        outcome.identical = same(call.left, call.right, environment.stop, outcome.unseen);
+        outcome.identical = same(call, environment.stop, outcome.unseen);
     } catch (const std::exception& error) {
         outcome.error = error.what();
     }

@@ -20,6 +20,7 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
 {
     const Stopwatch stopwatch;
     CountOutcome outcome;
+    outcome.compare = comparison_name(call.compare);
     outcome.root_missing = left_problem(call.left);
     if (outcome.root_missing.empty()) {
         outcome.root_missing = right_problem(call.right);
@@ -28,8 +29,10 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
     try {
         // The versions a mirror keeps in RIGHT are no part of the copy.
-        outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop,
-                                                              std::string(FileSync::versions_folder_name));
+        outcome.result =
+            FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop,
+                                                 std::string(FileSync::versions_folder_name), {},
+                                                 same_rule(call.compare));
         if (outcome.result.superseded) {
             outcome.error = stopped_text;
         }

@@ -7,12 +7,13 @@ std::string help_text()
 {
     return R"(Usage:
   zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--dry-run] [--json] [--quiet]
-  zembrill-cli count  LEFT RIGHT [--json]
-  zembrill-cli check  LEFT RIGHT [--json]
+  zembrill-cli count  LEFT RIGHT [--compare size|time] [--json]
+  zembrill-cli check  LEFT RIGHT [--compare size|time|contents] [--json]
   zembrill-cli versions RIGHT_ROOT_OR_DIR [--json]
   zembrill-cli --help | --version
 
-Files count as the same when their sizes are equal; nothing else is compared.
+Files count as the same when their sizes are equal; nothing else is
+compared unless --compare asks for more (mirror takes --compare too).
 
   mirror   make RIGHT a copy of LEFT: copy files that are missing or differ
            in size, create missing folders, then delete what LEFT lacks
@@ -22,6 +23,15 @@ Files count as the same when their sizes are equal; nothing else is compared.
            itself, or the .zembrill-versions folder in it) with their
            entries and sizes
 
+  --compare size|time|contents
+             size (the default): equal sizes make a file up to date;
+             time: equal sizes and modification times 2 seconds apart at
+             most (or a whole hour apart, as drives that move times with
+             daylight saving time report them), so that a file saved over
+             itself at the same size is copied again;
+             contents (check only): files of equal size are read and
+             compared byte by byte, e.g.
+             zembrill-cli check /home/ann/Photos /media/backup/Photos --compare contents
   --dry-run  list what mirror would do (copy, replace, create, delete) and
              write nothing
   --json     print the results as one JSON object

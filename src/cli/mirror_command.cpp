@@ -105,6 +105,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
 {
     MirrorOutcome outcome;
     outcome.dry_run = call.dry_run;
+    outcome.compare = comparison_name(call.compare);
     for (const std::string& problem : {left_problem(call.left), right_problem(call.left, call.right)}) {
         if (!problem.empty()) {
             outcome.result.refused = true;
@@ -121,6 +122,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     options.stop_now = environment.stop_now;
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
+    options.rule = same_rule(call.compare);
     // Kept under their paths below RIGHT; the engine refuses a folder off RIGHT's drive.
     options.versions.folder = call.versions;
     options.versions.keep_days = call.keep_days;
@@ -177,7 +179,7 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     if (call.json) {
         environment.out << mirror_json(outcome, stopwatch.seconds());
     } else if (call.dry_run && !result.refused) {
-        environment.out << planned_totals_text(outcome.planned);
+        environment.out << planned_totals_text(outcome.planned, outcome.compare);
     } else if (!call.quiet && !result.refused) {
         environment.out << mirror_text(result);
     }

@@ -99,14 +99,15 @@ std::string counted_text(std::int64_t number, const char* one, const char* many)
     return std::to_string(number) + " " + (number == 1 ? one : many);
 }
 
-std::string planned_totals_text(const PlannedTotals& planned)
+std::string planned_totals_text(const PlannedTotals& planned, std::string_view compare)
 {
+    const std::string rule = compare == "size" ? std::string() : "; files compared by size and modification time";
     return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
            size_text(planned.copy_bytes) + "), " + std::to_string(planned.replace) + " to replace (" +
            size_text(planned.replace_bytes) + "), " + counted_text(planned.create, "folder", "folders") + " to create, " +
            std::to_string(planned.remove) + " to delete" +
            (planned.version > 0 ? ", " + std::to_string(planned.version) + " to keep in versions" : std::string()) +
-           "\n";
+           rule + "\n";
 }
 
 std::string mirror_text(const FileSync::MirrorResult& result)
@@ -146,6 +147,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     // the work it found is under "planned".
     const auto done = [&](auto count) { return outcome.dry_run ? decltype(count){0} : count; };
     json object = common_fields("mirror", seconds);
+    object["compare"] = outcome.compare;
     object["files_copied"] = done(result.files_copied);
     object["files_up_to_date"] = result.files_up_to_date;
     object["files_skipped"] = result.files_skipped;
@@ -177,6 +179,7 @@ std::string count_json(const CountOutcome& outcome, double seconds)
 {
     const FileSync::CountResult& count = outcome.result;
     json object = common_fields("count", seconds);
+    object["compare"] = outcome.compare;
     object["match_correct"] = count.match_correct;
     object["match_incorrect"] = count.match_incorrect;
     object["non_match"] = count.non_match;
@@ -196,6 +199,7 @@ std::string count_json(const CountOutcome& outcome, double seconds)
 std::string check_json(const CheckOutcome& outcome, double seconds)
 {
     json object = common_fields("check", seconds);
+    object["compare"] = outcome.compare;
     object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
     object["error"] = text_or_null(outcome.error);
     object["unseen"] = outcome.unseen ? json{{"path", outcome.unseen.path}, {"reason", outcome.unseen.why}}

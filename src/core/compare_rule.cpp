@@ -32,7 +32,15 @@ bool SameRule::same_entry(const EntryStat& left, const EntryStat& right) const
 
 std::string_view compare_name(Compare compare)
 {
-    return compare == Compare::time ? "time" : "size";
+    switch (compare) {
+    case Compare::size:
+        return "size";
+    case Compare::time:
+        return "time";
+    case Compare::contents:
+        return "contents";
+    }
+    return "size";
 }
 
 std::optional<Compare> compare_named(std::string_view name)
@@ -42,6 +50,9 @@ std::optional<Compare> compare_named(std::string_view name)
     }
     if (name == "time") {
         return Compare::time;
+    }
+    if (name == "contents") {
+        return Compare::contents;
     }
     return std::nullopt;
 }

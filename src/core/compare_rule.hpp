@@ -11,8 +11,9 @@ namespace FileUtils {
 
 // What beyond the kind and the size makes two files the same. `size` is the
 // default: a file edited in place at the same size is then never copied
-// again, which `time` catches.
-enum class Compare : std::uint8_t { size, time };
+// again, which `time` catches. `contents` is for the tree check alone: the
+// bytes of files of one size are read and compared, times play no part.
+enum class Compare : std::uint8_t { size, time, contents };
 
 // How far apart two modification times may be and still be one time: FAT
 // keeps times to 2 seconds, and some drives report every time an hour off
@@ -31,6 +32,8 @@ struct SameRule {
     Compare compare = Compare::size;
 
     bool wants_times() const { return compare == Compare::time; }
+    // Whether files of one size are to be read and compared byte by byte.
+    bool reads_contents() const { return compare == Compare::contents; }
     // Whether two modification times (seconds) are one by this rule: always
     // with `size`; with `time` within the tolerance, or a whole hour apart
     // within the tolerance.

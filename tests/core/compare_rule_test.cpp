@@ -86,12 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CompareNames, EveryRuleSpellsItsNameAndBack)
 {
-    for (const Compare compare : {Compare::size, Compare::time}) {
+    for (const Compare compare : {Compare::size, Compare::time, Compare::contents}) {
         EXPECT_EQ(FileUtils::compare_named(FileUtils::compare_name(compare)), compare);
     }
     EXPECT_FALSE(FileUtils::compare_named("Time"));
     EXPECT_FALSE(FileUtils::compare_named(""));
-    EXPECT_FALSE(FileUtils::compare_named("contents")); // the check's own, read byte by byte
 }
 
 } // namespace

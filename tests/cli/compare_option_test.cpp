@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "cli_fixture.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zembrill_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "left" and "same" alike in sizes, with same.txt at the left's time and
+// edited.txt saved over at the same size ten minutes later: sizes call the
+// trees the same, times do not.
+class CompareOption : public CliTest {
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        build("left", {{"same.txt", 4}, {"edited.txt", 6}});
+        build("same", {{"same.txt", 4}, {"edited.txt", 6}});
+        const auto base = fs::file_time_type::clock::now() - std::chrono::hours(48);
+        for (const char *side : {"left", "same"}) {
+            for (const char *file : {"a.txt", "sub/b.bin", "same.txt", "edited.txt"}) {
+                set_time(std::string(side) + "/" + file, base);
+            }
+        }
+        set_time("same/edited.txt", base + std::chrono::minutes(10));
+    }
+
+    void set_time(const std::string &relative, fs::file_time_type time) const
+    {
+        fs::last_write_time(FileUtils::to_path(path(relative)), time);
+    }
+};
+
+struct OptionCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out; // a text it holds; nothing at all when empty
+    std::string err;
+};
+
+std::ostream &operator<<(std::ostream &stream, const OptionCase &c)
+{
+    return stream << c.name;
+}
+
+const OptionCase option_cases[] = {
+    {"no_rule_named", {"check", "{left}", "{same}", "--compare"}, 64, "", "--compare needs size or time"},
+    {"unknown_rule",
+     {"count", "{left}", "{same}", "--compare", "date"},
+     64,
+     "",
+     "--compare takes size or time, not 'date'"},
+    {"unknown_rule_of_check",
+     {"check", "{left}", "{same}", "--compare", "bytes"},
+     64,
+     "",
+     "--compare takes size or time or contents, not 'bytes'"},
+    {"contents_on_mirror",
+     {"mirror", "{left}", "{same}", "--compare", "contents"},
+     64,
+     "",
+     "--compare contents applies to check only"},
+    {"contents_on_count",
+     {"count", "{left}", "{same}", "--compare", "contents"},
+     64,
+     "",
+     "--compare contents applies to check only"},
+    {"rule_on_versions",
+     {"versions", "{same}", "--compare", "time"},
+     64,
+     "",
+     "--compare applies to mirror, count and check only"},
+    // Sizes alone by default, and when named.
+    {"check_by_size", {"check", "{left}", "{same}"}, 0, "same\n", ""},
+    {"check_by_size_named", {"check", "{left}", "{same}", "--compare", "size"}, 0, "same\n", ""},
+    {"check_by_time", {"check", "{left}", "{same}", "--compare", "time"}, 1, "different\n", ""},
+    {"check_file_by_time",
+     {"check", "{left}/edited.txt", "{same}/edited.txt", "--compare", "time"},
+     1,
+     "different\n",
+     ""},
+    {"check_file_by_time_same", {"check", "{left}/same.txt", "{same}/same.txt", "--compare", "time"}, 0, "same\n", ""},
+    {"count_by_time",
+     {"count", "{left}", "{same}", "--compare", "time"},
+     0,
+     "1 entry present but out of date (6.0o)",
+     ""},
+    {"count_by_size", {"count", "{left}", "{same}"}, 0, "0 entries present but out of date", ""},
+    // JSON says which rule ran.
+    {"json_of_check", {"check", "{left}", "{same}", "--json", "--compare", "time"}, 1, "\"compare\":\"time\"", ""},
+    {"json_of_count", {"count", "{left}", "{same}", "--json"}, 0, "\"compare\":\"size\"", ""},
+    {"json_of_mirror",
+     {"mirror", "{left}", "{same}", "--json", "--dry-run", "--compare", "time"},
+     0,
+     "\"compare\":\"time\"",
+     ""},
+    // The dry run names the rule when it is not sizes alone.
+    {"dry_run_by_time",
+     {"mirror", "{left}", "{same}", "--dry-run", "--compare", "time"},
+     0,
+     "1 to replace (6.0o), 0 folders to create, 0 to delete; files compared by size and modification time\n",
+     ""},
+    {"dry_run_by_size",
+     {"mirror", "{left}", "{same}", "--dry-run"},
+     0,
+     "0 to replace (--.-), 0 folders to create, 0 to delete\n",
+     ""},
+};
+
+class CompareOptionCases : public CompareOption, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(CompareOptionCases, GivesItsStatusAndOutput)
+{
+    const OptionCase &c = GetParam();
+    const CliRun result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    for (const auto &[stream, expected] : {std::pair{&result.out, c.out}, std::pair{&result.err, c.err}}) {
+        if (expected.empty()) {
+            EXPECT_EQ(*stream, "");
+        } else {
+            EXPECT_NE(stream->find(expand(expected)), std::string::npos) << *stream;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CompareOptionCases, ::testing::ValuesIn(option_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A file saved over itself at the same size is copied again by time, and
+// the copy carries the left's time: the next check by time finds the same.
+TEST_F(CompareOption, MirrorByTimeCopiesAFileEditedInPlace)
+{
+    const CliRun by_size = run({"mirror", "{left}", "{same}"});
+    EXPECT_EQ(by_size.status, 0) << by_size.err;
+    EXPECT_NE(by_size.out.find("files copied: 0"), std::string::npos) << by_size.out;
+    const CliRun by_time = run({"mirror", "{left}", "{same}", "--compare", "time"});
+    EXPECT_EQ(by_time.status, 0) << by_time.err;
+    EXPECT_NE(by_time.out.find("files copied: 1"), std::string::npos) << by_time.out;
+    EXPECT_EQ(run({"check", "{left}", "{same}", "--compare", "time"}).out, "same\n");
+}
+
+} // namespace
+} // namespace zembrill_test
