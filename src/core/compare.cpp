@@ -3,6 +3,7 @@
 
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
+#include "core/same_contents.hpp"
 #include "core/tree_walk.hpp"
 #include "core/worker_pool.hpp"
 
@@ -100,6 +101,12 @@ struct FolderComparison {
             }
             if (!rule.same_entry(mine, theirs_stat)) {
                 return {};
+            }
+            if (rule.reads_contents()) {
+                PairAnswer answer;
+                if (!same_contents(*left, file.name, *right, file.name, cancel, answer.unseen, rule.contents_read)) {
+                    return answer;
+                }
             }
         }
         return {true, {}};
@@ -299,6 +306,47 @@ bool compare_files(const std::string& file1, const std::string& file2)
 
 namespace {
 
+// The check by contents of two files of one size, telling `unseen` what
+// could not be read.
+bool bytes_match(const Folder& left, const std::string& left_name, const Folder& right,
+                 const std::string& right_name, const std::stop_token& cancel, Failure* unseen, const SameRule& rule,
+                 bool follow_right = false)
+{
+    Failure failure;
+    const bool same =
+        same_contents(left, left_name, right, right_name, cancel, failure, rule.contents_read, follow_right);
+    if (!same && failure && unseen != nullptr) {
+        *unseen = std::move(failure);
+    }
+    return same;
+}
+
+// The same for two files named by their paths: each read through the
+// folder that holds it (`follow_right`: a link at `right` is the file it
+// names, a root the user named).
+bool file_bytes_match(const std::string& left, const std::string& right, bool follow_right, std::stop_token cancel,
+                      Failure* unseen, const SameRule& rule)
+{
+    const ParentAndName left_at = parent_and_name(left);
+    const ParentAndName right_at = parent_and_name(right);
+    std::error_code error;
+    const Folder left_folder = Folder::open(left_at.parent, true, error);
+    if (!left_folder) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(left, error);
+        }
+        return false;
+    }
+    const Folder right_folder = Folder::open(right_at.parent, true, error);
+    if (!right_folder) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(right, error);
+        }
+        return false;
+    }
+    return bytes_match(left_folder, left_at.name, right_folder, right_at.name, cancel, unseen, rule, follow_right);
+}
+
 // The tree check of two folders held open, telling `unseen` what kept it
 // from seeing the whole of them.
 bool trees_match(const Folder& left, const Folder& right, std::stop_token cancel, const std::string& right_left_out,
@@ -363,7 +411,7 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
         return false;
     }
     if (mine.kind != EntryKind::folder) {
-        return true;
+        return !rule.reads_contents() || bytes_match(left_root, entry, right_root, entry, cancel, unseen, rule);
     }
     std::error_code error;
     const Folder left = left_root.open_child(entry, true, join_path(left_root.path(), name), error);
@@ -390,7 +438,7 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
     if (!ends_with_separator(name)) {
         const std::optional<EntryStat> mine = told(left_listed, true);
         const std::optional<EntryStat> theirs = told(right_listed, false);
-        if (mine && theirs) {
+        if (mine && theirs && !rule.reads_contents()) {
             return rule.same_entry(*mine, *theirs);
         }
     }
@@ -407,6 +455,9 @@ bool items_match(const std::string& left, const std::string& right, std::stop_to
     const EntryStat theirs = stat_path(right, follow_right);
     if (!rule.same_entry(mine, theirs)) {
         return false;
+    }
+    if (mine.kind == EntryKind::file && rule.reads_contents()) {
+        return file_bytes_match(left, right, follow_right, std::move(cancel), unseen, rule);
     }
     return mine.kind != EntryKind::folder ||
            are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out, unseen, rule);

@@ -3,6 +3,7 @@
 
 #include "core/folder.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,6 +31,9 @@ inline constexpr std::int64_t hour_shift = 3600;
 // modification times.
 struct SameRule {
     Compare compare = Compare::size;
+    // With `contents`: counts the bytes read on the left as the check goes
+    // (its progress), when given. Read from any thread.
+    std::atomic<std::uint64_t>* contents_read = nullptr;
 
     bool wants_times() const { return compare == Compare::time; }
     // Whether files of one size are to be read and compared byte by byte.

@@ -30,6 +30,7 @@ protected:
                 set_time(std::string(side) + "/" + file, base);
             }
         }
+        write_file("same/edited.txt", 6, 'e');
         set_time("same/edited.txt", base + std::chrono::minutes(10));
     }
 
@@ -103,6 +104,24 @@ const OptionCase option_cases[] = {
      0,
      "\"compare\":\"time\"",
      ""},
+    // Contents: files of one size read byte by byte (edited.txt is made
+    // other bytes below), whatever their times.
+    {"check_by_contents", {"check", "{left}", "{same}", "--compare", "contents"}, 1, "different\n", ""},
+    {"check_file_by_contents",
+     {"check", "{left}/edited.txt", "{same}/edited.txt", "--compare", "contents"},
+     1,
+     "different\n",
+     ""},
+    {"check_file_by_contents_same",
+     {"check", "{left}/same.txt", "{same}/same.txt", "--compare", "contents"},
+     0,
+     "same\n",
+     ""},
+    {"json_of_contents",
+     {"check", "{left}", "{same}", "--json", "--compare", "contents"},
+     1,
+     "\"compare\":\"contents\"",
+     ""},
     // The dry run names the rule when it is not sizes alone.
     {"dry_run_by_time",
      {"mirror", "{left}", "{same}", "--dry-run", "--compare", "time"},
@@ -134,6 +153,16 @@ TEST_P(CompareOptionCases, GivesItsStatusAndOutput)
 
 INSTANTIATE_TEST_SUITE_P(Cli, CompareOptionCases, ::testing::ValuesIn(option_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Contents alike at other times: the check by contents calls them the same.
+TEST_F(CompareOption, ContentsIgnoreTimes)
+{
+    write_file("same/edited.txt", 6);
+    set_time("same/edited.txt", fs::file_time_type::clock::now());
+    const CliRun result = run({"check", "{left}", "{same}", "--compare", "contents"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "same\n");
+}
 
 // A file saved over itself at the same size is copied again by time, and
 // the copy carries the left's time: the next check by time finds the same.
