@@ -188,8 +188,9 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     if (result.refused || !result.completed) {
         return ExitStatus::ended_early;
     }
-    return result.files_skipped + result.folders_skipped + result.deletions_failed > 0 ? ExitStatus::skipped
-                                                                                       : ExitStatus::done;
+    const std::int64_t shortfalls =
+        result.files_skipped + result.folders_skipped + result.deletions_failed + result.times_not_kept;
+    return shortfalls > 0 ? ExitStatus::skipped : ExitStatus::done;
 }
 
 } // namespace Cli

@@ -120,7 +120,9 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            "\nfolders skipped: " + std::to_string(result.folders_skipped) +
            "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n" +
            (result.entries_versioned > 0 ? "entries kept in versions: " + std::to_string(result.entries_versioned) + "\n"
-                                         : std::string());
+                                         : std::string()) +
+           (result.times_not_kept > 0 ? "times not kept: " + std::to_string(result.times_not_kept) + "\n"
+                                      : std::string());
 }
 
 std::string count_text(const FileSync::CountResult& count)
@@ -157,6 +159,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["entries_versioned"] = done(result.entries_versioned);
     object["folders_created"] = done(result.folders_created);
     object["bytes_copied"] = done(result.bytes_copied);
+    object["times_not_kept"] = result.times_not_kept;
     object["completed"] = result.completed;
     object["refused"] = result.refused ? text_or_null(refusal_reason(outcome.failure)) : json(nullptr);
     object["failure"] = result.refused || result.completed ? json(nullptr)

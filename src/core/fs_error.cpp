@@ -77,6 +77,9 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "The system said it was deleted, yet it is still there";
     case RunErrc::not_in_listing:
         return "It is on the source, yet the listing of its folder left it out: its copy is kept";
+    case RunErrc::time_not_kept:
+        return "Copied, but the copy's drive refused its modification time: a comparison by time finds it "
+               "different, and the next run copies it again";
     }
     return "Unknown failure";
 }

@@ -38,6 +38,7 @@ enum class RunErrc {
     changed_while_copied,     // the source file read other bytes than it measured (it changed, or read short)
     not_removed,              // the system said an entry was deleted, and it is still there
     not_in_listing,           // a left entry its folder's listing left out without an error
+    time_not_kept,            // a copy's modification time could not be set, which a comparison by time needs
 };
 
 // The category of RunErrc codes.

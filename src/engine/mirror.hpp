@@ -71,6 +71,9 @@ struct MirrorResult {
     std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted (or moved into the versions)
     std::int64_t entries_versioned = 0; // moved into the versions in place of a deletion, or replaced (dry run: would be)
     std::uint64_t bytes_copied = 0;
+    // Files copied whose modification time the copy's drive refused: with
+    // the rule by time each is reported, as the next run copies it again.
+    std::int64_t times_not_kept = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
     bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)
