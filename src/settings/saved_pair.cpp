@@ -38,10 +38,12 @@ std::optional<std::string> string_member(const nlohmann::json& object, const cha
 
 } // namespace
 
-std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions)
+std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions,
+                          Compare compare)
 {
     return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) +
-           (keep_versions ? ", \"keep_versions\": true}" : "}");
+           (keep_versions ? ", \"keep_versions\": true" : "") +
+           (compare == Compare::time ? ", \"compare\": \"time\"" : "") + "}";
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -65,13 +67,25 @@ SavedPair parse_settings(const std::string& text)
                            "): versions are not kept";
         }
     }
+    if (const auto compare = document.find("compare"); compare != document.end() && !compare->is_null()) {
+        // The window compares sizes, or sizes and times: contents are the check's alone.
+        const std::optional<Compare> named =
+            compare->is_string() ? compare_named(compare->get<std::string>()) : std::nullopt;
+        if (named && *named != Compare::contents) {
+            pair.compare = *named;
+        } else {
+            const std::string problem = "The setting compare is neither \"size\" nor \"time\" (" + compare->dump() +
+                                        "): sizes alone are compared";
+            pair.problem = pair.problem.empty() ? problem : pair.problem + "; " + problem;
+        }
+    }
     return pair;
 }
 
 void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path,
-                      bool keep_versions)
+                      bool keep_versions, Compare compare)
 {
-    const std::string text = settings_text(left_path, right_path, keep_versions);
+    const std::string text = settings_text(left_path, right_path, keep_versions, compare);
     std::error_code error;
     std::filesystem::create_directories(to_path(where.dir), error);
     if (error) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "settings/config_location.hpp"
 
 #include <optional>
@@ -12,6 +13,9 @@ struct SavedPair {
     std::optional<std::string> left;
     std::optional<std::string> right;
     bool keep_versions = false; // the window's "Garder les versions" box; a missing key is off
+    // The window's "Comparer aussi les dates" box: `time` when ticked; a
+    // missing key (a file of an older version) is sizes alone.
+    Compare compare = Compare::size;
     std::string problem;        // why a setting beside the pair was not taken (it is then off)
 
     // The pair is used only when both roots are there and non-empty.
@@ -21,20 +25,23 @@ struct SavedPair {
 // The settings file's one line: {"left_path": "...", "right_path": "..."},
 // strings escaped to printable ASCII (\u00e9 for "é", lower-case hex); with
 // versions kept, `"keep_versions": true` follows the pair (a member older
-// versions of the program pass over).
-std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions = false);
+// versions of the program pass over); with times compared, `"compare":
+// "time"` comes last.
+std::string settings_text(const std::string& left_path, const std::string& right_path, bool keep_versions = false,
+                          Compare compare = Compare::size);
 
 // Reads the text back. Text that is not valid JSON, not an object, or holds a
 // path member that is not a string, gives an empty pair (as if there were no
 // file). A keep_versions member that is not true or false leaves the pair
-// as read, versions off, and `problem` saying so.
+// as read, versions off, and `problem` saying so; a compare member that is
+// neither "size" nor "time" likewise leaves sizes alone compared.
 SavedPair parse_settings(const std::string& text);
 
 // Writes the settings file anew (through a temporary file renamed over it,
 // so a crash never leaves half a file), creating its folder first. Throws
 // FsError.
 void save_directories(const ConfigLocation& where, const std::string& left_path, const std::string& right_path,
-                      bool keep_versions = false);
+                      bool keep_versions = false, Compare compare = Compare::size);
 
 // The saved pair, or an empty one when the file is missing or unusable.
 SavedPair load_directories(const ConfigLocation& where);
