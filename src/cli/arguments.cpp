@@ -29,6 +29,8 @@ struct Words {
     std::optional<std::string> versions;
     std::optional<std::string> keep_days;
     std::optional<std::string> compare;
+    std::vector<std::string> exclude;
+    std::optional<std::string> exclude_from;
     std::string without_value; // an option that needs a value, given none
 };
 
@@ -44,6 +46,18 @@ Words sort_words(const std::vector<std::string>& arguments)
                 continue;
             }
             (argument == "--versions" ? words.versions : words.keep_days) = arguments[++i];
+            continue;
+        }
+        if (!options_ended && (argument == "--exclude" || argument == "--exclude-from")) {
+            if (i + 1 >= arguments.size()) {
+                words.without_value = argument;
+                continue;
+            }
+            if (argument == "--exclude") {
+                words.exclude.push_back(arguments[++i]);
+            } else {
+                words.exclude_from = arguments[++i];
+            }
             continue;
         }
         if (!options_ended && argument == "--compare") {
@@ -134,6 +148,12 @@ std::string check_versions_options(const Words& words, Operation operation)
 {
     if (words.without_value == "--compare") {
         return "--compare needs size or time";
+    }
+    if (words.without_value == "--exclude") {
+        return "--exclude needs a pattern";
+    }
+    if (words.without_value == "--exclude-from") {
+        return "--exclude-from needs a file";
     }
     if (!words.without_value.empty()) {
         return words.without_value + (words.without_value == "--versions" ? " needs a folder" : " needs a number of days");
@@ -231,6 +251,12 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     if (parsed.error.empty()) {
         parsed.error = check_compare_option(words, *operation);
     }
+    if (parsed.error.empty() && (!words.exclude.empty() || words.exclude_from) && *operation != Operation::check) {
+        // The mirror and the count do not leave entries out yet: a run that
+        // seemed to protect what it was told to leave would delete it.
+        parsed.error = std::string(words.exclude.empty() ? "--exclude-from" : "--exclude") +
+                       " applies to check only in this version";
+    }
     if (parsed.error.empty() && *operation != Operation::mirror && (words.dry_run || words.quiet)) {
         parsed.error = std::string(words.dry_run ? "--dry-run" : "--quiet") + " applies to mirror only";
     }
@@ -249,6 +275,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     call.json = words.json;
     call.quiet = words.quiet;
     call.compare = words.compare ? *comparison_named(*words.compare) : Comparison::size;
+    call.exclude = words.exclude;
+    call.exclude_from = words.exclude_from.value_or("");
     return parsed;
 }
 

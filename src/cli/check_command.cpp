@@ -5,6 +5,7 @@
 #include "core/compare.hpp"
 #include "engine/version_store.hpp"
 
+#include "core/exclude_patterns.hpp"
 #include "core/size_format.hpp"
 
 #include <atomic>
@@ -100,6 +101,10 @@ CheckOutcome check(const Invocation& call, const Environment& environment)
     }
     try {
         FileUtils::SameRule rule = same_rule(call.compare);
+        const FileUtils::ExcludePatterns excluded(call.exclude);
+        if (!excluded.empty()) {
+            rule.excluded = &excluded;
+        }
         std::atomic<std::uint64_t> read{0};
         std::optional<ContentsTicker> ticker;
         if (rule.reads_contents()) {

@@ -51,6 +51,30 @@ struct PairAnswer {
 // as well as the questions. A job holds the two open folders and the names,
 // not two full paths per file: jobs wait in the pool's queue while the walk
 // goes on.
+// The path below the item of `name` in the folder at `relative`, in a
+// buffer kept from name to name: no allocation once it is long enough.
+std::string_view relative_path(std::string& buffer, const std::string& relative, const std::string& name)
+{
+    buffer.assign(relative);
+    if (!buffer.empty()) {
+        buffer += '/';
+    }
+    buffer += name;
+    return buffer;
+}
+
+// Drops the entries of one group that the rule leaves out.
+void leave_out(std::vector<ListedEntry>& entries, const SameRule& rule, const std::string& relative, bool folders)
+{
+    if (rule.excluded == nullptr || rule.excluded->empty()) {
+        return;
+    }
+    std::string buffer;
+    std::erase_if(entries, [&](const ListedEntry& entry) {
+        return rule.leaves_out(relative_path(buffer, relative, entry.name), folders);
+    });
+}
+
 struct FolderComparison {
     std::shared_ptr<const Folder> left;
     std::shared_ptr<const Folder> right;
@@ -59,6 +83,7 @@ struct FolderComparison {
     std::string right_left_out;       // a folder name the right's listing leaves out (the start's)
     std::stop_token cancel;
     SameRule rule;
+    std::string relative; // the folder's path below the item ("" for the item)
 
     // Never throws: a job's failure comes back as its answer, never across
     // the pool's thread.
@@ -83,6 +108,8 @@ struct FolderComparison {
         if (!right_left_out.empty()) {
             std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == right_left_out; });
         }
+        leave_out(theirs.folders, rule, relative, true);
+        leave_out(theirs.files, rule, relative, false);
         if (name_set(folders, false) != name_set(theirs.folders, false) ||
             name_set(files, false) != name_set(theirs.files, true)) {
             return {};
@@ -172,7 +199,8 @@ public:
     }
 
 private:
-    bool walk(const std::shared_ptr<const Folder>& left, const std::shared_ptr<const Folder>& right, bool start)
+    bool walk(const std::shared_ptr<const Folder>& left, const std::shared_ptr<const Folder>& right, bool start,
+              const std::string& relative = {})
     {
         if (cancel_.stop_requested()) {
             return false;
@@ -181,7 +209,10 @@ private:
         if (const std::error_code error = list_entries(*left, mine)) {
             return fail(left->path(), error);
         }
-        FolderComparison job{left, right, mine.folders, {}, start ? right_left_out_ : std::string(), cancel_, rule_};
+        leave_out(mine.folders, rule_, relative, true);
+        leave_out(mine.files, rule_, relative, false);
+        FolderComparison job{left,    right, mine.folders, {}, start ? right_left_out_ : std::string(),
+                             cancel_, rule_, relative};
         job.files.reserve(mine.files.size());
         for (ListedEntry& file : mine.files) {
             if (!is_lock_file(file.name)) {
@@ -217,7 +248,8 @@ private:
                 return false;
             }
             if (!walk(std::make_shared<const Folder>(std::move(left_child)),
-                      std::make_shared<const Folder>(std::move(right_child)), false)) {
+                      std::make_shared<const Folder>(std::move(right_child)), false,
+                      relative.empty() ? entry.name : relative + "/" + entry.name)) {
                 return false;
             }
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/exclude_patterns.hpp"
 #include "core/folder.hpp"
 
 #include <atomic>
@@ -34,6 +35,17 @@ struct SameRule {
     // With `contents`: counts the bytes read on the left as the check goes
     // (its progress), when given. Read from any thread.
     std::atomic<std::uint64_t>* contents_read = nullptr;
+    // What the user leaves out below the item, on both sides alike: neither
+    // compared nor counted as a difference. None when null; it outlives
+    // every operation it is handed to.
+    const ExcludePatterns* excluded = nullptr;
+
+    // Whether the entry at `relative` (below the item, '/' between names)
+    // is left out.
+    bool leaves_out(std::string_view relative, bool folder) const
+    {
+        return excluded != nullptr && excluded->excludes(relative, folder);
+    }
 
     bool wants_times() const { return compare == Compare::time; }
     // Whether files of one size are to be read and compared byte by byte.

@@ -37,7 +37,7 @@ public:
 
     // Whether the entry at `relative` (its path below the item, names
     // joined by '/', its own name last) is left out; `folder`: it is a
-    // folder (a link to one is not).
+    // folder, or a link the walk takes for one (a left link is followed).
     bool excludes(std::string_view relative, bool folder) const;
 
 private:

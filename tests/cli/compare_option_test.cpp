@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -175,6 +176,57 @@ TEST_F(CompareOption, MirrorByTimeCopiesAFileEditedInPlace)
     EXPECT_EQ(by_time.status, 0) << by_time.err;
     EXPECT_NE(by_time.out.find("files copied: 1"), std::string::npos) << by_time.out;
     EXPECT_EQ(run({"check", "{left}", "{same}", "--compare", "time"}).out, "same\n");
+}
+
+} // namespace
+} // namespace zembrill_test
+
+namespace zembrill_test {
+namespace {
+
+// "drifted" beside "left": b.bin of another size, extra.txt on the right
+// only, a.txt on the left only. Left out by pattern, they make no difference.
+class ExcludeOption : public CliTest {};
+
+TEST_F(ExcludeOption, TheCheckLeavesOutWhatThePatternsName)
+{
+    EXPECT_EQ(run({"check", "{left}", "{drifted}"}).status, 1);
+    const CliRun named =
+        run({"check", "{left}", "{drifted}", "--exclude", "*.bin", "--exclude", "extra.txt", "--exclude", "/a.txt"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "same\n");
+    // One pattern a line, comments and blank lines passed over.
+    write_file("patterns.txt", 0);
+    {
+        std::ofstream(FileUtils::to_path(path("patterns.txt")), std::ios::binary)
+            << "# what the copy need not hold\r\n*.bin\n\nextra.txt\n";
+    }
+    const CliRun from_file =
+        run({"check", "{left}", "{drifted}", "--exclude-from", "{root}/patterns.txt", "--exclude", "a.txt"});
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_EQ(run({"check", "{left}", "{drifted}", "--exclude-from", "{root}/patterns.txt"}).status, 1);
+}
+
+TEST_F(ExcludeOption, UsageErrors)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"check", "{left}", "{drifted}", "--exclude"}, "--exclude needs a pattern"},
+        {{"check", "{left}", "{drifted}", "--exclude-from"}, "--exclude-from needs a file"},
+        {{"check", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from cannot read {missing} ("},
+        // Not yet honoured by the mirror and the count: refused, never ignored.
+        {{"mirror", "{left}", "{drifted}", "--exclude", "*.bin"}, "--exclude applies to check only"},
+        {{"count", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from applies to check only"},
+    };
+    for (const auto &c : cases) {
+        const auto before = snapshot(path("drifted"));
+        const CliRun result = run(c.arguments);
+        EXPECT_EQ(result.status, 64) << c.err;
+        EXPECT_NE(result.err.find(expand(c.err)), std::string::npos) << result.err;
+        EXPECT_EQ(snapshot(path("drifted")), before);
+    }
 }
 
 } // namespace
