@@ -18,8 +18,9 @@ bool is_lock_file(const std::string& name);
 // both (links followed). Throws FsError when either cannot be asked about.
 bool compare_files(const std::string& file1, const std::string& file2);
 
-// Same folder names and file names at every level (".lock*" files left out),
-// and every pair of entries the same by `rule`. Questions run on the shared pool.
+// Same folder names and file names at every level (".lock*" files and what
+// the rule's patterns name left out), and every pair of entries the same by
+// `rule` (by contents: read byte by byte). Questions run on the shared pool.
 // A folder that cannot be listed, or a loop of links on the left, makes the
 // trees differ; so does a stop request. `follow_right`: a link at `dir2` is
 // the folder it names (a root the user named); else it is no copy.
@@ -32,8 +33,9 @@ bool are_directories_identical(const std::string& dir1, const std::string& dir2,
                                bool follow_right = false, const std::string& right_left_out = {},
                                Failure* unseen = nullptr, const SameRule& rule = {});
 
-// Whether the entry at `right` is a copy of the entry at `left`, by `rule`: the item check of the marking pass and of `check`. Throws FsError
-// when the left item itself cannot be asked about.
+// Whether the entry at `right` is a copy of the entry at `left`, by `rule`:
+// the item check of the marking pass and of `check`. Throws FsError when
+// the left item itself cannot be asked about.
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel = {},
                  bool follow_right = false, const std::string& right_left_out = {}, Failure* unseen = nullptr,
                  const SameRule& rule = {});
@@ -45,9 +47,9 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
 
 // The same, with what one listing of each root told of the item's name
 // (null where that listing did not have it). A file beside a file, both
-// with their listed sizes and times (Windows listings carry them), is decided from
-// the listings with no question to the disk: the answer is as fresh as the
-// listings. Anything else is asked as above.
+// with their listed sizes and times (Windows listings carry them), is
+// decided from the listings with no question to the disk (but by contents):
+// the answer is as fresh as the listings. Anything else is asked as above.
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
                  const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel = {},
                  Failure* unseen = nullptr, const SameRule& rule = {});
