@@ -25,8 +25,8 @@ struct Invocation {
     std::string versions; // mirror only: where what is replaced or deleted is kept; empty: nowhere
     int keep_days = 30;   // mirror only: how long run folders stay in `versions`
     Comparison compare = Comparison::size; // mirror, count and check
-    std::vector<std::string> exclude;      // check only so far: patterns of what is left out
-    std::string exclude_from;              // check only so far: a file of such patterns, one a line
+    std::vector<std::string> exclude;      // check and count so far: patterns of what is left out
+    std::string exclude_from;              // check and count so far: a file of such patterns, one a line
 };
 
 struct ParsedArguments {

@@ -33,10 +33,10 @@ compared unless --compare asks for more (mirror takes --compare too).
              compared byte by byte, e.g.
              zembrill-cli check /home/ann/Photos /media/backup/Photos --compare contents
   --exclude PATTERN, --exclude-from FILE
-             (check only in this version) leave out, on both sides, the
-             entries a pattern names: a name at any depth (*.tmp,
-             Thumbs.db), a path below LEFT and RIGHT when a '/' is inside
-             (build/cache/), a trailing '/' for folders only
+             (check and count only in this version) leave out, on both
+             sides, the entries a pattern names: a name at any depth
+             (*.tmp, Thumbs.db), a path below LEFT and RIGHT when a '/' is
+             inside (build/cache/), a trailing '/' for folders only
              (node_modules/), ** for any depth (docs/**/*.bak); FILE holds
              one pattern a line, '#' comments and blank lines passed over
   --dry-run  list what mirror would do (copy, replace, create, delete) and

@@ -24,6 +24,8 @@ public:
 
     CountResult result;
 
+    const FileUtils::SameRule& rule() const { return rule_; }
+
     bool superseded()
     {
         if (!result.superseded && stop_.stop_requested()) {
@@ -113,7 +115,12 @@ private:
 
 // What lies on the right only, entry by entry, below a right-hand folder
 // (the folder itself not included): folders count without bytes, files with
-// their size.
-void count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {});
+// their size. `below`: the folder's path below the item ('/' between
+// names), for the patterns of what the user leaves out.
+void count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {},
+                      const std::string& below = {});
+
+// A name's path below the item, inside the folder at `below`.
+std::string below_path(const std::string& below, const std::string& name);
 
 } // namespace FileSync

@@ -205,6 +205,13 @@ TEST_F(ExcludeOption, TheCheckLeavesOutWhatThePatternsName)
         run({"check", "{left}", "{drifted}", "--exclude-from", "{root}/patterns.txt", "--exclude", "a.txt"});
     EXPECT_EQ(from_file.status, 0) << from_file.err;
     EXPECT_EQ(run({"check", "{left}", "{drifted}", "--exclude-from", "{root}/patterns.txt"}).status, 1);
+    // The count leaves the same out: a.txt alone is on one side.
+    const CliRun count = run({"count", "{left}", "{drifted}", "--exclude-from", "{root}/patterns.txt"});
+    EXPECT_EQ(count.status, 0) << count.err;
+    EXPECT_NE(count.out.find("2 entries present and up to date (--.-)\n0 entries present but out of date (--.-)\n"
+                             "1 entry on one side only (5.0o)\n"),
+              std::string::npos)
+        << count.out;
 }
 
 TEST_F(ExcludeOption, UsageErrors)
@@ -217,8 +224,10 @@ TEST_F(ExcludeOption, UsageErrors)
         {{"check", "{left}", "{drifted}", "--exclude-from"}, "--exclude-from needs a file"},
         {{"check", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from cannot read {missing} ("},
         // Not yet honoured by the mirror and the count: refused, never ignored.
-        {{"mirror", "{left}", "{drifted}", "--exclude", "*.bin"}, "--exclude applies to check only"},
-        {{"count", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from applies to check only"},
+        {{"mirror", "{left}", "{drifted}", "--exclude", "*.bin"}, "--exclude applies to check and count only"},
+        {{"mirror", "{left}", "{drifted}", "--exclude-from", "{missing}"},
+         "--exclude-from applies to check and count only"},
+        {{"count", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from cannot read {missing} ("},
     };
     for (const auto &c : cases) {
         const auto before = snapshot(path("drifted"));

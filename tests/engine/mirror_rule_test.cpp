@@ -3,6 +3,7 @@
 // times, with the right side read ahead on its own thread or by the copy
 // pass itself (no thread), which must decide alike.
 #include "core/compare_rule.hpp"
+#include "core/exclude_patterns.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/count.hpp"
 #include "engine/mirror.hpp"
@@ -122,6 +123,65 @@ INSTANTIATE_TEST_SUITE_P(Rules, MirrorRule,
                              return std::string(std::get<0>(info.param) == Compare::time ? "by_time" : "by_size") +
                                     (std::get<1>(info.param) ? "_read_ahead" : "_no_thread");
                          });
+
+} // namespace
+} // namespace zembrill_test
+
+namespace zembrill_test {
+namespace {
+
+// The count leaves out on both sides what the patterns name, with the right
+// side read ahead and without a thread: inside folders on both sides and
+// inside folders on the right only, a folder left out with all below it.
+class CountLeavesOut : public TempTree, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CountLeavesOut, WhatThePatternsName)
+{
+    build("left", {{"a.txt", 3},
+                   {"Thumbs.db", 10},
+                   {"web/"},
+                   {"web/node_modules/"},
+                   {"web/node_modules/x.js", 4},
+                   {"build/"},
+                   {"build/keep.txt", 2}});
+    build("right", {{"a.txt", 3},
+                    {"web/"},
+                    {"web/node_modules/"},
+                    {"web/node_modules/x.js", 1},
+                    {"build/"},
+                    {"build/keep.txt", 2},
+                    {"notes.tmp", 5},
+                    {"extra/"},
+                    {"extra/y.txt", 6},
+                    {"extra/z.tmp", 7},
+                    {"extra/cache/"},
+                    {"extra/cache/deep/"},
+                    {"extra/cache/deep/c.bin", 8}});
+    const FileUtils::ExcludePatterns patterns({"Thumbs.db", "node_modules/", "*.tmp", "**/cache/"});
+    FileUtils::SameRule rule;
+    rule.excluded = &patterns;
+    FileUtils::TreeReaderOptions reading;
+    if (!GetParam()) {
+        reading.starter = refuse_thread;
+    }
+    QuietCount progress;
+    const FileSync::CountResult count =
+        FileSync::count_directory_comparison(path("left"), path("right"), progress, {}, {}, reading, rule);
+    // Up to date: the item, a.txt, web/, build/, build/keep.txt.
+    EXPECT_EQ(count.match_correct, 5);
+    EXPECT_EQ(count.match_incorrect, 0);
+    // On the right only: extra/ and extra/y.txt; nothing left out.
+    EXPECT_EQ(count.non_match, 2);
+    EXPECT_EQ(count.non_match_size, 6U);
+
+    const FileSync::CountResult all =
+        FileSync::count_directory_comparison(path("left"), path("right"), progress, {}, {}, reading);
+    EXPECT_EQ(all.match_incorrect, 1); // node_modules/x.js
+    EXPECT_GT(all.non_match, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reading, CountLeavesOut, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "read_ahead" : "no_thread"); });
 
 } // namespace
 } // namespace zembrill_test
