@@ -289,6 +289,24 @@ file: src/engine/left_tree.cpp
 from: entry.mtime = answer.kind == EntryKind::file ? held_time(answer.mtime) : 0;
 to:   entry.mtime = 0;
 
+name: excluded-right-entry-compared
+what: the tree check compares a right-hand file the user left out, so an excluded file on the copy makes the trees differ
+file: src/core/compare.cpp
+from: leave_out(theirs.files, rule, relative, false);
+to:   (void)0;
+
+name: excluded-right-entry-counted
+what: the count's walk keeps the right-hand entries the user left out, and counts them as on one side only
+file: src/core/tree_walk.cpp
+from: leave_out(theirs, options_.excluded, below);
+to:   (void)below;
+
+name: excluded-below-one-sided-counted
+what: a folder left out inside a right-only folder read ahead is counted with everything below it
+file: src/engine/count_ahead.cpp
+from: if (in_one_sided(folder.key) && !skipped(folder.key)) {
+to:   if (in_one_sided(folder.key)) {
+
 name: refused-time-unsaid
 what: a copy whose drive refused its modification time is not reported, and the next run by time copies it again without a word
 file: src/engine/file_copy_posix.cpp
