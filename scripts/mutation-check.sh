@@ -33,27 +33,27 @@ test_timeout=${MUTATION_TEST_TIMEOUT:-120}
 read -r -d '' breaks <<'TABLE' || true
 name: right-copy-larger-kept
 what: a right-hand copy larger than the left file counts as up to date
-file: src/engine/copy_pass.cpp
-from: if (there.kind == EntryKind::file && there.size == file.size) {
-to:   if (there.kind == EntryKind::file && there.size >= file.size) {
+file: src/core/compare_rule.cpp
+from: return left.kind == EntryKind::file && right.kind == EntryKind::file && left.size == right.size &&
+to:   return left.kind == EntryKind::file && right.kind == EntryKind::file && right.size >= left.size &&
 
 name: right-copy-smaller-kept
 what: a right-hand copy smaller than the left file counts as up to date
-file: src/engine/copy_pass.cpp
-from: if (there.kind == EntryKind::file && there.size == file.size) {
-to:   if (there.kind == EntryKind::file && there.size <= file.size) {
+file: src/core/compare_rule.cpp
+from: return left.kind == EntryKind::file && right.kind == EntryKind::file && left.size == right.size &&
+to:   return left.kind == EntryKind::file && right.kind == EntryKind::file && right.size <= left.size &&
 
 name: missing-right-as-empty
 what: a missing right-hand file counts as an empty one, so an empty left file is never copied
-file: src/engine/copy_pass.cpp
-from: if (there.kind == EntryKind::file && there.size == file.size) {
-to:   if ((there.kind == EntryKind::file || there.absent()) && there.size == file.size) {
+file: src/core/compare_rule.cpp
+from: return left.kind == EntryKind::file && right.kind == EntryKind::file && left.size == right.size &&
+to:   return left.kind == EntryKind::file && (right.kind == EntryKind::file || right.absent()) && left.size == right.size &&
 
 name: folder-of-equal-size-kept
 what: a right-hand folder the size of the left file counts as its up-to-date copy
-file: src/engine/copy_pass.cpp
-from: if (there.kind == EntryKind::file && there.size == file.size) {
-to:   if (there.kind != EntryKind::missing && there.size == file.size) {
+file: src/core/compare_rule.cpp
+from: return left.kind == EntryKind::file && right.kind == EntryKind::file && left.size == right.size &&
+to:   return left.kind == EntryKind::file && right.kind != EntryKind::missing && left.size == right.size &&
 
 name: other-kind-facing-file-kept
 what: a right-hand entry of another kind facing a left file is not deleted before the copy
@@ -158,10 +158,10 @@ from: ::unlinkat(to.native(), temporary.c_str(), 0); fail(error, source, destina
 to:   fail(error, source, destination); } // Refused
 
 name: tree-check-larger-left-same
-what: the tree check takes a left file larger than its copy for the same
+what: the tree check takes every pair of files for the same, whatever the rule says
 file: src/core/compare.cpp
-from: return right.kind == EntryKind::file && right.size == left.size;
-to:   return right.kind == EntryKind::file && right.size >= left.size;
+from: if (!rule.same_entry(mine, theirs_stat)) {
+to:   if (false) {
 
 name: lock-rule-anywhere
 what: the tree check leaves out files with ".lock" anywhere in the name, not only at its start
@@ -202,7 +202,7 @@ to:   if (false) { return false; }
 name: count-larger-left-up-to-date
 what: the count takes a left file larger than its copy for up to date
 file: src/engine/count_figures.hpp
-from: if (left.size == right.size) {
+from: if (rule_.same_file(left, right)) {
 to:   if (left.size >= right.size) {
 
 name: count-ahead-passes-right-only
@@ -260,10 +260,58 @@ from: if (right_names.contains(it->second)) { continue; }
 to:   if (false) { continue; }
 
 name: kinds-not-compared
-what: the one rule for the same compares sizes without kinds (a folder or a pipe the size of a file is its copy)
+what: the one rule for the same lets a left folder match any right-hand entry (a file or a link there is its copy)
+file: src/core/compare_rule.cpp
+from: return left.kind == EntryKind::folder && right.kind == EntryKind::folder;
+to:   return left.kind == EntryKind::folder && right.kind != EntryKind::missing;
+
+name: time-tolerance-widened
+what: the rule by time takes files ten seconds apart for one time
+file: src/core/compare_rule.cpp
+from: if (apart <= time_tolerance) {
+to:   if (apart <= 5 * time_tolerance) {
+
+name: hour-shift-any-time
+what: the rule by time ignores any shift of up to an hour, not only a whole hour's
+file: src/core/compare_rule.cpp
+from: return off_an_hour <= time_tolerance;
+to:   return apart <= hour_shift + time_tolerance;
+
+name: right-facts-times-ignored
+what: the right facts read by time keep no other times, so a folder whose files were saved over at the same size is read level
+file: src/engine/right_facts.cpp
+from: if (there.kind == EntryKind::file && !rule.same_times(node.files[i].mtime, there.mtime)) {
+to:   if (false) {
+
+name: left-time-not-held
+what: the plan keeps no modification time of a left file, so by time every copy looks different
+file: src/engine/left_tree.cpp
+from: entry.mtime = answer.kind == EntryKind::file ? held_time(answer.mtime) : 0;
+to:   entry.mtime = 0;
+
+name: excluded-right-entry-compared
+what: the tree check compares a right-hand file the user left out, so an excluded file on the copy makes the trees differ
 file: src/core/compare.cpp
-from: return right.kind == EntryKind::file && right.size == left.size;
-to:   return right.kind != EntryKind::missing && right.size == left.size;
+from: leave_out(theirs.files, rule, relative, false);
+to:   (void)0;
+
+name: excluded-right-entry-counted
+what: the count's walk keeps the right-hand entries the user left out, and counts them as on one side only
+file: src/core/tree_walk.cpp
+from: leave_out(theirs, options_.excluded, below);
+to:   (void)below;
+
+name: excluded-below-one-sided-counted
+what: a folder left out inside a right-only folder read ahead is counted with everything below it
+file: src/engine/count_ahead.cpp
+from: if (in_one_sided(folder.key) && !skipped(folder.key)) {
+to:   if (in_one_sided(folder.key)) {
+
+name: refused-time-unsaid
+what: a copy whose drive refused its modification time is not reported, and the next run by time copies it again without a word
+file: src/engine/file_copy_posix.cpp
+from: const bool time_kept = ::futimens(out.get(), times) == 0;
+to:   const bool time_kept = true; (void)::futimens(out.get(), times);
 
 name: replacement-before-device
 what: a new copy takes the old one's place before it is on the device

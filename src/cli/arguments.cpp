@@ -33,6 +33,9 @@ struct Words {
     std::optional<std::string> max_delete;
     std::optional<std::string> last; // -n N
     bool no_mass_guard = false;
+    std::optional<std::string> compare;
+    std::vector<std::string> exclude;
+    std::optional<std::string> exclude_from;
     std::string without_value; // an option that needs a value, given none
 };
 
@@ -53,6 +56,26 @@ Words sort_words(const std::vector<std::string>& arguments)
                                                 : argument == "-n"          ? words.last
                                                                             : words.max_delete;
             value = arguments[++i];
+            continue;
+        }
+        if (!options_ended && (argument == "--exclude" || argument == "--exclude-from")) {
+            if (i + 1 >= arguments.size()) {
+                words.without_value = argument;
+                continue;
+            }
+            if (argument == "--exclude") {
+                words.exclude.push_back(arguments[++i]);
+            } else {
+                words.exclude_from = arguments[++i];
+            }
+            continue;
+        }
+        if (!options_ended && argument == "--compare") {
+            if (i + 1 >= arguments.size()) {
+                words.without_value = argument;
+                continue;
+            }
+            words.compare = arguments[++i];
             continue;
         }
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
@@ -134,9 +157,48 @@ std::string check_versions_path(const std::vector<std::string>& positional)
     return positional[1].empty() ? "RIGHT_ROOT_OR_DIR is empty" : "";
 }
 
+std::optional<Comparison> comparison_named(std::string_view name)
+{
+    for (const Comparison comparison : {Comparison::size, Comparison::time, Comparison::contents}) {
+        if (name == comparison_name(comparison)) {
+            return comparison;
+        }
+    }
+    return std::nullopt;
+}
+
+// What --compare may name, and for which commands.
+std::string check_compare_option(const Words& words, Operation operation)
+{
+    if (!words.compare) {
+        return {};
+    }
+    if (operation == Operation::versions) {
+        return "--compare applies to mirror, count and check only";
+    }
+    const std::optional<Comparison> comparison = comparison_named(*words.compare);
+    if (!comparison) {
+        return "--compare takes size or time" + std::string(operation == Operation::check ? " or contents" : "") +
+               ", not '" + *words.compare + "'";
+    }
+    if (*comparison == Comparison::contents && operation != Operation::check) {
+        return "--compare contents applies to check only";
+    }
+    return {};
+}
+
 // What ties --versions and --keep-days to the mirror and to each other.
 std::string check_versions_options(const Words& words, Operation operation)
 {
+    if (words.without_value == "--compare") {
+        return "--compare needs size or time";
+    }
+    if (words.without_value == "--exclude") {
+        return "--exclude needs a pattern";
+    }
+    if (words.without_value == "--exclude-from") {
+        return "--exclude-from needs a file";
+    }
     if (!words.without_value.empty()) {
         return words.without_value + (words.without_value == "--versions" ? " needs a folder" : " needs a number of days");
     }
@@ -196,6 +258,19 @@ const char* operation_name(Operation operation)
     return "";
 }
 
+const char* comparison_name(Comparison comparison)
+{
+    switch (comparison) {
+    case Comparison::size:
+        return "size";
+    case Comparison::time:
+        return "time";
+    case Comparison::contents:
+        return "contents";
+    }
+    return "";
+}
+
 ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
 {
     ParsedArguments parsed;
@@ -228,6 +303,16 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     if (parsed.error.empty()) {
         parsed.error = check_versions_options(words, *operation);
     }
+    if (parsed.error.empty()) {
+        parsed.error = check_compare_option(words, *operation);
+    }
+    if (parsed.error.empty() && (!words.exclude.empty() || words.exclude_from) && *operation != Operation::check &&
+        *operation != Operation::count) {
+        // The mirror does not leave entries out yet: a run that seemed to
+        // protect what it was told to leave would delete it.
+        parsed.error = std::string(words.exclude.empty() ? "--exclude-from" : "--exclude") +
+                       " applies to check and count only in this version";
+    }
     if (parsed.error.empty() && *operation != Operation::mirror && (words.dry_run || words.quiet)) {
         parsed.error = std::string(words.dry_run ? "--dry-run" : "--quiet") + " applies to mirror only";
     }
@@ -251,6 +336,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     }
     call.versions = words.versions.value_or("");
     call.keep_days = words.keep_days ? *days_in(*words.keep_days) : 30;
+    call.compare = words.compare ? *comparison_named(*words.compare) : Comparison::size;
+    call.exclude = words.exclude;
+    call.exclude_from = words.exclude_from.value_or("");
     return parsed;
 }
 

@@ -11,6 +11,9 @@ namespace Cli {
 
 enum class Operation { mirror, count, check, versions, log };
 enum class Request { run, help, version };
+// What makes a right-hand file the copy of a left one: its size (the
+// default), its size and modification time, or (check only) its bytes.
+enum class Comparison { size, time, contents };
 
 // One command line, read.
 struct Invocation {
@@ -28,6 +31,9 @@ struct Invocation {
     std::optional<std::int64_t> max_delete;
     bool mass_guard = true; // mirror only: --no-mass-guard turns it off for the run
     int log_runs = 10;      // log only: how many of the last runs are shown
+    Comparison compare = Comparison::size; // mirror, count and check
+    std::vector<std::string> exclude;      // check and count so far: patterns of what is left out
+    std::string exclude_from;              // check and count so far: a file of such patterns, one a line
 };
 
 struct ParsedArguments {
@@ -41,5 +47,7 @@ struct ParsedArguments {
 ParsedArguments parse_arguments(const std::vector<std::string>& arguments);
 
 const char* operation_name(Operation operation);
+// "size", "time", "contents": as --compare and the JSON spell it.
+const char* comparison_name(Comparison comparison);
 
 } // namespace Cli

@@ -23,6 +23,19 @@ std::string root_problem(const char* side, const std::string& root)
 
 } // namespace
 
+FileUtils::SameRule same_rule(Comparison comparison)
+{
+    switch (comparison) {
+    case Comparison::size:
+        return {FileUtils::Compare::size};
+    case Comparison::time:
+        return {FileUtils::Compare::time};
+    case Comparison::contents:
+        return {FileUtils::Compare::contents};
+    }
+    return {};
+}
+
 std::string left_problem(const std::string& left)
 {
     return root_problem("LEFT", left);

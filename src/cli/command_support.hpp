@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "cli/arguments.hpp"
 #include "cli/progress_panel.hpp"
 #include "cli/run.hpp"
+#include "core/compare_rule.hpp"
 
 #include <chrono>
 #include <string>
@@ -15,6 +17,10 @@ std::string left_problem(const std::string& left);
 // The same for RIGHT, for the count and the check, which only read it: a
 // missing RIGHT is a copy drive not plugged in, not a copy out of date.
 std::string right_problem(const std::string& right);
+
+// The engine's rule for the comparison the line asked for (contents: the
+// check reads the bytes of files of one size, which the rule leaves to it).
+FileUtils::SameRule same_rule(Comparison comparison);
 
 // A panel that draws on standard error only when that is a terminal and
 // `show` allows it.

@@ -2,6 +2,7 @@
 #include "cli/command_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
+#include "core/exclude_patterns.hpp"
 #include "engine/count.hpp"
 #include "engine/version_store.hpp"
 
@@ -20,6 +21,7 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
 {
     const Stopwatch stopwatch;
     CountOutcome outcome;
+    outcome.compare = comparison_name(call.compare);
     outcome.root_missing = left_problem(call.left);
     if (outcome.root_missing.empty()) {
         outcome.root_missing = right_problem(call.right);
@@ -27,9 +29,14 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     const std::string& root_missing = outcome.root_missing;
     ProgressPanel panel(panel_settings(environment, true, ProgressPanel::Mode::count));
     try {
+        FileUtils::SameRule rule = same_rule(call.compare);
+        const FileUtils::ExcludePatterns excluded(call.exclude);
+        if (!excluded.empty()) {
+            rule.excluded = &excluded;
+        }
         // The versions a mirror keeps in RIGHT are no part of the copy.
         outcome.result = FileSync::count_directory_comparison(call.left, call.right, panel, environment.stop,
-                                                              std::string(FileSync::versions_folder_name));
+                                                              std::string(FileSync::versions_folder_name), {}, rule);
         if (outcome.result.superseded) {
             outcome.error = stopped_text;
         }

@@ -7,14 +7,15 @@ std::string help_text()
 {
     return R"(Usage:
   zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--max-delete N | --no-mass-guard]
-                                 [--dry-run] [--json] [--quiet]
-  zembrill-cli count  LEFT RIGHT [--json]
-  zembrill-cli check  LEFT RIGHT [--json]
+                                 [--compare size|time] [--dry-run] [--json] [--quiet]
+  zembrill-cli count  LEFT RIGHT [--compare size|time] [--json]
+  zembrill-cli check  LEFT RIGHT [--compare size|time|contents] [--json]
   zembrill-cli versions RIGHT_ROOT_OR_DIR [--json]
   zembrill-cli log [-n N] [--json]
   zembrill-cli --help | --version
 
-Files count as the same when their sizes are equal; nothing else is compared.
+Files count as the same when their sizes are equal; nothing else is
+compared unless --compare asks for more (mirror takes --compare too).
 
   mirror   make RIGHT a copy of LEFT: copy files that are missing or differ
            in size, create missing folders, then delete what LEFT lacks
@@ -26,6 +27,22 @@ Files count as the same when their sizes are equal; nothing else is compared.
   log      show the last runs of the log of runs (every mirror, from the
            window or this command, adds one line to it when it ends)
 
+  --compare size|time|contents
+             size (the default): equal sizes make a file up to date;
+             time: equal sizes and modification times 2 seconds apart at
+             most (or a whole hour apart, as drives that move times with
+             daylight saving time report them), so that a file saved over
+             itself at the same size is copied again;
+             contents (check only): files of equal size are read and
+             compared byte by byte, e.g.
+             zembrill-cli check /home/ann/Photos /media/backup/Photos --compare contents
+  --exclude PATTERN, --exclude-from FILE
+             (check and count only in this version) leave out, on both
+             sides, the entries a pattern names: a name at any depth
+             (*.tmp, Thumbs.db), a path below LEFT and RIGHT when a '/' is
+             inside (build/cache/), a trailing '/' for folders only
+             (node_modules/), ** for any depth (docs/**/*.bak); FILE holds
+             one pattern a line, '#' comments and blank lines passed over
   --dry-run  list what mirror would do (copy, replace, create, delete) and
              write nothing
   --json     print the results as one JSON object

@@ -107,6 +107,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
 {
     MirrorOutcome outcome;
     outcome.dry_run = call.dry_run;
+    outcome.compare = comparison_name(call.compare);
     for (const std::string& problem : {left_problem(call.left), right_not_a_folder(call.left, call.right)}) {
         if (!problem.empty()) {
             outcome.result.refused = true;
@@ -123,6 +124,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     options.stop_now = environment.stop_now;
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
+    options.rule = same_rule(call.compare);
     // Kept under their paths below RIGHT; the engine refuses a folder off RIGHT's drive.
     options.versions.folder = call.versions;
     options.versions.keep_days = call.keep_days;
@@ -229,7 +231,7 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     if (call.json) {
         environment.out << mirror_json(outcome, stopwatch.seconds());
     } else if (call.dry_run && !result.refused) {
-        environment.out << planned_totals_text(outcome.planned, result.planned_change);
+        environment.out << planned_totals_text(outcome.planned, result.planned_change, outcome.compare);
     } else if (!call.quiet && !result.refused) {
         environment.out << mirror_text(result);
     }
@@ -238,8 +240,9 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     if (result.refused || !result.completed) {
         return ExitStatus::ended_early;
     }
-    return result.files_skipped + result.folders_skipped + result.deletions_failed > 0 ? ExitStatus::skipped
-                                                                                       : ExitStatus::done;
+    const std::int64_t shortfalls =
+        result.files_skipped + result.folders_skipped + result.deletions_failed + result.times_not_kept;
+    return shortfalls > 0 ? ExitStatus::skipped : ExitStatus::done;
 }
 
 } // namespace Cli

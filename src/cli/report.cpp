@@ -99,8 +99,10 @@ std::string counted_text(std::int64_t number, const char* one, const char* many)
     return std::to_string(number) + " " + (number == 1 ? one : many);
 }
 
-std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change)
+std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change,
+                                std::string_view compare)
 {
+    const std::string rule = compare == "size" ? std::string() : "; files compared by size and modification time";
     // An entry deleted may be a folder full of files: the judged figures
     // count the files, as the guards do.
     return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
@@ -111,7 +113,7 @@ std::string planned_totals_text(const PlannedTotals& planned, const FileSync::Pl
            "; of the copy's " + std::to_string(change.right_files) + " files, " +
            std::to_string(change.files_deleted) + " deleted and " + std::to_string(change.files_replaced) +
            " replaced; " + size_text(change.bytes_to_write) + " to write, " + size_text(change.bytes_free) +
-           " free\n";
+           " free" + rule + "\n";
 }
 
 std::string mirror_text(const FileSync::MirrorResult& result)
@@ -124,7 +126,9 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            "\nfolders skipped: " + std::to_string(result.folders_skipped) +
            "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n" +
            (result.entries_versioned > 0 ? "entries kept in versions: " + std::to_string(result.entries_versioned) + "\n"
-                                         : std::string());
+                                         : std::string()) +
+           (result.times_not_kept > 0 ? "times not kept: " + std::to_string(result.times_not_kept) + "\n"
+                                      : std::string());
 }
 
 std::string count_text(const FileSync::CountResult& count)
@@ -151,6 +155,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     // the work it found is under "planned".
     const auto done = [&](auto count) { return outcome.dry_run ? decltype(count){0} : count; };
     json object = common_fields("mirror", seconds);
+    object["compare"] = outcome.compare;
     object["files_copied"] = done(result.files_copied);
     object["files_up_to_date"] = result.files_up_to_date;
     object["files_skipped"] = result.files_skipped;
@@ -160,6 +165,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["entries_versioned"] = done(result.entries_versioned);
     object["folders_created"] = done(result.folders_created);
     object["bytes_copied"] = done(result.bytes_copied);
+    object["times_not_kept"] = result.times_not_kept;
     object["completed"] = result.completed;
     object["refused"] = result.refused ? text_or_null(refusal_reason(outcome.failure)) : json(nullptr);
     object["failure"] = result.refused || result.completed ? json(nullptr)
@@ -191,6 +197,7 @@ std::string count_json(const CountOutcome& outcome, double seconds)
 {
     const FileSync::CountResult& count = outcome.result;
     json object = common_fields("count", seconds);
+    object["compare"] = outcome.compare;
     object["match_correct"] = count.match_correct;
     object["match_incorrect"] = count.match_incorrect;
     object["non_match"] = count.non_match;
@@ -210,6 +217,7 @@ std::string count_json(const CountOutcome& outcome, double seconds)
 std::string check_json(const CheckOutcome& outcome, double seconds)
 {
     json object = common_fields("check", seconds);
+    object["compare"] = outcome.compare;
     object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
     object["error"] = text_or_null(outcome.error);
     object["unseen"] = outcome.unseen ? json{{"path", outcome.unseen.path}, {"reason", outcome.unseen.why}}

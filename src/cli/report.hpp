@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Cli {
@@ -30,12 +31,14 @@ struct MirrorOutcome {
     bool dry_run = false;
     bool stopped = false; // a stop request ended it
     std::string failure;  // the refusal or failure that ended it, as the terminal says it
+    const char* compare = "size"; // the rule that ran, as --compare spells it
 };
 
 struct CountOutcome {
     FileSync::CountResult result;
     std::string error; // what ended the count early
     std::string root_missing; // a root that is not there (the figures are still given)
+    const char* compare = "size"; // the rule that ran, as --compare spells it
 };
 
 // One run folder of a versions folder: what it holds.
@@ -57,14 +60,16 @@ struct CheckOutcome {
     // What the check could not see, which made the trees differ (a folder
     // that could not be listed, an entry that could not be asked about).
     FileUtils::Failure unseen;
+    const char* compare = "size"; // the rule that ran, as --compare spells it
 };
 
 // "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c",
 // "version a/c" (moved into the versions): the path
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
-// The dry run's closing line.
-std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change);
+// The dry run's closing line; it names the rule when that is not sizes alone.
+std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change,
+                                std::string_view compare = "size");
 // "1 folder", "2 folders": a number and its noun, singular for one.
 std::string counted_text(std::int64_t number, const char* one, const char* many);
 // A real run's figures, one "name: value" line each.

@@ -5,14 +5,49 @@
 #include "cli/commands.hpp"
 #include "cli/help_text.hpp"
 
+#include "core/exclude_patterns.hpp"
+#include "core/utf8_path.hpp"
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace Cli {
+namespace {
+
+// The patterns of --exclude-from, added to those of --exclude; a file that
+// cannot be read is the command line's fault, named with the system's words.
+std::string read_pattern_file(Invocation& call)
+{
+    if (call.exclude_from.empty()) {
+        return {};
+    }
+    std::ifstream in(FileUtils::to_path(call.exclude_from), std::ios::binary);
+    if (!in) {
+        return "--exclude-from cannot read " + call.exclude_from + " (" + std::strerror(errno) + ")";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        return "--exclude-from cannot read " + call.exclude_from;
+    }
+    for (std::string& line : FileUtils::pattern_lines(text.str())) {
+        call.exclude.push_back(std::move(line));
+    }
+    return {};
+}
+
+} // namespace
 
 int run(const std::vector<std::string>& arguments, const Environment& environment)
 {
-    const ParsedArguments parsed = parse_arguments(arguments);
+    ParsedArguments parsed = parse_arguments(arguments);
+    if (parsed.error.empty() && parsed.invocation.request == Request::run) {
+        parsed.error = read_pattern_file(parsed.invocation);
+    }
     if (!parsed.error.empty()) {
         environment.err << "zembrill-cli: " << parsed.error << "; try zembrill-cli --help\n";
         return code(ExitStatus::usage);

@@ -3,6 +3,7 @@
 
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
+#include "core/same_contents.hpp"
 #include "core/tree_walk.hpp"
 #include "core/worker_pool.hpp"
 
@@ -50,6 +51,30 @@ struct PairAnswer {
 // as well as the questions. A job holds the two open folders and the names,
 // not two full paths per file: jobs wait in the pool's queue while the walk
 // goes on.
+// The path below the item of `name` in the folder at `relative`, in a
+// buffer kept from name to name: no allocation once it is long enough.
+std::string_view relative_path(std::string& buffer, const std::string& relative, const std::string& name)
+{
+    buffer.assign(relative);
+    if (!buffer.empty()) {
+        buffer += '/';
+    }
+    buffer += name;
+    return buffer;
+}
+
+// Drops the entries of one group that the rule leaves out.
+void leave_out(std::vector<ListedEntry>& entries, const SameRule& rule, const std::string& relative, bool folders)
+{
+    if (rule.excluded == nullptr || rule.excluded->empty()) {
+        return;
+    }
+    std::string buffer;
+    std::erase_if(entries, [&](const ListedEntry& entry) {
+        return rule.leaves_out(relative_path(buffer, relative, entry.name), folders);
+    });
+}
+
 struct FolderComparison {
     std::shared_ptr<const Folder> left;
     std::shared_ptr<const Folder> right;
@@ -57,6 +82,8 @@ struct FolderComparison {
     std::vector<ListedEntry> files;   // its files, ".lock*" ones left out, in listing order
     std::string right_left_out;       // a folder name the right's listing leaves out (the start's)
     std::stop_token cancel;
+    SameRule rule;
+    std::string relative; // the folder's path below the item ("" for the item)
 
     // Never throws: a job's failure comes back as its answer, never across
     // the pool's thread.
@@ -81,6 +108,8 @@ struct FolderComparison {
         if (!right_left_out.empty()) {
             std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == right_left_out; });
         }
+        leave_out(theirs.folders, rule, relative, true);
+        leave_out(theirs.files, rule, relative, false);
         if (name_set(folders, false) != name_set(theirs.folders, false) ||
             name_set(files, false) != name_set(theirs.files, true)) {
             return {};
@@ -97,8 +126,14 @@ struct FolderComparison {
             if (theirs_stat.error) {
                 return {false, failure_at(join_path(right->path(), file.name), theirs_stat.error)};
             }
-            if (!entries_match(mine, theirs_stat)) {
+            if (!rule.same_entry(mine, theirs_stat)) {
                 return {};
+            }
+            if (rule.reads_contents()) {
+                PairAnswer answer;
+                if (!same_contents(*left, file.name, *right, file.name, cancel, answer.unseen, rule.contents_read)) {
+                    return answer;
+                }
             }
         }
         return {true, {}};
@@ -120,8 +155,8 @@ const std::size_t most_pending = std::max<std::size_t>(32, 4 * MAX_WORKERS);
 // nothing the same.
 class TreeCheck {
 public:
-    explicit TreeCheck(std::stop_token cancel, std::string right_left_out = {})
-        : cancel_(std::move(cancel)), right_left_out_(std::move(right_left_out))
+    TreeCheck(std::stop_token cancel, std::string right_left_out, const SameRule& rule)
+        : cancel_(std::move(cancel)), right_left_out_(std::move(right_left_out)), rule_(rule)
     {
     }
     TreeCheck(const TreeCheck&) = delete;
@@ -164,7 +199,8 @@ public:
     }
 
 private:
-    bool walk(const std::shared_ptr<const Folder>& left, const std::shared_ptr<const Folder>& right, bool start)
+    bool walk(const std::shared_ptr<const Folder>& left, const std::shared_ptr<const Folder>& right, bool start,
+              const std::string& relative = {})
     {
         if (cancel_.stop_requested()) {
             return false;
@@ -173,7 +209,10 @@ private:
         if (const std::error_code error = list_entries(*left, mine)) {
             return fail(left->path(), error);
         }
-        FolderComparison job{left, right, mine.folders, {}, start ? right_left_out_ : std::string(), cancel_};
+        leave_out(mine.folders, rule_, relative, true);
+        leave_out(mine.files, rule_, relative, false);
+        FolderComparison job{left,    right, mine.folders, {}, start ? right_left_out_ : std::string(),
+                             cancel_, rule_, relative};
         job.files.reserve(mine.files.size());
         for (ListedEntry& file : mine.files) {
             if (!is_lock_file(file.name)) {
@@ -209,7 +248,8 @@ private:
                 return false;
             }
             if (!walk(std::make_shared<const Folder>(std::move(left_child)),
-                      std::make_shared<const Folder>(std::move(right_child)), false)) {
+                      std::make_shared<const Folder>(std::move(right_child)), false,
+                      relative.empty() ? entry.name : relative + "/" + entry.name)) {
                 return false;
             }
         }
@@ -243,13 +283,14 @@ private:
 
     std::stop_token cancel_;
     std::string right_left_out_; // a name the right start's listing leaves out
+    SameRule rule_;
     std::deque<std::future<PairAnswer>> pending_;
     Failure unseen_;
     std::vector<Identity> above_; // the left folders above the one walked: a link to one is a loop
 };
 
 // What a listing told of an entry, when that is all the rule needs: a
-// file with its size, or, on the right (asked about as itself), a kind
+// file with its size and time, or, on the right (asked about as itself), a kind
 // that needs no size. A left link is asked about as what it names, which
 // no listing tells.
 std::optional<EntryStat> told(const NamedEntry* listed, bool left)
@@ -258,10 +299,21 @@ std::optional<EntryStat> told(const NamedEntry* listed, bool left)
         return std::nullopt;
     }
     if (listed->kind == EntryKind::file) {
-        return listed->sized ? std::optional<EntryStat>(EntryStat{EntryKind::file, listed->size, {}, {}})
-                             : std::nullopt;
+        if (!listed->sized) {
+            return std::nullopt;
+        }
+        EntryStat answer;
+        answer.kind = EntryKind::file;
+        answer.size = listed->size;
+        answer.mtime = listed->mtime;
+        return answer;
     }
-    return left ? std::nullopt : std::optional<EntryStat>(EntryStat{listed->kind, 0, {}, {}});
+    if (left) {
+        return std::nullopt;
+    }
+    EntryStat answer;
+    answer.kind = listed->kind;
+    return answer;
 }
 
 } // namespace
@@ -269,14 +321,6 @@ std::optional<EntryStat> told(const NamedEntry* listed, bool left)
 bool is_lock_file(const std::string& name)
 {
     return name.rfind(".lock", 0) == 0;
-}
-
-bool entries_match(const EntryStat& left, const EntryStat& right)
-{
-    if (left.kind == EntryKind::file) {
-        return right.kind == EntryKind::file && right.size == left.size;
-    }
-    return left.kind == EntryKind::folder && right.kind == EntryKind::folder;
 }
 
 bool compare_files(const std::string& file1, const std::string& file2)
@@ -294,12 +338,53 @@ bool compare_files(const std::string& file1, const std::string& file2)
 
 namespace {
 
+// The check by contents of two files of one size, telling `unseen` what
+// could not be read.
+bool bytes_match(const Folder& left, const std::string& left_name, const Folder& right,
+                 const std::string& right_name, const std::stop_token& cancel, Failure* unseen, const SameRule& rule,
+                 bool follow_right = false)
+{
+    Failure failure;
+    const bool same =
+        same_contents(left, left_name, right, right_name, cancel, failure, rule.contents_read, follow_right);
+    if (!same && failure && unseen != nullptr) {
+        *unseen = std::move(failure);
+    }
+    return same;
+}
+
+// The same for two files named by their paths: each read through the
+// folder that holds it (`follow_right`: a link at `right` is the file it
+// names, a root the user named).
+bool file_bytes_match(const std::string& left, const std::string& right, bool follow_right, std::stop_token cancel,
+                      Failure* unseen, const SameRule& rule)
+{
+    const ParentAndName left_at = parent_and_name(left);
+    const ParentAndName right_at = parent_and_name(right);
+    std::error_code error;
+    const Folder left_folder = Folder::open(left_at.parent, true, error);
+    if (!left_folder) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(left, error);
+        }
+        return false;
+    }
+    const Folder right_folder = Folder::open(right_at.parent, true, error);
+    if (!right_folder) {
+        if (unseen != nullptr) {
+            *unseen = failure_at(right, error);
+        }
+        return false;
+    }
+    return bytes_match(left_folder, left_at.name, right_folder, right_at.name, cancel, unseen, rule, follow_right);
+}
+
 // The tree check of two folders held open, telling `unseen` what kept it
 // from seeing the whole of them.
 bool trees_match(const Folder& left, const Folder& right, std::stop_token cancel, const std::string& right_left_out,
-                 Failure* unseen)
+                 Failure* unseen, const SameRule& rule)
 {
-    TreeCheck check(std::move(cancel), right_left_out);
+    TreeCheck check(std::move(cancel), right_left_out, rule);
     const bool same = check.run(left, right);
     if (unseen != nullptr && !same) {
         *unseen = check.unseen();
@@ -310,7 +395,8 @@ bool trees_match(const Folder& left, const Folder& right, std::stop_token cancel
 } // namespace
 
 bool are_directories_identical(const std::string& dir1, const std::string& dir2, std::stop_token cancel,
-                               bool follow_right, const std::string& right_left_out, Failure* unseen)
+                               bool follow_right, const std::string& right_left_out, Failure* unseen,
+                               const SameRule& rule)
 {
     std::error_code error;
     const Folder left = Folder::open(dir1, true, error);
@@ -328,11 +414,11 @@ bool are_directories_identical(const std::string& dir1, const std::string& dir2,
         }
         return false;
     }
-    return trees_match(left, right, std::move(cancel), right_left_out, unseen);
+    return trees_match(left, right, std::move(cancel), right_left_out, unseen, rule);
 }
 
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name, std::stop_token cancel,
-                 Failure* unseen)
+                 Failure* unseen, const SameRule& rule)
 {
     std::string entry = name;
     const bool wants_folder = ends_with_separator(entry);
@@ -353,11 +439,11 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
             theirs = {};
         }
     }
-    if (!entries_match(mine, theirs)) {
+    if (!rule.same_entry(mine, theirs)) {
         return false;
     }
     if (mine.kind != EntryKind::folder) {
-        return true;
+        return !rule.reads_contents() || bytes_match(left_root, entry, right_root, entry, cancel, unseen, rule);
     }
     std::error_code error;
     const Folder left = left_root.open_child(entry, true, join_path(left_root.path(), name), error);
@@ -374,36 +460,39 @@ bool items_match(const Folder& left_root, const Folder& right_root, const std::s
         }
         return false;
     }
-    return trees_match(left, right, std::move(cancel), {}, unseen);
+    return trees_match(left, right, std::move(cancel), {}, unseen, rule);
 }
 
 bool items_match(const Folder& left_root, const Folder& right_root, const std::string& name,
                  const NamedEntry* left_listed, const NamedEntry* right_listed, std::stop_token cancel,
-                 Failure* unseen)
+                 Failure* unseen, const SameRule& rule)
 {
     if (!ends_with_separator(name)) {
         const std::optional<EntryStat> mine = told(left_listed, true);
         const std::optional<EntryStat> theirs = told(right_listed, false);
-        if (mine && theirs) {
-            return entries_match(*mine, *theirs);
+        if (mine && theirs && !rule.reads_contents()) {
+            return rule.same_entry(*mine, *theirs);
         }
     }
-    return items_match(left_root, right_root, name, std::move(cancel), unseen);
+    return items_match(left_root, right_root, name, std::move(cancel), unseen, rule);
 }
 
 bool items_match(const std::string& left, const std::string& right, std::stop_token cancel, bool follow_right,
-                 const std::string& right_left_out, Failure* unseen)
+                 const std::string& right_left_out, Failure* unseen, const SameRule& rule)
 {
     const EntryStat mine = stat_path(left, true);
     if (mine.error) {
         throw FsError(mine.error, left);
     }
     const EntryStat theirs = stat_path(right, follow_right);
-    if (!entries_match(mine, theirs)) {
+    if (!rule.same_entry(mine, theirs)) {
         return false;
     }
+    if (mine.kind == EntryKind::file && rule.reads_contents()) {
+        return file_bytes_match(left, right, follow_right, std::move(cancel), unseen, rule);
+    }
     return mine.kind != EntryKind::folder ||
-           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out, unseen);
+           are_directories_identical(left, right, std::move(cancel), follow_right, right_left_out, unseen, rule);
 }
 
 } // namespace FileUtils

@@ -31,6 +31,9 @@ struct Identity {
 struct EntryStat {
     EntryKind kind = EntryKind::missing;
     std::uint64_t size = 0;
+    // The last modification, in whole seconds since 1970 (rounded down):
+    // the comparison rule's tolerance is seconds wide.
+    std::int64_t mtime = 0;
     Identity id;
     std::error_code error;
 
@@ -45,7 +48,8 @@ struct NamedEntry {
     std::string name;
     EntryKind kind = EntryKind::missing;
     std::uint64_t size = 0;
-    bool sized = false; // `size` is the listing's answer for this file
+    bool sized = false; // `size` (and `mtime`) is the listing's answer for this file
+    std::int64_t mtime = 0; // seconds since 1970, where `sized`
 };
 
 // A folder held open so that everything done inside it names one entry of

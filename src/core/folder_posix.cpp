@@ -65,6 +65,7 @@ EntryStat stat_answer(int failed, const struct stat& st)
     }
     answer.kind = kind_of(st.st_mode);
     answer.size = static_cast<std::uint64_t>(st.st_size);
+    answer.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec); // rounded down: tv_nsec is never negative
     answer.id = identity_from(st);
     return answer;
 }

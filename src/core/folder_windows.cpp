@@ -80,6 +80,17 @@ EntryKind kind_of(DWORD attributes)
     return EntryKind::file;
 }
 
+// A file time (100 ns steps since 1601) as whole seconds since 1970, rounded down.
+std::int64_t seconds_since_1970(const FILETIME& time)
+{
+    constexpr std::int64_t steps_to_1970 = 116444736000000000;
+    constexpr std::int64_t steps_a_second = 10000000;
+    const std::int64_t steps =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) -
+        steps_to_1970;
+    return steps >= 0 ? steps / steps_a_second : -((-steps + steps_a_second - 1) / steps_a_second);
+}
+
 // One handle, one question: kind, size and identity at once.
 EntryStat ask(const std::wstring& path, bool follow)
 {
@@ -111,6 +122,7 @@ EntryStat ask(const std::wstring& path, bool follow)
     if (answer.kind == EntryKind::folder) {
         answer.size = 0;
     }
+    answer.mtime = seconds_since_1970(info.ftLastWriteTime);
     answer.id = {info.dwVolumeSerialNumber,
                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
     return answer;
@@ -291,6 +303,7 @@ std::error_code Folder::list(std::vector<NamedEntry>& entries) const
         if (entry.kind == EntryKind::file) {
             entry.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
             entry.sized = true;
+            entry.mtime = seconds_since_1970(found.ftLastWriteTime);
         }
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(search, &found));

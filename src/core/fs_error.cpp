@@ -77,6 +77,9 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
         return "Not mirrored: the run would delete or replace most of the copy " + path;
     case RunErrc::copy_in_use:
         return "A mirror into " + path + " is already running";
+    case RunErrc::time_not_kept:
+        return "Copied, but the copy's drive refused its modification time: a comparison by time finds it "
+               "different, and the next run copies it again";
     }
     return "Unknown failure";
 }

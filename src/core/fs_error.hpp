@@ -41,6 +41,7 @@ enum class RunErrc {
     not_enough_space,         // the run's copies cannot fit in the copy drive's free space
     mass_change_refused,      // the run would delete or replace most of the copy, and that was not allowed
     copy_in_use,              // another mirror into the same copy is running
+    time_not_kept,            // a copy's modification time could not be set, which a comparison by time needs
 };
 
 // The category of RunErrc codes.

@@ -225,6 +225,7 @@ void TreeReader::read_listing(const Folder& folder, ReadFolder& record)
         }
         read.kind = info.kind;
         read.size = info.size;
+        read.mtime = info.mtime;
         (read.kind == EntryKind::folder ? record.folders : record.files).push_back(std::move(read));
     }
     sort_by_name(record.folders);

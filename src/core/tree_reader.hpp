@@ -21,12 +21,14 @@
 namespace FileUtils {
 
 // One entry of a folder the reader listed, with the one question asked
-// about it answered (links followed): what it is and, for a file, its size.
+// about it answered (links followed): what it is and, for a file, its size
+// and its modification time.
 struct ReadEntry {
     std::string name;
     bool link = false;                   // a symbolic link (to a folder or a file)
     EntryKind kind = EntryKind::missing; // missing: gone, or the question failed
     std::uint64_t size = 0;
+    std::int64_t mtime = 0; // seconds since 1970
 };
 
 // One folder as the reader read it. Its key is its path below the start,

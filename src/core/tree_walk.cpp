@@ -38,6 +38,42 @@ std::error_code list_entries(const Folder& folder, FolderListing& listing)
     return {};
 }
 
+void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::string_view folder_path)
+{
+    if (excluded == nullptr || excluded->empty()) {
+        return;
+    }
+    std::string buffer; // kept from name to name
+    const auto drop = [&](std::vector<ListedEntry>& group, bool folders) {
+        std::erase_if(group, [&](const ListedEntry& entry) {
+            buffer.assign(folder_path);
+            if (!buffer.empty()) {
+                buffer += '/';
+            }
+            buffer += entry.name;
+            return excluded->excludes(buffer, folders);
+        });
+    };
+    drop(listing.folders, true);
+    drop(listing.files, false);
+}
+
+std::string pattern_path(std::string_view base, const std::string& relative, PathStyle style)
+{
+    std::string path(base);
+    if (relative != ".") {
+        if (!path.empty()) {
+            path += '/';
+        }
+        const std::size_t from = path.size();
+        path += relative;
+        if (style == PathStyle::windows) {
+            std::replace(path.begin() + static_cast<std::ptrdiff_t>(from), path.end(), '\\', '/');
+        }
+    }
+    return path;
+}
+
 FolderListing list_path(const std::string& path, std::error_code& error)
 {
     FolderListing listing;
@@ -72,6 +108,9 @@ public:
         }
         if (relative == "." && !options_.left_out.empty()) {
             std::erase_if(listing.folders, [&](const ListedEntry& entry) { return entry.name == options_.left_out; });
+        }
+        if (options_.excluded != nullptr) {
+            leave_out(listing, options_.excluded, pattern_path(options_.excluded_base, relative, style_));
         }
         if (!visit_(WalkFolder{path, relative, listing, folder})) {
             return false;
@@ -155,6 +194,11 @@ public:
         }
         if (relative == "." && !options_.right_left_out.empty()) {
             std::erase_if(theirs.folders, [&](const ListedEntry& entry) { return entry.name == options_.right_left_out; });
+        }
+        if (options_.excluded != nullptr) {
+            const std::string below = pattern_path({}, relative, style_);
+            leave_out(mine, options_.excluded, below);
+            leave_out(theirs, options_.excluded, below);
         }
         std::unordered_set<std::string_view> right_folders;
         for (const ListedEntry& entry : theirs.folders) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/exclude_patterns.hpp"
 #include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
@@ -61,6 +62,11 @@ struct WalkOptions {
     // A folder name the start's listing leaves out, neither visited nor
     // entered (the versions a mirror keeps); empty: none.
     std::string left_out = {};
+    // What the user leaves out: dropped from every listing before the
+    // visitor sees it, and never entered. `excluded_base` is the start's
+    // path below the item the patterns speak of ('/' between names).
+    const ExcludePatterns* excluded = nullptr;
+    std::string excluded_base = {};
 };
 
 // Depth first, the starting folder first and every folder before the folders
@@ -101,7 +107,18 @@ struct PairOptions {
     // Told of each folder on either side, the starting pair included, that
     // is there but could not be opened or listed.
     std::function<void(const Failure& failure)> unseen = {};
+    // What the user leaves out, on both sides alike: dropped from both
+    // listings before the visitor sees them, and never entered.
+    const ExcludePatterns* excluded = nullptr;
 };
+
+// Drops from `listing` what `excluded` names, the listing being that of the
+// folder at `folder_path` below the item ('/' between names, "" for the
+// item). Nothing when `excluded` is null or empty.
+void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::string_view folder_path);
+// The path below the item of the folder a walk calls `relative` ("." for
+// its start, in `style`), the start being at `base`.
+std::string pattern_path(std::string_view base, const std::string& relative, PathStyle style = native_style);
 
 // Walks the left tree (links to folders followed, loops cut by identity)
 // and beside it the right one: each right-hand folder is opened through the

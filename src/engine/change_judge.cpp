@@ -55,7 +55,10 @@ private:
 
 class Judge {
 public:
-    Judge(const RunVersions& versions, const std::stop_token& stop) : versions_(versions), stop_(stop) {}
+    Judge(const RunVersions& versions, const std::stop_token& stop, const FileUtils::SameRule& rule)
+        : versions_(versions), stop_(stop), rule_(rule)
+    {
+    }
 
     void folder(LeftFolder& node, RightPlace& place)
     {
@@ -127,7 +130,7 @@ private:
         if (right == nullptr) {
             return nullptr;
         }
-        RightFacts facts = read_right_folder(node, *right, versions_.left_out_in(right), stop_);
+        RightFacts facts = read_right_folder(node, *right, versions_.left_out_in(right), stop_, rule_);
         if (facts.listing_error == read_stopped()) {
             return nullptr;
         }
@@ -145,7 +148,7 @@ private:
     {
         for (std::size_t i = 0; i < node.files.size(); ++i) {
             const LeftEntry& file = node.files[i];
-            const EntryStat there = facts.file_at(i, file.size);
+            const EntryStat there = facts.file_at(i, file);
             if (there.kind == EntryKind::missing && there.error) {
                 continue; // left out
             }
@@ -157,7 +160,7 @@ private:
             switch (there.kind) {
             case EntryKind::file:
                 ++change_.right_files;
-                if (there.size != file.size) {
+                if (!rule_.same_file(file.stat(), there)) { // as the copy pass decides
                     ++change_.files_replaced;
                     change_.bytes_to_write += file.size;
                 }
@@ -207,15 +210,16 @@ private:
 
     const RunVersions& versions_;
     const std::stop_token& stop_;
+    const FileUtils::SameRule& rule_;
     PlannedChange change_;
 };
 
 } // namespace
 
 PlannedChange judge_change(LeftFolder& tree, const Folder* right_item, const RunVersions& versions,
-                           const std::stop_token& stop)
+                           const std::stop_token& stop, const FileUtils::SameRule& rule)
 {
-    Judge judge(versions, stop);
+    Judge judge(versions, stop, rule);
     if (right_item == nullptr) {
         judge.all_new(tree);
     } else {

@@ -17,8 +17,9 @@ namespace FileSync {
 // run would delete has the files below it counted by a walk: that walk is
 // paid only by runs that delete folders. `right_item`: the copy folder as it
 // stands, none where the run makes it (nothing there yet). The free space is
-// not the judge's: the caller fills it in.
+// not the judge's: the caller fills it in. `rule` decides which files are
+// replaced, as it does for the copy pass.
 PlannedChange judge_change(LeftFolder& tree, const FileUtils::Folder* right_item, const RunVersions& versions,
-                           const std::stop_token& stop);
+                           const std::stop_token& stop, const FileUtils::SameRule& rule);
 
 } // namespace FileSync

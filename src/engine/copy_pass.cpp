@@ -41,7 +41,8 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     bool read_ahead = false;
     if (pair.right != nullptr && pair.right_existed) {
         if (!facts || !facts->read_from(*pair.right)) {
-            facts = std::make_unique<RightFacts>(read_right_folder(node, *pair.right, kept_here));
+            facts = std::make_unique<RightFacts>(
+                read_right_folder(node, *pair.right, kept_here, {}, run_.options.rule));
         } else {
             read_ahead = true;
         }
@@ -100,7 +101,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             ++result.files_skipped;
             continue;
         }
-        const EntryStat there = facts ? facts->file_at(i, file.size) : EntryStat{};
+        const EntryStat there = facts ? facts->file_at(i, file) : EntryStat{};
         file_step(file, node.error_of(i), pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
                   FileUtils::join_path(pair.right_path, file.name), file.name.str());
     }
@@ -202,7 +203,7 @@ void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unrea
         return;
     }
     const double start = run_.now();
-    if (there.kind == EntryKind::file && there.size == file.size) {
+    if (run_.options.rule.same_file(file.stat(), there)) {
         up_to_date(file, source, destination, start);
         return;
     }

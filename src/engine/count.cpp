@@ -44,11 +44,18 @@ NameMap names_of(const FolderListing& listing)
 
 } // namespace
 
-void count_right_only(Counter& counter, const Folder& folder, const std::string& left_out)
+std::string below_path(const std::string& below, const std::string& name)
+{
+    return below.empty() ? name : below + "/" + name;
+}
+
+void count_right_only(Counter& counter, const Folder& folder, const std::string& left_out, const std::string& below)
 {
     FileUtils::WalkOptions options;
     options.unseen = [&counter](const FileUtils::Failure& failure) { counter.unseen(failure); };
     options.left_out = left_out;
+    options.excluded = counter.rule().excluded;
+    options.excluded_base = below;
     FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
         counter.result.non_match += static_cast<std::int64_t>(right.listing.folders.size());
         for (const ListedEntry& entry : right.listing.files) {
@@ -60,13 +67,13 @@ void count_right_only(Counter& counter, const Folder& folder, const std::string&
 
 namespace {
 
-void count_right_only_child(Counter& counter, const Folder& parent, const std::string& name)
+void count_right_only_child(Counter& counter, const Folder& parent, const std::string& name, const std::string& below)
 {
     std::error_code error;
     const std::string path = FileUtils::join_path(parent.path(), name);
     const Folder folder = parent.open_child(name, false, path, error);
     if (folder) {
-        count_right_only(counter, folder);
+        count_right_only(counter, folder, {}, below);
     } else if (error != std::errc::no_such_file_or_directory) {
         counter.unseen(FileUtils::failure_at(path, error));
     }
@@ -84,11 +91,12 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
     extras.result = {};
     FileUtils::PairOptions options;
     options.right_left_out = right_left_out;
+    options.excluded = counter.rule().excluded;
     options.unseen = [&counter](const FileUtils::Failure& failure) { counter.unseen(failure); };
     // Below a left folder that cannot be listed, everything on the right is one-sided.
-    options.unlisted = [&](const std::string&, const Folder* counterpart) {
+    options.unlisted = [&](const std::string& relative, const Folder* counterpart) {
         if (counterpart != nullptr) {
-            count_right_only(extras, *counterpart);
+            count_right_only(extras, *counterpart, {}, FileUtils::pattern_path({}, relative));
         }
     };
     // Links on the left are followed, as the mirror copies them.
@@ -146,7 +154,8 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
             if (!left_names.contains(entry.name)) {
                 ++extras.result.non_match;
                 if (!entry.link) {
-                    count_right_only_child(extras, *folder.right, entry.name);
+                    count_right_only_child(extras, *folder.right, entry.name,
+                                           below_path(FileUtils::pattern_path({}, folder.relative), entry.name));
                 }
             }
         }
@@ -187,9 +196,9 @@ FileUtils::Folder open_root(Counter& counter, const std::string& path, const Ent
 
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
                                        std::stop_token stop, const std::string& right_left_out,
-                                       const FileUtils::TreeReaderOptions& reading)
+                                       const FileUtils::TreeReaderOptions& reading, const FileUtils::SameRule& rule)
 {
-    Counter counter(progress, stop);
+    Counter counter(progress, stop, rule);
     progress.counting();
 
     const FileUtils::EntryStat left = FileUtils::stat_path(dir1, true);

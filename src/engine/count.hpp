@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "core/tree_reader.hpp"
 #include "engine/progress.hpp"
 
@@ -45,8 +46,10 @@ struct CountResult {
 // The right-hand side is read on a thread of its own, ahead of the left;
 // `reading` sets its bounds (tests: a starter that refuses, and hooks). When
 // no thread can be had, one thread reads both sides in turn, to the same figures.
+// `rule`: what makes two files the same.
 CountResult count_directory_comparison(const std::string& dir1, const std::string& dir2, CountProgress& progress,
                                        std::stop_token stop, const std::string& right_left_out = {},
-                                       const FileUtils::TreeReaderOptions& reading = {});
+                                       const FileUtils::TreeReaderOptions& reading = {},
+                                       const FileUtils::SameRule& rule = {});
 
 } // namespace FileSync

@@ -36,7 +36,17 @@ EntryStat answer_of(const ReadEntry& entry)
     EntryStat info;
     info.kind = entry.kind;
     info.size = entry.size;
+    info.mtime = entry.mtime;
     return info;
+}
+
+// The reader's key of a folder ('\0' between names) as the patterns see
+// its path below the item ('/' between names).
+std::string pattern_path_of(const std::string& key)
+{
+    std::string path = key;
+    std::replace(path.begin(), path.end(), '\0', '/');
+    return path;
 }
 
 // A right-hand name as the left walk meets it.
@@ -97,16 +107,22 @@ public:
         if (right != nullptr && !right->listed) {
             right = nullptr;
         }
+        const std::string below = excludes() ? pattern_path_of(key) : std::string();
+        FileUtils::leave_out(mine, counter_.rule().excluded, below);
         sort_listed(mine.folders);
         sort_listed(mine.files);
         RightNames theirs;
         if (right != nullptr) {
             theirs.reserve(right->folders.size() + right->files.size());
             for (const ReadEntry& entry : right->folders) {
-                theirs.emplace(entry.name, RightName{&entry, true});
+                if (!left_out(below, entry.name, true)) {
+                    theirs.emplace(entry.name, RightName{&entry, true});
+                }
             }
             for (const ReadEntry& entry : right->files) {
-                theirs.emplace(entry.name, RightName{&entry, false});
+                if (!left_out(below, entry.name, false)) {
+                    theirs.emplace(entry.name, RightName{&entry, false});
+                }
             }
         }
         const auto count_entry = [&](const ListedEntry& entry, bool is_folder) {
@@ -227,8 +243,39 @@ private:
     {
         ReadFolder folder = reader_.take();
         note_unseen(folder);
-        if (in_one_sided(folder.key)) {
+        if (in_one_sided(folder.key) && !skipped(folder.key)) {
             count_contents(folder);
+        }
+    }
+
+    bool excludes() const
+    {
+        const FileUtils::ExcludePatterns* excluded = counter_.rule().excluded;
+        return excluded != nullptr && !excluded->empty();
+    }
+
+    // Whether the user leaves out the entry `name` of the folder at `below`.
+    bool left_out(const std::string& below, const std::string& name, bool folder) const
+    {
+        return excludes() && counter_.rule().leaves_out(below_path(below, name), folder);
+    }
+
+    // Whether the folder of this key lies in a part of a one-sided folder
+    // that the user leaves out.
+    bool skipped(const std::string& key) const
+    {
+        if (skipped_.empty()) {
+            return false;
+        }
+        for (std::string_view at = key;;) {
+            if (skipped_.contains(std::string(at))) {
+                return true;
+            }
+            const std::size_t cut = at.rfind('\0');
+            if (cut == std::string_view::npos) {
+                return false;
+            }
+            at = at.substr(0, cut);
         }
     }
 
@@ -256,13 +303,22 @@ private:
     // reader does not enter it.
     void count_contents(const ReadFolder& folder)
     {
+        const std::string below = excludes() ? pattern_path_of(folder.key) : std::string();
         if (folder.mounted) {
-            count_right_only(extras_, folder.folder);
+            count_right_only(extras_, folder.folder, {}, below);
             return;
         }
-        extras_.result.non_match += static_cast<std::int64_t>(folder.folders.size());
+        for (const ReadEntry& entry : folder.folders) {
+            if (left_out(below, entry.name, true)) {
+                skipped_.insert(FileUtils::child_key(folder.key, entry.name)); // nor anything below it
+            } else {
+                ++extras_.result.non_match;
+            }
+        }
         for (const ReadEntry& entry : folder.files) {
-            extras_.count_absent(answer_of(entry));
+            if (!left_out(below, entry.name, false)) {
+                extras_.count_absent(answer_of(entry));
+            }
         }
     }
 
@@ -297,6 +353,7 @@ private:
     std::string counted_;             // the one-sided folder being counted, when `counting_`
     bool counting_ = false;
     std::vector<FileUtils::Identity> above_; // the left folders above: a link to one is a loop
+    std::set<std::string> skipped_; // folders inside one-sided ones that the user leaves out
 };
 
 } // namespace

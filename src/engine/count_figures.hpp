@@ -3,6 +3,7 @@
 
 #include "engine/count.hpp"
 
+#include "core/compare_rule.hpp"
 #include "core/folder.hpp"
 
 #include <cstdint>
@@ -16,9 +17,14 @@ inline constexpr std::int64_t update_interval = 123;
 // The running count with its display threshold.
 class Counter {
 public:
-    Counter(CountProgress& progress, std::stop_token stop) : progress_(progress), stop_(std::move(stop)) {}
+    Counter(CountProgress& progress, std::stop_token stop, const FileUtils::SameRule& rule = {})
+        : progress_(progress), stop_(std::move(stop)), rule_(rule)
+    {
+    }
 
     CountResult result;
+
+    const FileUtils::SameRule& rule() const { return rule_; }
 
     bool superseded()
     {
@@ -40,9 +46,11 @@ public:
         }
     }
 
+    // A left file and what stands under its name on the right, both there:
+    // the same by the rule, or not.
     void count_present(const FileUtils::EntryStat& left, const FileUtils::EntryStat& right)
     {
-        if (left.size == right.size) {
+        if (rule_.same_file(left, right)) {
             ++result.match_correct;
             result.match_correct_size += left.size;
         } else {
@@ -101,12 +109,18 @@ public:
 private:
     CountProgress& progress_;
     std::stop_token stop_;
+    FileUtils::SameRule rule_;
     std::int64_t next_update_ = 0;
 };
 
 // What lies on the right only, entry by entry, below a right-hand folder
 // (the folder itself not included): folders count without bytes, files with
-// their size.
-void count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {});
+// their size. `below`: the folder's path below the item ('/' between
+// names), for the patterns of what the user leaves out.
+void count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {},
+                      const std::string& below = {});
+
+// A name's path below the item, inside the folder at `below`.
+std::string below_path(const std::string& below, const std::string& name);
 
 } // namespace FileSync

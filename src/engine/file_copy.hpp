@@ -51,8 +51,10 @@ enum class Placement : std::uint8_t { replace, new_only };
 // names. With `release`, the storage of the file it replaces is given back in
 // the background. With `batch`, a copy that replaces a file waits complete
 // beside it, and the batch puts it on the device before it takes its place
-// (POSIX; on Windows it takes its place at once). Throws FileUtils::FsError.
-void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+// (POSIX; on Windows it takes its place at once). Returns whether the
+// modification time was carried over (a comparison by time needs it).
+// Throws FileUtils::FsError.
+bool copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
                     StorageRelease* release = nullptr, const CopyWatch* watch = nullptr,
                     ReplacementBatch* batch = nullptr, Placement placement = Placement::replace);
@@ -63,6 +65,7 @@ void copy_file_into(const FileUtils::Folder& from, const std::string& name, cons
 struct TemporaryCopy {
     std::string name;       // in the destination folder
     std::uint64_t size = 0; // the source's size as copied
+    bool time_kept = true;  // the source's modification time was carried over
 };
 // Whether this system's copies can be made in two halves (POSIX).
 bool copies_in_two_halves();

@@ -320,13 +320,13 @@ TemporaryCopy copy_to_temporary(const FileUtils::Folder& from, const std::string
     // another user's rights.
     (void)::fchmod(out.get(), st.st_mode & 01777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out.get(), times);
+    const bool time_kept = ::futimens(out.get(), times) == 0;
     if (out.close() != 0) {
         const int error = errno;
         ::unlinkat(to.native(), temporary.c_str(), 0);
         fail(error, source, destination);
     }
-    return TemporaryCopy{temporary, static_cast<std::uint64_t>(st.st_size)};
+    return TemporaryCopy{temporary, static_cast<std::uint64_t>(st.st_size), time_kept};
 }
 
 void put_in_place(const FileUtils::Folder& to, const TemporaryCopy& copy, const std::string& target,
@@ -380,18 +380,19 @@ bool copies_in_two_halves()
 
 namespace {
 
-void copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+bool copy_once(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                const std::string& target, const std::string& source, const std::string& destination,
                StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
 {
-    put_in_place(to, copy_to_temporary(from, name, to, source, destination, watch), target, source, destination,
-                 release, batch, placement);
+    const TemporaryCopy copy = copy_to_temporary(from, name, to, source, destination, watch);
+    put_in_place(to, copy, target, source, destination, release, batch, placement);
+    return copy.time_kept;
 }
 
 } // namespace
 
 
-void copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
+bool copy_file_into(const FileUtils::Folder& from, const std::string& name, const FileUtils::Folder& to,
                     const std::string& target, const std::string& source, const std::string& destination,
                     StorageRelease* release, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
 {
@@ -400,13 +401,13 @@ void copy_file_into(const FileUtils::Folder& from, const std::string& name, cons
     // once more, so a full drive fails the same files as before.
     const bool space_owed = release != nullptr && release->pending();
     try {
-        copy_once(from, name, to, target, source, destination, release, watch, batch, placement);
+        return copy_once(from, name, to, target, source, destination, release, watch, batch, placement);
     } catch (const FileUtils::FsError& error) {
         if (!space_owed || !out_of_space(error.code())) {
             throw;
         }
         release->drain();
-        copy_once(from, name, to, target, source, destination, release, watch, batch, placement);
+        return copy_once(from, name, to, target, source, destination, release, watch, batch, placement);
     }
 }
 

@@ -110,10 +110,11 @@ private:
 };
 
 // The source's access and modification times, as measured, carried over; a
-// file system that refuses them does not make the copy fail.
-void copy_times(HANDLE target, const Measure& source)
+// file system that refuses them does not make the copy fail: the answer
+// says whether they were kept.
+bool copy_times(HANDLE target, const Measure& source)
 {
-    ::SetFileTime(target, nullptr, &source.access, &source.write);
+    return ::SetFileTime(target, nullptr, &source.access, &source.write) != 0;
 }
 
 // Puts a copy that is to replace an older one on the device before it takes
@@ -178,7 +179,7 @@ bool replace_with(const std::wstring& temporary, const std::wstring& to, Placeme
 // created new (an existing name is the caller's to skip) and, on any
 // failure here, removed.
 std::error_code copy_in_stretches(HANDLE in, const Measure& measured, const std::wstring& temporary,
-                                  const CopyWatch& watch, bool replaces)
+                                  const CopyWatch& watch, bool replaces, bool& time_kept)
 {
     Handle out(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -225,7 +226,7 @@ std::error_code copy_in_stretches(HANDLE in, const Measure& measured, const std:
         error = unchanged_since(in, measured);
     }
     if (!error) {
-        copy_times(out.get(), measured);
+        time_kept = copy_times(out.get(), measured);
         if (replaces && !::FlushFileBuffers(out.get())) {
             error = FileUtils::not_on_device(last_error()); // the run ends on it, not this copy alone
         }
@@ -249,7 +250,7 @@ std::error_code copy_in_stretches(HANDLE in, const Measure& measured, const std:
 // size and the source did not move meanwhile. Removed on any failure but
 // an existing name.
 std::error_code copy_by_system(HANDLE in, const Measure& measured, const std::wstring& from,
-                               const std::wstring& temporary, bool replaces)
+                               const std::wstring& temporary, bool replaces, bool& time_kept)
 {
     if (!::CopyFileW(from.c_str(), temporary.c_str(), TRUE)) {
         const std::error_code error = last_error();
@@ -271,9 +272,7 @@ std::error_code copy_by_system(HANDLE in, const Measure& measured, const std::ws
     if (!error) {
         Handle times(::CreateFileW(temporary.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (times) {
-            copy_times(times.get(), measured);
-        }
+        time_kept = times && copy_times(times.get(), measured);
     }
     if (!error && replaces) {
         error = put_on_device(temporary);
@@ -300,7 +299,7 @@ bool same_name(const std::string& a, const std::string& b)
 
 // Nothing is held for a background release here: deleting on Windows does
 // not wait for the device.
-void copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
+bool copy_file_into(const FileUtils::Folder& from_folder, const std::string& name, const FileUtils::Folder& to_folder,
                     const std::string& target, const std::string& source, const std::string& destination,
                     StorageRelease*, const CopyWatch* watch, ReplacementBatch* batch, Placement placement)
 {
@@ -331,6 +330,7 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
     // caller deletes it first, and a rename replaces the point itself.
     // A name left over by an interrupted run is never overwritten.
     std::wstring temporary;
+    bool time_kept = false;
     std::error_code error = system_error(ERROR_FILE_EXISTS);
     for (int attempt = 0; attempt < 100 && name_taken(error); ++attempt) {
         const std::string temporary_name = temporary_copy_name();
@@ -338,8 +338,8 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
             continue;
         }
         temporary = inside(to_folder, temporary_name);
-        error = watch != nullptr ? copy_in_stretches(in.get(), measured, temporary, *watch, replaces)
-                                 : copy_by_system(in.get(), measured, from, temporary, replaces);
+        error = watch != nullptr ? copy_in_stretches(in.get(), measured, temporary, *watch, replaces, time_kept)
+                                 : copy_by_system(in.get(), measured, from, temporary, replaces, time_kept);
     }
     if (error) {
         fail(error, source, destination);
@@ -358,6 +358,7 @@ void copy_file_into(const FileUtils::Folder& from_folder, const std::string& nam
         ::DeleteFileW(temporary.c_str());
         fail(error, source, destination);
     }
+    return time_kept;
 }
 
 bool copies_in_two_halves()

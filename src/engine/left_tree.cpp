@@ -84,6 +84,7 @@ private:
         }
         entry.kind = answer.kind;
         entry.size = answer.kind == EntryKind::file ? answer.size : 0;
+        entry.mtime = answer.kind == EntryKind::file ? held_time(answer.mtime) : 0;
         why = answer.error;
         if (answer.kind == EntryKind::missing && !answer.error) {
             // Listed, then gone, or a link whose target is gone: still a

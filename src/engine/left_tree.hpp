@@ -31,7 +31,28 @@ struct LeftEntry {
     std::uint64_t size = 0;
     FileUtils::EntryKind kind = FileUtils::EntryKind::missing;
     bool link = false;
+    // A file's modification time in seconds since 1970, held in what was
+    // padding: the years 1970 to 2106 fit, and times outside are held at
+    // the nearest end.
+    std::uint32_t mtime = 0;
+
+    // What the comparison rule needs of it.
+    FileUtils::EntryStat stat() const
+    {
+        FileUtils::EntryStat answer;
+        answer.kind = kind;
+        answer.size = size;
+        answer.mtime = mtime;
+        return answer;
+    }
 };
+static_assert(sizeof(LeftEntry) <= 32, "a run holds one LeftEntry per entry of the tree");
+
+// A modification time as a LeftEntry holds it.
+inline std::uint32_t held_time(std::int64_t seconds)
+{
+    return seconds < 0 ? 0 : seconds > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<std::uint32_t>(seconds);
+}
 
 // A right-hand name the left folder does not hold, found by the copy pass.
 struct RightExtra {

@@ -95,7 +95,7 @@ private:
             return;
         }
         const EntryStat answer = left.stat(left_at.name, true);
-        const LeftEntry entry{left_at.name, answer.size, answer.kind, false};
+        const LeftEntry entry{left_at.name, answer.size, answer.kind, false, held_time(answer.mtime)};
         const std::error_code why = answer.kind == EntryKind::missing && !answer.error
                                         ? std::make_error_code(std::errc::no_such_file_or_directory)
                                         : answer.error;
@@ -148,7 +148,7 @@ private:
         guards_.bounds.copy = copy_identities();
         // The right side is read while the left is listed.
         RightReader reader(run_.dir2, run_.options.follow_right_item, versions_, run_.options.stop,
-                           run_.options.start_thread);
+                           run_.options.rule, run_.options.start_thread);
         const bool listed = list_left_tree(
             left_item, tree, totals, guards_.bounds, run_.options.stop,
             [&reader](LeftFolder& folder, const LeftFolder* parent, std::string_view name) {
@@ -215,7 +215,7 @@ private:
     bool judge(LeftFolder& tree)
     {
         const Folder& item = copy_as_is_;
-        PlannedChange change = judge_change(tree, item ? &item : nullptr, versions_, run_.options.stop);
+        PlannedChange change = judge_change(tree, item ? &item : nullptr, versions_, run_.options.stop, run_.options.rule);
         if (run_.stop_requested()) {
             return false;
         }

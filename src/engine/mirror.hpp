@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "core/fs_error.hpp"
 #include "core/worker_pool.hpp"
 #include "engine/progress.hpp"
@@ -18,7 +19,7 @@ namespace FileSync {
 // in a dry run. Paths are the right-hand paths as built by joining.
 enum class PlannedKind {
     copy,    // a file the right lacks
-    replace, // a right-hand file of another size (or another kind of entry) overwritten
+    replace, // a right-hand file not the same by the rule (or another kind of entry) overwritten
     create,  // a folder the right lacks
     remove,  // a right-hand entry the left does not hold (a folder with its contents)
     version, // a right-hand entry moved into the versions: one to delete, or a replaced file's old copy
@@ -87,6 +88,9 @@ struct MirrorOptions {
     // A run whose new and replacing copies cannot fit in the copy drive's
     // free space is refused before its first write (RunErrc::not_enough_space).
     bool check_space = true;
+    // What makes a right-hand file the copy of a left one (sizes alone by
+    // default); a file that is not is replaced.
+    FileUtils::SameRule rule = {};
 };
 
 struct MirrorResult {
@@ -100,6 +104,9 @@ struct MirrorResult {
     std::int64_t entries_versioned = 0; // moved into the versions in place of a deletion, or replaced (dry run: would be)
     std::string versions_run;           // the run folder those entries went into; empty when none was made
     std::uint64_t bytes_copied = 0;
+    // Files copied whose modification time the copy's drive refused: with
+    // the rule by time each is reported, as the next run copies it again.
+    std::int64_t times_not_kept = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
     bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)

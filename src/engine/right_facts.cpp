@@ -92,21 +92,27 @@ FileUtils::EntryStat RightFacts::folder_at(std::size_t i) const
     return at(folders[i], i);
 }
 
-FileUtils::EntryStat RightFacts::file_at(std::size_t i, std::uint64_t left_size) const
+FileUtils::EntryStat RightFacts::file_at(std::size_t i, const LeftEntry& left) const
 {
     if (level) {
         EntryStat answer;
         answer.kind = EntryKind::file;
-        answer.size = left_size;
+        answer.size = left.size;
+        answer.mtime = left.mtime;
         return answer;
     }
     EntryStat answer = at(files[i], folders.size() + i);
     if (answer.kind == EntryKind::file) {
-        answer.size = left_size;
-        const auto other = std::lower_bound(other_sizes.begin(), other_sizes.end(), i,
-                                            [](const auto& entry, std::size_t index) { return entry.first < index; });
+        const auto by_index = [](const auto& entry, std::size_t index) { return entry.first < index; };
+        answer.size = left.size;
+        const auto other = std::lower_bound(other_sizes.begin(), other_sizes.end(), i, by_index);
         if (other != other_sizes.end() && other->first == i) {
             answer.size = other->second;
+        }
+        answer.mtime = left.mtime;
+        const auto other_time = std::lower_bound(other_times.begin(), other_times.end(), i, by_index);
+        if (other_time != other_times.end() && other_time->first == i) {
+            answer.mtime = other_time->second;
         }
     }
     return answer;
@@ -130,7 +136,7 @@ std::error_code read_stopped()
 }
 
 RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const std::vector<std::string_view>& left_out,
-                             const std::stop_token& stop)
+                             const std::stop_token& stop, const FileUtils::SameRule& rule)
 {
     RightFacts facts;
     facts.folder = right.identity();
@@ -206,11 +212,15 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
         if (there.kind == EntryKind::file && there.size != node.files[i].size) {
             facts.other_sizes.emplace_back(static_cast<std::uint32_t>(i), there.size);
         }
+        if (there.kind == EntryKind::file && !rule.same_times(node.files[i].mtime, there.mtime)) {
+            facts.other_times.emplace_back(static_cast<std::uint32_t>(i), there.mtime);
+        }
     }
     facts.extras = extras_of(node, right, listing, right_names, matched);
     // Most folders of a copy are level with their source: for those the
     // plan keeps a flag, not a fact per entry.
     facts.level = facts.errors.empty() && facts.extras.empty() && facts.other_sizes.empty() &&
+                  facts.other_times.empty() &&
                   std::all_of(facts.folders.begin(), facts.folders.end(),
                               [](EntryKind kind) { return kind == EntryKind::folder; });
     for (std::size_t i = 0; facts.level && i < node.files.size(); ++i) {

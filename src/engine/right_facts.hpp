@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "core/folder.hpp"
 #include "engine/left_tree.hpp"
 
@@ -26,11 +27,14 @@ struct RightFacts {
     std::vector<FileUtils::EntryKind> folders;
     std::vector<FileUtils::EntryKind> files;
     std::vector<std::pair<std::uint32_t, std::uint64_t>> other_sizes; // by file index, in order
+    // Likewise a file there has the left file's time, unless the rule asks
+    // for times and this says another that the rule tells apart.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> other_times; // by file index, in order
     // Why a name could not be asked about: by index, subfolders first, then files.
     std::vector<std::pair<std::size_t, std::error_code>> errors;
     std::vector<RightExtra> extras; // what the delete pass is to delete there
     // Read level with its left folder: every subfolder faces a folder and
-    // every file a file of its size, nothing in excess, nothing failed. The
+    // every file a file the same by the rule, nothing in excess, nothing failed. The
     // lists above are then left empty: that is all there is to know.
     bool level = false;
 
@@ -43,9 +47,17 @@ struct RightFacts {
     }
 
     // What stands under the left subfolder `i`'s name, or the file `i`'s
-    // (whose size is `left_size`).
+    // (`left` being that file).
     FileUtils::EntryStat folder_at(std::size_t i) const;
-    FileUtils::EntryStat file_at(std::size_t i, std::uint64_t left_size) const;
+    FileUtils::EntryStat file_at(std::size_t i, const LeftEntry& left) const;
+    // The same, for a left file of size `left_size` and no time told.
+    FileUtils::EntryStat file_at(std::size_t i, std::uint64_t left_size) const
+    {
+        LeftEntry left;
+        left.kind = FileUtils::EntryKind::file;
+        left.size = left_size;
+        return file_at(i, left);
+    }
 
 private:
     FileUtils::EntryStat at(FileUtils::EntryKind kind, std::size_t index) const;
@@ -53,7 +65,7 @@ private:
 
 // Reads the right folder `right`, there before this run, facing the left
 // folder `node`: one listing, then one question for each left file the
-// listing holds (its size) and for a name the listing does not tell enough
+// listing holds (its size and time) and for a name the listing does not tell enough
 // about; none for a name the right lacks, except on a drive that ignores
 // case, where the name is found under another case. `left_out`: names never
 // mirrored there (the versions), neither matched nor extras. On a drive that
@@ -61,9 +73,11 @@ private:
 // name's copy, not an extra.
 // A stop asked for while it reads (a folder of a million files takes
 // seconds) ends the reading: the facts then carry `read_stopped()` as their
-// listing error and are of no use.
+// listing error and are of no use. `rule`: what makes a file there the
+// left file's copy.
 RightFacts read_right_folder(const LeftFolder& node, const FileUtils::Folder& right,
-                             const std::vector<std::string_view>& left_out, const std::stop_token& stop = {});
+                             const std::vector<std::string_view>& left_out, const std::stop_token& stop = {},
+                             const FileUtils::SameRule& rule = {});
 
 // The listing error of facts whose reading a stop ended.
 std::error_code read_stopped();

@@ -10,8 +10,9 @@ namespace FileSync {
 using FileUtils::Folder;
 
 RightReader::RightReader(const std::string& item, bool follow_item, const RunVersions& versions,
-                         std::stop_token stop, const FileUtils::ThreadStarter& starter)
-    : item_(item), follow_item_(follow_item), versions_(versions), stop_(std::move(stop))
+                         std::stop_token stop, const FileUtils::SameRule& rule,
+                         const FileUtils::ThreadStarter& starter)
+    : item_(item), follow_item_(follow_item), versions_(versions), stop_(std::move(stop)), rule_(rule)
 {
     try {
         thread_ = starter ? starter([this] { run(); }) : std::thread([this] { run(); });
@@ -98,7 +99,7 @@ void RightReader::read(const Job& job)
         }
     }
     if (right) {
-        RightFacts facts = read_right_folder(*job.folder, right, versions_.left_out_in(&right), stop_);
+        RightFacts facts = read_right_folder(*job.folder, right, versions_.left_out_in(&right), stop_, rule_);
         if (facts.listing_error == read_stopped()) {
             // Nothing kept: the copy pass, were it to come here, reads it itself.
         } else if (facts.level) {

@@ -33,9 +33,10 @@ FileUtils::Folder open_right_item_as_is(const std::string& item, bool follow_ite
 class RightReader {
 public:
     // `item`: the right item's path; `follow_item`: a link there is
-    // followed (the command line's RIGHT); `starter` starts its thread.
+    // followed (the command line's RIGHT); `rule`: what makes a file there a
+    // copy; `starter` starts its thread.
     RightReader(const std::string& item, bool follow_item, const RunVersions& versions, std::stop_token stop,
-                const FileUtils::ThreadStarter& starter = {});
+                const FileUtils::SameRule& rule, const FileUtils::ThreadStarter& starter = {});
     // Waits for the thread.
     ~RightReader();
     RightReader(const RightReader&) = delete;
@@ -68,6 +69,7 @@ private:
     bool follow_item_;
     const RunVersions& versions_;
     std::stop_token stop_;
+    FileUtils::SameRule rule_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

@@ -149,17 +149,18 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
     settle(true); // what was handed over goes in place first, in order
     // Only a replacement waits for the device; a new file goes in place at once.
     const auto copy_here = [&] {
-        copy_file_into(left, file.name.str(), *right, target, source, destination, &release_, &watch,
-                       replacing ? &filling() : nullptr, placement_for(replacing));
+        return copy_file_into(left, file.name.str(), *right, target, source, destination, &release_, &watch,
+                              replacing ? &filling() : nullptr, placement_for(replacing));
     };
+    bool time_kept = true;
     try {
         try {
-            copy_here();
+            time_kept = copy_here();
         } catch (const FileUtils::FsError& error) {
             if (!out_of_space(error.code()) || !make_room()) {
                 throw;
             }
-            copy_here(); // the drive is full only when it still is
+            time_kept = copy_here(); // the drive is full only when it still is
         }
     } catch (const FileUtils::FsError& error) {
         if (error.code() == copy_stopped()) {
@@ -176,6 +177,7 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
         return CopyOutcome::skipped;
     }
     tally_.written(file.size, run_.now() - start);
+    time_told(time_kept, source, destination);
     if (filling().full()) {
         batch_full();
     }
@@ -246,6 +248,7 @@ void RightSide::place_oldest()
         run_.stop();
         return;
     }
+    bool time_kept = done.copy.time_kept;
     if (!done.error) {
         try {
             put_in_place(*job.to, done.copy, ahead.target, job.source, job.destination, &release_,
@@ -261,9 +264,9 @@ void RightSide::place_oldest()
         // for it and tries once more, as every copy does.
         make_room();
         try {
-            copy_file_into(*job.from, job.name, *job.to, ahead.target, job.source, job.destination, &release_,
-                           nullptr, ahead.replacing ? &filling() : nullptr,
-                           placement_for(ahead.replacing));
+            time_kept = copy_file_into(*job.from, job.name, *job.to, ahead.target, job.source, job.destination,
+                                       &release_, nullptr, ahead.replacing ? &filling() : nullptr,
+                                       placement_for(ahead.replacing));
             done.error.clear();
         } catch (const FileUtils::FsError& error) {
             done.error = error.code();
@@ -287,11 +290,22 @@ void RightSide::place_oldest()
     const double now = run_.now();
     tally_.written(ahead.size, now - std::max(ahead.start, last_placed_));
     last_placed_ = now;
+    time_told(time_kept, job.source, job.destination);
     show_figures();
     if (filling().full()) {
         batch_full();
         last_placed_ = run_.now(); // the wait for the batch before is no copying
     }
+}
+
+void RightSide::time_told(bool time_kept, const std::string& source, const std::string& destination)
+{
+    // Sizes alone never look at times: a time refused is no loss then.
+    if (time_kept || !run_.options.rule.wants_times()) {
+        return;
+    }
+    ++run_.result.times_not_kept;
+    run_.report(FileUtils::failure_at(source, FileUtils::RunErrc::time_not_kept, destination));
 }
 
 void RightSide::show_figures()

@@ -118,6 +118,9 @@ private:
     // A batch's replacements in place, `synced` telling whether its flush
     // succeeded.
     void place_batch(ReplacementBatch& batch, const std::error_code& synced);
+    // A copy placed: with the rule by time, one whose time was refused is
+    // reported and counted.
+    void time_told(bool time_kept, const std::string& source, const std::string& destination);
     // The figures, after a file.
     void show_figures();
 

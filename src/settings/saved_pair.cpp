@@ -42,7 +42,8 @@ std::string settings_text(const std::string& left_path, const std::string& right
 {
     return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) +
            (choices.keep_versions ? ", \"keep_versions\": true" : "") +
-           (choices.ask_mass_change ? "" : ", \"ask_mass_change\": false") + "}";
+           (choices.ask_mass_change ? "" : ", \"ask_mass_change\": false") +
+           (choices.compare == Compare::time ? ", \"compare\": \"time\"" : "") + "}";
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -72,6 +73,18 @@ SavedPair parse_settings(const std::string& text)
         } else if (pair.problem.empty()) {
             pair.problem = "The setting ask_mass_change is neither true nor false (" + ask->dump() +
                            "): the window asks before a run that would change most of the copy";
+        }
+    }
+    if (const auto compare = document.find("compare"); compare != document.end() && !compare->is_null()) {
+        // The window compares sizes, or sizes and times: contents are the check's alone.
+        const std::optional<Compare> named =
+            compare->is_string() ? compare_named(compare->get<std::string>()) : std::nullopt;
+        if (named && *named != Compare::contents) {
+            pair.compare = *named;
+        } else {
+            const std::string problem = "The setting compare is neither \"size\" nor \"time\" (" + compare->dump() +
+                                        "): sizes alone are compared";
+            pair.problem = pair.problem.empty() ? problem : pair.problem + "; " + problem;
         }
     }
     return pair;

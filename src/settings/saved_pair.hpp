@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "settings/config_location.hpp"
 
 #include <optional>
@@ -13,6 +14,7 @@ namespace FileUtils {
 struct WindowChoices {
     bool keep_versions = false;   // the "Garder les versions" box; a missing key is off
     bool ask_mass_change = true;  // the question before a run that would change most of the copy; a missing key is on
+    Compare compare = Compare::size; // the "Comparer aussi les dates" box: `time` when ticked
 };
 
 struct SavedPair {
@@ -20,6 +22,9 @@ struct SavedPair {
     std::optional<std::string> right;
     bool keep_versions = false;  // the window's "Garder les versions" box; a missing key is off
     bool ask_mass_change = true; // a missing key asks
+    // The window's "Comparer aussi les dates" box: `time` when ticked; a
+    // missing key (a file of an older version) is sizes alone.
+    Compare compare = Compare::size;
     std::string problem;         // why a setting beside the pair was not taken (it then keeps its default)
 
     // The pair is used only when both roots are there and non-empty.
@@ -28,16 +33,19 @@ struct SavedPair {
 
 // The settings file's one line: {"left_path": "...", "right_path": "..."},
 // strings escaped to printable ASCII (\u00e9 for "é", lower-case hex); with
-// versions kept, `"keep_versions": true` follows the pair, and with the
-// question before mass changes off, `"ask_mass_change": false` (members
-// older versions of the program pass over).
+// versions kept, `"keep_versions": true` follows the pair, with the
+// question before mass changes off, `"ask_mass_change": false`, and with
+// times compared, `"compare": "time"` (members older versions of the
+// program pass over).
 std::string settings_text(const std::string& left_path, const std::string& right_path,
                           const WindowChoices& choices = {});
 
 // Reads the text back. Text that is not valid JSON, not an object, or holds a
 // path member that is not a string, gives an empty pair (as if there were no
 // file). A keep_versions or ask_mass_change member that is not true or false
-// leaves the pair as read, that choice at its default, and `problem` saying so.
+// leaves the pair as read, that choice at its default, and `problem` saying
+// so; a compare member that is neither "size" nor "time" likewise leaves
+// sizes alone compared.
 SavedPair parse_settings(const std::string& text);
 
 // Writes the settings file anew (through a temporary file renamed over it,

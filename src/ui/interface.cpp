@@ -16,7 +16,7 @@ Interface::Interface(WindowView& view, const RootPair& roots, FileUtils::ConfigL
                      WorkerSet::Starter start_thread)
     : view_(view), settings_(std::move(settings)), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
       workers_(std::move(start_thread)), keep_versions_(roots.keep_versions),
-      settings_problem_(roots.settings_problem), ask_mass_change_(roots.ask_mass_change)
+      settings_problem_(roots.settings_problem), ask_mass_change_(roots.ask_mass_change), compare_(roots.compare)
 {
 }
 

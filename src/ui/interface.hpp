@@ -205,6 +205,7 @@ private:
     std::atomic<int> mirrors_started_{0};
     std::atomic<bool> copy_missing_said_{false}; // the action line says the copy root is missing
     std::atomic<bool> ask_mass_change_{true};
+    FileUtils::Compare compare_ = FileUtils::Compare::size; // as saved, saved again as it was
     std::stop_source mirror_stop_; // the stop button's; interface thread only
     mutable std::mutex problems_mutex_;
     std::vector<FileUtils::Failure> problems_; // the last mirror's entries left out

@@ -45,14 +45,14 @@ struct Roots {
 };
 
 bool same_on_both_sides(const Roots& roots, const std::string& item, const std::string& left, const std::string& right,
-                        const std::stop_token& stop)
+                        const std::stop_token& stop, const FileUtils::SameRule& rule)
 {
     try {
         if (roots.left && roots.right) {
             return FileUtils::items_match(roots.left, roots.right, item, listed(roots.left_listing, item),
-                                          listed(roots.right_listing, item), stop);
+                                          listed(roots.right_listing, item), stop, nullptr, rule);
         }
-        return FileUtils::items_match(left, right, stop);
+        return FileUtils::items_match(left, right, stop, false, {}, nullptr, rule);
     } catch (const std::exception&) {
         return false;
     }
@@ -74,7 +74,7 @@ void compare_directories(const MarkingInput& input, UpdateQueue& queue, std::sto
         const bool on_right = input.right_names.count(item) != 0;
         if (on_left && on_right) {
             const bool same = same_on_both_sides(roots, item, FileUtils::join_path(input.left_root, item),
-                                                 FileUtils::join_path(input.right_root, item), stop);
+                                                 FileUtils::join_path(input.right_root, item), stop, input.rule);
             queue.push({input.generation, Kind::both, item, same});
         } else if (on_left) {
             queue.push({input.generation, Kind::left, item, FileUtils::is_lock_file(item)});

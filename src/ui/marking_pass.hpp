@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/compare_rule.hpp"
 #include "ui/update_queue.hpp"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct MarkingInput {
     std::set<std::string> right_names;
     std::string left_root;
     std::string right_root;
+    FileUtils::SameRule rule; // what makes an item the same on both sides
 };
 
 // Marks each item as the same on both sides or not, posting one message per

@@ -572,3 +572,36 @@ INSTANTIATE_TEST_SUITE_P(Sides, SweepTest, ::testing::Values(OnFaultFs::left, On
 
 } // namespace
 } // namespace zembrill_test
+
+namespace zembrill_test {
+namespace {
+
+// A copy's drive that refuses modification times: by time, every copy is
+// reported (a small one copied ahead and a large one copied in place), since
+// the next run would copy it again; by size, a time is no part of the copy.
+TEST_F(FailingDiskTest, ARefusedTimeIsReportedWhenTheRuleComparesTimes)
+{
+    const Tree left = {{"small.txt", content("small.txt", 'L', 100)},
+                       {"big.bin", content("big.bin", 'L', (std::size_t{3} << 20) / 2)}};
+    for (const FileUtils::Compare compare : {FileUtils::Compare::size, FileUtils::Compare::time}) {
+        lay_out(OnFaultFs::right, left, {});
+        fs_.set({"utimens right/** errno=EPERM"});
+        FileSync::MirrorOptions options;
+        options.rule.compare = compare;
+
+        const FileSync::MirrorResult result = mirror(options);
+
+        const bool by_time = compare == FileUtils::Compare::time;
+        EXPECT_TRUE(result.completed) << told_text(result);
+        EXPECT_EQ(result.files_copied, 2);
+        EXPECT_TRUE(right_now() == left) << "every copy is whole, time or not";
+        EXPECT_EQ(result.times_not_kept, by_time ? 2 : 0) << told_text(result);
+        for (const char* file : {"small.txt", "big.bin"}) {
+            EXPECT_EQ(reported(result, file), by_time) << file << "\n" << told_text(result);
+        }
+        fs_.clear();
+    }
+}
+
+} // namespace
+} // namespace zembrill_test

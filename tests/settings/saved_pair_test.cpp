@@ -268,3 +268,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// The "Comparer aussi les dates" box: written only when ticked, so a file
+// with it off is the line older versions wrote, and theirs reads as sizes.
+TEST(CompareSetting, IsWrittenOnlyWhenTimesAreCompared)
+{
+    using FileUtils::Compare;
+    EXPECT_EQ(settings_text("C:/a", "D:/b", {false, true, Compare::size}), R"({"left_path": "C:/a", "right_path": "D:/b"})");
+    EXPECT_EQ(settings_text("C:/a", "D:/b", {true, true, Compare::time}),
+              R"({"left_path": "C:/a", "right_path": "D:/b", "keep_versions": true, "compare": "time"})");
+    for (const bool keep : {false, true}) {
+        for (const Compare compare : {Compare::size, Compare::time}) {
+            const FileUtils::SavedPair pair = parse_settings(settings_text("C:/a", "D:/b", {keep, true, compare}));
+            EXPECT_EQ(pair.compare, compare);
+            EXPECT_EQ(pair.keep_versions, keep);
+            EXPECT_EQ(pair.problem, "");
+        }
+    }
+}
+
+struct CompareCase {
+    std::string name;
+    std::string member; // after the pair, or nothing
+    FileUtils::Compare compare;
+    bool problem; // reported, and taken as sizes alone
+};
+
+class CompareMember : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(CompareMember, IsReadWithoutEverLosingThePairOrTheVersionsBox)
+{
+    const std::string text =
+        R"({"left_path": "C:/a", "right_path": "D:/b", "keep_versions": true)" + GetParam().member + "}";
+    const FileUtils::SavedPair pair = parse_settings(text);
+    EXPECT_EQ(pair.compare, GetParam().compare);
+    EXPECT_EQ(!pair.problem.empty(), GetParam().problem) << pair.problem;
+    EXPECT_TRUE(pair.usable());
+    EXPECT_TRUE(pair.keep_versions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, CompareMember,
+    ::testing::Values(CompareCase{"Missing", "", FileUtils::Compare::size, false},
+                      CompareCase{"Time", R"(, "compare": "time")", FileUtils::Compare::time, false},
+                      CompareCase{"Size", R"(, "compare": "size")", FileUtils::Compare::size, false},
+                      CompareCase{"Null", R"(, "compare": null)", FileUtils::Compare::size, false},
+                      CompareCase{"Contents", R"(, "compare": "contents")", FileUtils::Compare::size, true},
+                      CompareCase{"OtherCase", R"(, "compare": "Time")", FileUtils::Compare::size, true},
+                      CompareCase{"Boolean", R"(, "compare": true)", FileUtils::Compare::size, true}),
+    [](const ::testing::TestParamInfo<CompareCase> &info) { return info.param.name; });
+
+} // namespace

@@ -128,4 +128,17 @@ TEST_F(WindowVersionsTest, TheSavedBoxIsTheBoxAtStartAndABrokenOneIsSaidAndOff)
     EXPECT_NE(view.panel.action.find("keep_versions"), std::string::npos) << view.panel.action;
 }
 
+// The comparison rule has no box in the window yet: a rule the settings
+// file holds is saved again as it was when the window saves its choices.
+TEST_F(WindowVersionsTest, SavingTheBoxKeepsTheSavedComparisonRule)
+{
+    FileUtils::save_directories(settings(), left(), right(), {.compare = FileUtils::Compare::time});
+    roots = start_roots(FileUtils::load_directories(settings()));
+    Interface& logic = open();
+    logic.set_keep_versions(true);
+    const FileUtils::SavedPair saved = FileUtils::load_directories(settings());
+    EXPECT_TRUE(saved.keep_versions);
+    EXPECT_EQ(saved.compare, FileUtils::Compare::time);
+}
+
 } // namespace
