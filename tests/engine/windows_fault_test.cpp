@@ -397,7 +397,11 @@ protected:
 
     FileSync::MirrorResult mirror(const std::string& left, const std::string& right)
     {
-        return mirror_on_panel(left + "\\Item/", right + "\\Item/", panel_, {}, &log_);
+        // A listing cut short looks like most of the copy gone: the
+        // mass-change guard would refuse the run before the cases show.
+        FileSync::MirrorOptions options;
+        options.mass_guard = false;
+        return mirror_on_panel(left + "\\Item/", right + "\\Item/", panel_, options, &log_);
     }
 
     std::string folder_;
