@@ -497,7 +497,10 @@ cmake -S "$source_tree" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -
     tail -20 "$scratch/configure.log" >&2
     exit 2
 }
-mapfile -t targets < <(ctest --test-dir "$build" -N -R '^(core|engine)_' | sed -n 's/^ *Test *#[0-9]*: *//p')
+# A test may run a program under another name (core_compare_posix_test_repeated):
+# only the names that are programs are built.
+mapfile -t targets < <(ctest --test-dir "$build" -N -R '^(core|engine)_' | sed -n 's/^ *Test *#[0-9]*: *//p' |
+    grep -Fx -f <(ninja -C "$build" -t targets all | sed -n 's/^\([^:/]*\): .*/\1/p'))
 if [[ ${#targets[@]} -eq 0 ]]; then
     echo "no core or engine tests found" >&2
     exit 2
