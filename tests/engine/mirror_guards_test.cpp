@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,11 @@ struct MassCase {
     std::int64_t deleted;
     std::int64_t replaced;
 };
+
+void PrintTo(const MassCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MassChange : public MirrorGuardsTest, public ::testing::WithParamInterface<MassCase> {};
 
@@ -246,6 +252,11 @@ struct SpaceCase {
     bool refused;
     std::uint64_t to_write;
 };
+
+void PrintTo(const SpaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FreeSpace : public FreeSpaceTest, public ::testing::WithParamInterface<SpaceCase> {};
 
