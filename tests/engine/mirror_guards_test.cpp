@@ -11,6 +11,8 @@
 #include <sys/mount.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <latch>
