@@ -11,9 +11,12 @@
 #include <sys/mount.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +86,11 @@ struct MassCase {
     std::int64_t deleted;
     std::int64_t replaced;
 };
+
+void PrintTo(const MassCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MassChange : public MirrorGuardsTest, public ::testing::WithParamInterface<MassCase> {};
 
@@ -246,6 +254,11 @@ struct SpaceCase {
     bool refused;
     std::uint64_t to_write;
 };
+
+void PrintTo(const SpaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FreeSpace : public FreeSpaceTest, public ::testing::WithParamInterface<SpaceCase> {};
 
