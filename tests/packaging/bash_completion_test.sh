@@ -37,13 +37,18 @@ expect() {
     fi
 }
 
-expect "zembrill-cli " mirror count check versions
+expect "zembrill-cli " mirror count check versions log
 expect "zembrill-cli c" count check
 expect "zembrill-cli -" --help --version --json
 expect "zembrill-cli --json ch" check
-expect "zembrill-cli mirror --" --versions --keep-days --dry-run --json --quiet --help
+expect "zembrill-cli mirror --" --versions --keep-days --max-delete --no-mass-guard --compare --dry-run --json --quiet --help
 expect "zembrill-cli mirror --v" --versions
-expect "zembrill-cli count -" --json --help
+expect "zembrill-cli count -" --compare --exclude --exclude-from --json --help
+expect "zembrill-cli log -" -n --json --help
+expect "zembrill-cli check L R --compare " size time contents
+expect "zembrill-cli mirror L R --compare " size time
+expect "zembrill-cli count L R --exclude-from Do" Doc.txt Documents Downloads
+expect "zembrill-cli mirror L R --max-delete "
 expect "zembrill-cli versions -" --json --help
 # Paths: LEFT and RIGHT may be files, a versions folder is a folder.
 expect "zembrill-cli mirror Do" Doc.txt Documents Downloads
