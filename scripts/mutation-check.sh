@@ -370,8 +370,8 @@ to:   (void)copied;
 name: full-drive-no-room-made
 what: on a full copy drive a replacement copied ahead is given up while the old copies of the batch still hold its room
 file: src/engine/right_side.cpp
-from: make_room(); try { copy_file_into(
-to:   try { copy_file_into(
+from: make_room(); try { time_kept = copy_file_into(
+to:   try { time_kept = copy_file_into(
 
 name: full-drive-no-room-made-here
 what: on a full copy drive a replacement copied by the copy pass is given up while the old copies of the batch still hold its room
