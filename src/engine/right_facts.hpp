@@ -50,14 +50,6 @@ struct RightFacts {
     // (`left` being that file).
     FileUtils::EntryStat folder_at(std::size_t i) const;
     FileUtils::EntryStat file_at(std::size_t i, const LeftEntry& left) const;
-    // The same, for a left file of size `left_size` and no time told.
-    FileUtils::EntryStat file_at(std::size_t i, std::uint64_t left_size) const
-    {
-        LeftEntry left;
-        left.kind = FileUtils::EntryKind::file;
-        left.size = left_size;
-        return file_at(i, left);
-    }
 
 private:
     FileUtils::EntryStat at(FileUtils::EntryKind kind, std::size_t index) const;

@@ -179,12 +179,15 @@ TEST_F(ReadAheadTest, ANameTheListingLacksCostsNoQuestion)
     const std::string accented = "\xc3\xa9t\xc3\xa9.txt";
     FileSync::RightFacts facts;
     const std::uint64_t base = read({"a.txt", "b.txt"}, facts);
+    FileSync::LeftEntry one_byte;
+    one_byte.kind = FileUtils::EntryKind::file;
+    one_byte.size = 1;
 
     EXPECT_EQ(read({"a.txt", "b.txt", "c.txt", "d.txt"}, facts), base); // c.txt and d.txt cost nothing
-    EXPECT_EQ(facts.file_at(2, 1).kind, FileUtils::EntryKind::missing);
-    EXPECT_FALSE(facts.file_at(2, 1).error);
+    EXPECT_EQ(facts.file_at(2, one_byte).kind, FileUtils::EntryKind::missing);
+    EXPECT_FALSE(facts.file_at(2, one_byte).error);
     EXPECT_EQ(read({"a.txt", "b.txt", accented}, facts), base + 1); // a drive may fold it: asked
-    EXPECT_EQ(facts.file_at(0, 1).kind, FileUtils::EntryKind::file);
+    EXPECT_EQ(facts.file_at(0, one_byte).kind, FileUtils::EntryKind::file);
 }
 
 // A stop asked for while a large folder is read ends the reading there,
