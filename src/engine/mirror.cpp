@@ -43,6 +43,12 @@ public:
 
     MirrorResult run()
     {
+        if (run_.options.rule.excluded != nullptr && !run_.options.rule.excluded->empty()) {
+            // The mirror does not leave entries out yet: run with patterns,
+            // it would copy what they name and delete it on the copy.
+            run_.end(failure_at(run_.dir1, std::make_error_code(std::errc::not_supported)), true);
+            return run_.result;
+        }
         std::error_code error;
         Folder left_item = Folder::open(run_.dir1, true, error);
         if (!left_item && error != std::errc::not_a_directory) {
@@ -116,7 +122,7 @@ private:
         if (target.kind == EntryKind::file) {
             change.right_files = 1;
         }
-        if (entry.kind == EntryKind::file && (target.kind != EntryKind::file || target.size != entry.size)) {
+        if (entry.kind == EntryKind::file && !run_.options.rule.same_file(entry.stat(), target)) {
             change.bytes_to_write = entry.size;
             change.files_replaced = target.kind == EntryKind::file ? 1 : 0;
             change.files_deleted = target.kind == EntryKind::link || target.kind == EntryKind::other ? 1 : 0;

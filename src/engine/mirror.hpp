@@ -90,6 +90,8 @@ struct MirrorOptions {
     bool check_space = true;
     // What makes a right-hand file the copy of a left one (sizes alone by
     // default); a file that is not is replaced.
+    // Patterns (`rule.excluded`) are not honoured by the mirror yet: a run
+    // given any is refused before anything is written.
     FileUtils::SameRule rule = {};
 };
 
