@@ -431,6 +431,30 @@ what: a folder the run deletes counts as one file, not as the files it holds
 file: src/engine/change_judge.cpp
 from: const std::int64_t files = folder ? files_below(place, name) : 1;
 to:   const std::int64_t files = 1;
+
+name: excluded-right-entry-deleted
+what: a right-hand entry the user's patterns name is taken for an extra and deleted
+file: src/engine/right_facts.cpp
+from: if (const Spared why = spared(node, rule, relative, entry.name, kind == EntryKind::folder); why != Spared::no) {
+to:   if (const Spared why = Spared::no; why != Spared::no) {
+
+name: excluded-left-entry-copied
+what: a left entry the user's patterns name is listed and copied
+file: src/engine/left_tree.cpp
+from: const bool out = bounds_.excluded->excludes(relative_, entry.kind == EntryKind::folder);
+to:   const bool out = false;
+
+name: right-only-folder-deleted-whole
+what: a right-hand folder the left lacks is deleted whole, with what the user leaves out inside it
+file: src/engine/delete_pass.cpp
+from: if (extra.folder && excluded != nullptr && !excluded->empty() &&
+to:   if (false && extra.folder && excluded != nullptr && !excluded->empty() &&
+
+name: excluded-folder-replaced
+what: a right-hand folder the user leaves out is deleted to make room for a left file of its name
+file: src/engine/copy_pass.cpp
+from: if (there.kind == EntryKind::folder && pair.right != nullptr &&
+to:   if (false && there.kind == EntryKind::folder && pair.right != nullptr &&
 TABLE
 
 # ---- the command line ---------------------------------------------------

@@ -307,11 +307,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
         parsed.error = check_compare_option(words, *operation);
     }
     if (parsed.error.empty() && (!words.exclude.empty() || words.exclude_from) && *operation != Operation::check &&
-        *operation != Operation::count) {
-        // The mirror does not leave entries out yet: a run that seemed to
-        // protect what it was told to leave would delete it.
+        *operation != Operation::count && *operation != Operation::mirror) {
         parsed.error = std::string(words.exclude.empty() ? "--exclude-from" : "--exclude") +
-                       " applies to check and count only in this version";
+                       " applies to mirror, count and check only";
     }
     if (parsed.error.empty() && *operation != Operation::mirror && (words.dry_run || words.quiet)) {
         parsed.error = std::string(words.dry_run ? "--dry-run" : "--quiet") + " applies to mirror only";

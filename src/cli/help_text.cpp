@@ -7,9 +7,11 @@ std::string help_text()
 {
     return R"(Usage:
   zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--max-delete N | --no-mass-guard]
-                                 [--compare size|time] [--dry-run] [--json] [--quiet]
-  zembrill-cli count  LEFT RIGHT [--compare size|time] [--json]
-  zembrill-cli check  LEFT RIGHT [--compare size|time|contents] [--json]
+                                 [--compare size|time] [--exclude PATTERN]... [--exclude-from FILE]
+                                 [--dry-run] [--json] [--quiet]
+  zembrill-cli count  LEFT RIGHT [--compare size|time] [--exclude PATTERN]... [--exclude-from FILE] [--json]
+  zembrill-cli check  LEFT RIGHT [--compare size|time|contents] [--exclude PATTERN]... [--exclude-from FILE]
+                                 [--json]
   zembrill-cli versions RIGHT_ROOT_OR_DIR [--json]
   zembrill-cli log [-n N] [--json]
   zembrill-cli --help | --version
@@ -37,12 +39,15 @@ compared unless --compare asks for more (mirror takes --compare too).
              compared byte by byte, e.g.
              zembrill-cli check /home/ann/Photos /media/backup/Photos --compare contents
   --exclude PATTERN, --exclude-from FILE
-             (check and count only in this version) leave out, on both
-             sides, the entries a pattern names: a name at any depth
-             (*.tmp, Thumbs.db), a path below LEFT and RIGHT when a '/' is
-             inside (build/cache/), a trailing '/' for folders only
-             (node_modules/), ** for any depth (docs/**/*.bak); FILE holds
-             one pattern a line, '#' comments and blank lines passed over
+             leave out, on both sides, the entries a pattern names: a
+             name at any depth (*.tmp, Thumbs.db), a path below LEFT and
+             RIGHT when a '/' is inside (build/cache/), a trailing '/' for
+             folders only (node_modules/), ** for any depth
+             (docs/**/*.bak); FILE holds one pattern a line, '#' comments
+             and blank lines passed over. mirror neither copies them nor
+             deletes them on RIGHT (a folder LEFT lacks stays with what it
+             holds of them), e.g.
+             zembrill-cli mirror ~/Projects /media/backup/Projects --exclude node_modules/
   --dry-run  list what mirror would do (copy, replace, create, delete) and
              write nothing
   --json     print the results as one JSON object

@@ -2,6 +2,7 @@
 #include "cli/command_support.hpp"
 #include "cli/commands.hpp"
 #include "cli/report.hpp"
+#include "core/exclude_patterns.hpp"
 #include "core/folder.hpp"
 #include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
@@ -19,14 +20,17 @@ namespace {
 // The mirror never learns how many files it has ahead of it; on a terminal
 // one quick listing of LEFT gives the line its "files n/N". Off a terminal
 // nobody would see it, so it is not paid for.
-void announce_file_total(const std::string& left, ProgressPanel& panel, const std::stop_token& stop)
+void announce_file_total(const std::string& left, ProgressPanel& panel, const std::stop_token& stop,
+                         const FileUtils::ExcludePatterns* excluded)
 {
     std::int64_t files = 0;
+    FileUtils::WalkOptions options;
+    options.excluded = excluded; // what the run leaves out is not in its total
     FileUtils::walk_tree(left, [&](const FileUtils::WalkFolder& folder) {
         files += static_cast<std::int64_t>(folder.listing.files.size());
         panel.listing("listing LEFT: " + counted_text(files, "file", "files"), files);
         return !stop.stop_requested();
-    });
+    }, options);
 }
 
 // A folder is mirrored into a folder only. The engine refuses a file there
@@ -108,6 +112,12 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     MirrorOutcome outcome;
     outcome.dry_run = call.dry_run;
     outcome.compare = comparison_name(call.compare);
+    const FileUtils::ExcludePatterns excluded(call.exclude);
+    for (const std::string& line : call.exclude) {
+        if (!FileUtils::ExcludePatterns({line}).empty()) {
+            outcome.exclude.push_back(line); // as given, less blank lines and comments
+        }
+    }
     for (const std::string& problem : {left_problem(call.left), right_not_a_folder(call.left, call.right)}) {
         if (!problem.empty()) {
             outcome.result.refused = true;
@@ -116,7 +126,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
         }
     }
     if (panel.draws() && FileUtils::stat_path(call.left, true).kind == FileUtils::EntryKind::folder) {
-        announce_file_total(call.left, panel, environment.stop);
+        announce_file_total(call.left, panel, environment.stop, &excluded);
     }
     const bool list_actions = call.dry_run && !call.json;
     FileSync::MirrorOptions options;
@@ -125,6 +135,9 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     options.dry_run = call.dry_run;
     options.follow_right_item = true;
     options.rule = same_rule(call.compare);
+    if (!excluded.empty()) {
+        options.rule.excluded = &excluded;
+    }
     // Kept under their paths below RIGHT; the engine refuses a folder off RIGHT's drive.
     options.versions.folder = call.versions;
     options.versions.keep_days = call.keep_days;
@@ -231,7 +244,8 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     if (call.json) {
         environment.out << mirror_json(outcome, stopwatch.seconds());
     } else if (call.dry_run && !result.refused) {
-        environment.out << planned_totals_text(outcome.planned, result.planned_change, outcome.compare);
+        environment.out << planned_totals_text(outcome.planned, result.planned_change, outcome.compare,
+                                               outcome.exclude.size(), result.entries_excluded);
     } else if (!call.quiet && !result.refused) {
         environment.out << mirror_text(result);
     }

@@ -100,9 +100,13 @@ std::string counted_text(std::int64_t number, const char* one, const char* many)
 }
 
 std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change,
-                                std::string_view compare)
+                                std::string_view compare, std::size_t patterns, std::int64_t excluded)
 {
-    const std::string rule = compare == "size" ? std::string() : "; files compared by size and modification time";
+    std::string rule = compare == "size" ? std::string() : "; files compared by size and modification time";
+    if (patterns > 0) {
+        rule += "; " + counted_text(static_cast<std::int64_t>(patterns), "pattern", "patterns") + " leaving out " +
+                counted_text(excluded, "entry", "entries");
+    }
     // An entry deleted may be a folder full of files: the judged figures
     // count the files, as the guards do.
     return "dry run, nothing written: " + std::to_string(planned.copy) + " to copy (" +
@@ -128,7 +132,9 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            (result.entries_versioned > 0 ? "entries kept in versions: " + std::to_string(result.entries_versioned) + "\n"
                                          : std::string()) +
            (result.times_not_kept > 0 ? "times not kept: " + std::to_string(result.times_not_kept) + "\n"
-                                      : std::string());
+                                      : std::string()) +
+           (result.entries_excluded > 0 ? "entries left out by patterns: " + std::to_string(result.entries_excluded) + "\n"
+                                        : std::string());
 }
 
 std::string count_text(const FileSync::CountResult& count)
@@ -166,6 +172,8 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["folders_created"] = done(result.folders_created);
     object["bytes_copied"] = done(result.bytes_copied);
     object["times_not_kept"] = result.times_not_kept;
+    object["exclude"] = outcome.exclude;
+    object["entries_excluded"] = result.entries_excluded;
     object["completed"] = result.completed;
     object["refused"] = result.refused ? text_or_null(refusal_reason(outcome.failure)) : json(nullptr);
     object["failure"] = result.refused || result.completed ? json(nullptr)

@@ -32,6 +32,7 @@ struct MirrorOutcome {
     bool stopped = false; // a stop request ended it
     std::string failure;  // the refusal or failure that ended it, as the terminal says it
     const char* compare = "size"; // the rule that ran, as --compare spells it
+    std::vector<std::string> exclude; // the patterns in force, as given
 };
 
 struct CountOutcome {
@@ -67,9 +68,11 @@ struct CheckOutcome {
 // "version a/c" (moved into the versions): the path
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
-// The dry run's closing line; it names the rule when that is not sizes alone.
+// The dry run's closing line; it names the rule when that is not sizes
+// alone, and the patterns in force with the entries they leave out.
 std::string planned_totals_text(const PlannedTotals& planned, const FileSync::PlannedChange& change,
-                                std::string_view compare = "size");
+                                std::string_view compare = "size", std::size_t patterns = 0,
+                                std::int64_t excluded = 0);
 // "1 folder", "2 folders": a number and its noun, singular for one.
 std::string counted_text(std::int64_t number, const char* one, const char* many);
 // A real run's figures, one "name: value" line each.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/exclude_patterns.hpp"
 
+#include <algorithm>
+
 namespace FileUtils {
 namespace {
 
@@ -104,6 +106,22 @@ bool ExcludePatterns::excludes(std::string_view relative, bool folder) const
         }
     }
     return false;
+}
+
+bool same_name(std::string_view a, std::string_view b, NameCase name_case)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [name_case](char x, char y) { return same_char(x, y, name_case); });
+}
+
+std::string entry_path(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.empty()) {
+        path += '/';
+    }
+    path += name;
+    return path;
 }
 
 std::vector<std::string> pattern_lines(std::string_view text)

@@ -51,6 +51,13 @@ private:
     NameCase case_ = native_name_case;
 };
 
+// Whether two names are one name as the file system tells names apart.
+bool same_name(std::string_view a, std::string_view b, NameCase name_case = native_name_case);
+
+// The path patterns see for the entry `name` of the folder at `folder`
+// below the item ("" for the item itself): names joined by '/'.
+std::string entry_path(std::string_view folder, std::string_view name);
+
 // The lines of a pattern file as patterns: one a line, a '\r' before the
 // line's end dropped (a file written on Windows).
 std::vector<std::string> pattern_lines(std::string_view text);

@@ -80,6 +80,8 @@ std::string run_sentence(RunErrc code, const std::string& path, const std::strin
     case RunErrc::time_not_kept:
         return "Copied, but the copy's drive refused its modification time: a comparison by time finds it "
                "different, and the next run copies it again";
+    case RunErrc::left_out_on_copy:
+        return "A folder the patterns leave out stands on the copy where this file goes: it is not replaced";
     }
     return "Unknown failure";
 }

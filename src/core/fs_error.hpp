@@ -42,6 +42,7 @@ enum class RunErrc {
     mass_change_refused,      // the run would delete or replace most of the copy, and that was not allowed
     copy_in_use,              // another mirror into the same copy is running
     time_not_kept,            // a copy's modification time could not be set, which a comparison by time needs
+    left_out_on_copy,         // what stands on the copy where a left file goes is a folder the user leaves out
 };
 
 // The category of RunErrc codes.

@@ -4,6 +4,7 @@
 #include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
 #include "engine/right_facts.hpp"
+#include "engine/right_removal.hpp"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,13 @@ using FileUtils::Folder;
 class RightPlace {
 public:
     explicit RightPlace(const Folder* item) : folder_(item), tried_(true) {}
-    RightPlace(RightPlace& above, std::string name) : above_(&above), name_(std::move(name)) {}
+    RightPlace(RightPlace& above, std::string name)
+        : above_(&above), name_(std::move(name)), relative_(FileUtils::entry_path(above.relative_, name_))
+    {
+    }
+
+    // Its path below the item, as the user's patterns see it.
+    const std::string& relative() const { return relative_; }
 
     // The folder, never through a link nor into another mount; none where
     // it cannot be opened (the copy pass reports it when it comes there).
@@ -48,6 +55,7 @@ public:
 private:
     RightPlace* above_ = nullptr;
     std::string name_;
+    std::string relative_;
     Folder own_;
     const Folder* folder_ = nullptr;
     bool tried_ = false;
@@ -130,7 +138,8 @@ private:
         if (right == nullptr) {
             return nullptr;
         }
-        RightFacts facts = read_right_folder(node, *right, versions_.left_out_in(right), stop_, rule_);
+        RightFacts facts =
+            read_right_folder(node, *right, versions_.left_out_in(right), stop_, rule_, place.relative());
         if (facts.listing_error == read_stopped()) {
             return nullptr;
         }
@@ -169,9 +178,15 @@ private:
                 change_.bytes_to_write += file.size;
                 break;
             case EntryKind::folder:
+                if (place.get() != nullptr && spares_folder(rule_, *place.get(), file.name.str(), place.relative())) {
+                    break; // a folder the user leaves out, or holding one, is not replaced (the copy pass says so)
+                }
+                deleted_entry(place, file.name.str(), true);
+                change_.bytes_to_write += file.size;
+                break;
             case EntryKind::link:
             case EntryKind::other:
-                deleted_entry(place, file.name.str(), there.kind == EntryKind::folder);
+                deleted_entry(place, file.name.str(), false);
                 change_.bytes_to_write += file.size;
                 break;
             }
@@ -201,10 +216,13 @@ private:
             return 0; // the delete pass leaves it, and says so
         }
         std::int64_t files = 0;
+        FileUtils::WalkOptions options;
+        options.excluded = rule_.excluded; // what the user leaves out stays
+        options.excluded_base = FileUtils::entry_path(place.relative(), name);
         FileUtils::walk_tree(doomed, [&](const FileUtils::WalkFolder& folder) {
             files += static_cast<std::int64_t>(folder.listing.files.size());
             return !stop_.stop_requested();
-        });
+        }, options);
         return files;
     }
 

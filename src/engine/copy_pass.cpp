@@ -2,6 +2,7 @@
 #include "engine/copy_pass.hpp"
 
 #include "core/path_text.hpp"
+#include "engine/right_removal.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -42,7 +43,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     if (pair.right != nullptr && pair.right_existed) {
         if (!facts || !facts->read_from(*pair.right)) {
             facts = std::make_unique<RightFacts>(
-                read_right_folder(node, *pair.right, kept_here, {}, run_.options.rule));
+                read_right_folder(node, *pair.right, kept_here, {}, run_.options.rule, pair.relative));
         } else {
             read_ahead = true;
         }
@@ -102,6 +103,13 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             continue;
         }
         const EntryStat there = facts ? facts->file_at(i, file) : EntryStat{};
+        if (there.kind == EntryKind::folder && pair.right != nullptr &&
+            spares_folder(run_.options.rule, *pair.right, file.name.str(), pair.relative)) {
+            // The folder there is one the user leaves out, or holds one: never replaced.
+            run_.report(FileUtils::join_path(pair.right_path, file.name), RunErrc::left_out_on_copy);
+            ++result.files_skipped;
+            continue;
+        }
         file_step(file, node.error_of(i), pair.left, pair.right, there, FileUtils::join_path(pair.left_path, file.name),
                   FileUtils::join_path(pair.right_path, file.name), file.name.str());
     }
@@ -112,6 +120,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     if (facts) {
         node.right_read = facts->folder;
         node.extras = std::move(facts->extras);
+        result.entries_excluded += facts->excluded;
         facts.reset(); // the plan keeps only what the delete pass needs
     }
 
@@ -180,8 +189,9 @@ void CopyPass::enter(LeftFolder& child, const FolderPair& pair, const std::strin
             return;
         }
     }
+    const std::string relative = FileUtils::entry_path(pair.relative, name);
     copy_folder(child, FolderPair{left, right ? &right : nullptr, left_path, right_path, right_path,
-                                  right_existed && static_cast<bool>(right)});
+                                  right_existed && static_cast<bool>(right), relative});
 }
 
 void CopyPass::file_step(const LeftEntry& file, const std::error_code& why_unreadable, const Folder& left,

@@ -27,6 +27,7 @@ struct FolderPair {
     const std::string& right_path; // what its entries' paths are joined to
     const std::string& right_base; // what its subfolders' paths are joined to
     bool right_existed;            // it was there before this run
+    const std::string& relative;   // its path below the item, as the user's patterns see it
 };
 
 // The pass that brings the right side level with the listed left tree,

@@ -3,6 +3,9 @@
 
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
+#include "engine/right_removal.hpp"
+
+#include <vector>
 
 namespace FileSync {
 namespace {
@@ -20,7 +23,7 @@ public:
     // paths are joined to. `left` is the left folder the node was listed
     // from, open again (none when it is gone, with all it held).
     void delete_below(LeftFolder& node, const Folder* left, const std::string& left_path, const Folder& right,
-                      const std::string& path, const std::string& base)
+                      const std::string& path, const std::string& base, const std::string& relative)
     {
         if (run_.stop_requested()) {
             return;
@@ -32,7 +35,8 @@ public:
             for (const bool folders : {false, true}) {
                 for (const RightExtra& extra : node.extras) {
                     if (extra.folder == folders && still_absent(left, left_path, extra)) {
-                        right_side_.remove(&right, extra.name, extra.folder, FileUtils::join_path(path, extra.name));
+                        remove_extra(right, extra, FileUtils::join_path(path, extra.name),
+                                     FileUtils::entry_path(relative, extra.name));
                         if (run_.ended()) {
                             return;
                         }
@@ -73,7 +77,71 @@ public:
                     continue;
                 }
             }
-            delete_below(child, left_child ? &left_child : nullptr, left_child_path, folder, child_path, child_path);
+            delete_below(child, left_child ? &left_child : nullptr, left_child_path, folder, child_path, child_path,
+                         FileUtils::entry_path(relative, name));
+        }
+    }
+
+    // An extra goes whole, unless it is a folder that holds something the
+    // user leaves out: that stays, and the folder with it.
+    void remove_extra(const Folder& right, const RightExtra& extra, const std::string& path,
+                      const std::string& relative)
+    {
+        const FileUtils::ExcludePatterns* excluded = run_.options.rule.excluded;
+        if (extra.folder && excluded != nullptr && !excluded->empty() &&
+            holds_excluded(right, extra.name, *excluded, relative)) {
+            remove_around_excluded(right, extra.name, path, relative, *excluded);
+        } else {
+            right_side_.remove(&right, extra.name, extra.folder, path);
+        }
+    }
+
+    // Deletes what the right-hand folder `name` holds but what the user
+    // leaves out, opened as every folder the pass deletes in is.
+    void remove_around_excluded(const Folder& parent, const std::string& name, const std::string& path,
+                                const std::string& relative, const FileUtils::ExcludePatterns& excluded)
+    {
+        std::error_code error;
+        const Folder folder = parent.open_child(name, false, path, error);
+        if (!folder) {
+            if (error != std::errc::no_such_file_or_directory) {
+                run_.report(path, error);
+                ++run_.result.deletions_failed;
+            }
+            return;
+        }
+        if (folder.mounted_below(parent)) {
+            run_.report(path, FileUtils::RunErrc::mount_point);
+            ++run_.result.deletions_failed;
+            return;
+        }
+        if (!guards_.source_apart(folder)) {
+            return;
+        }
+        std::vector<FileUtils::NamedEntry> entries;
+        if (const std::error_code listing = folder.list(entries)) {
+            run_.report(path, listing);
+            ++run_.result.deletions_failed;
+            return;
+        }
+        for (const FileUtils::NamedEntry& entry : entries) {
+            if (run_.over()) {
+                return;
+            }
+            FileUtils::EntryKind kind = entry.kind;
+            if (kind == FileUtils::EntryKind::missing) {
+                kind = folder.stat(entry.name, false).kind;
+            }
+            const bool is_folder = kind == FileUtils::EntryKind::folder;
+            const std::string below = FileUtils::entry_path(relative, entry.name);
+            const std::string shown = FileUtils::join_path(path, entry.name);
+            if (excluded.excludes(below, is_folder)) {
+                ++run_.result.entries_excluded;
+            } else if (is_folder && holds_excluded(folder, entry.name, excluded, below)) {
+                remove_around_excluded(folder, entry.name, shown, below, excluded);
+            } else {
+                right_side_.remove(&folder, entry.name, is_folder, shown);
+            }
         }
     }
 
@@ -109,7 +177,8 @@ void delete_extras(MirrorRun& run, RunGuards& guards, RightSide& right_side, Lef
                    const Folder& left_item, const Folder& right_item)
 {
     if (!tree.extras.empty() || tree.extras_below) {
-        DeletePass(run, guards, right_side).delete_below(tree, &left_item, run.dir1, right_item, run.dir2, run.dir2);
+        DeletePass(run, guards, right_side)
+            .delete_below(tree, &left_item, run.dir1, right_item, run.dir2, run.dir2, std::string());
     }
 }
 

@@ -38,6 +38,11 @@ public:
         for (FileUtils::NamedEntry& named : names) {
             std::error_code why;
             LeftEntry entry = measure(folder, named, why);
+            if (excluded(entry)) {
+                node.excluded.push_back(std::move(entry.name));
+                ++totals_.excluded;
+                continue;
+            }
             if (entry.kind == EntryKind::folder) {
                 node.folders.push_back(std::move(entry));
             } else {
@@ -59,8 +64,12 @@ public:
             listed_(node, parent, name);
         }
         path_.push_back(folder.identity());
+        const std::size_t relative_size = relative_.size();
         for (std::size_t i = 0; i < node.folders.size(); ++i) {
-            if (!enter(folder, node, node.folders[i], node.children[i])) {
+            append_name(node.folders[i].name);
+            const bool going_on = enter(folder, node, node.folders[i], node.children[i]);
+            relative_.resize(relative_size);
+            if (!going_on) {
                 return false;
             }
         }
@@ -69,6 +78,27 @@ public:
     }
 
 private:
+    // Whether the patterns leave the entry out, a link to a folder being a folder.
+    bool excluded(const LeftEntry& entry)
+    {
+        if (bounds_.excluded == nullptr || bounds_.excluded->empty()) {
+            return false;
+        }
+        const std::size_t relative_size = relative_.size();
+        append_name(entry.name);
+        const bool out = bounds_.excluded->excludes(relative_, entry.kind == EntryKind::folder);
+        relative_.resize(relative_size);
+        return out;
+    }
+
+    void append_name(std::string_view name)
+    {
+        if (!relative_.empty()) {
+            relative_ += '/';
+        }
+        relative_ += name;
+    }
+
     // One question per name at most: the listing's own type spares it for
     // folders; a file needs its size; a link is asked about as what it names.
     static LeftEntry measure(const Folder& folder, FileUtils::NamedEntry& named, std::error_code& why)
@@ -119,6 +149,7 @@ private:
     const std::stop_token& stop_;
     const FolderListed& listed_;
     std::vector<Identity> path_; // the folders above the one being listed
+    std::string relative_;       // the path below the item of the folder being listed, as patterns see it
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "core/exclude_patterns.hpp"
 #include "core/folder.hpp"
 #include "core/identity_set.hpp"
 #include "engine/entry_name.hpp"
@@ -80,6 +81,10 @@ struct LeftFolder {
     std::vector<LeftEntry> folders;
     std::vector<LeftEntry> files;
     std::vector<LeftFolder> children;
+    // The names the user's patterns left out of this folder: not in the
+    // listing, yet held by the left, so that what stands under them on the
+    // right is spared whatever its kind.
+    SparseList<EntryName> excluded;
     // Why a file could not be asked about, by its index in `files` (rare).
     SparseList<std::pair<std::size_t, std::error_code>> file_errors;
 
@@ -107,6 +112,7 @@ struct LeftFolder {
 struct LeftTotals {
     std::uint64_t bytes = 0;
     std::int64_t files = 0;
+    std::int64_t excluded = 0; // entries the user's patterns left out (what lies below one is not looked at)
 };
 
 // What the listing must know of the copy, and what it tells of the source.
@@ -118,6 +124,10 @@ struct LeftBounds {
     // Filled with every left folder listed: the right side must never write
     // into or delete any of them, whatever path leads there.
     FileUtils::IdentitySet listed; // sealed once the listing is over
+    // What the user leaves out below the item: such an entry is not listed
+    // (its name is kept in `LeftFolder::excluded`) and nothing below it is
+    // looked at. None when null.
+    const FileUtils::ExcludePatterns* excluded = nullptr;
 };
 
 // The error a left folder that is the copy itself is kept unlisted with.
@@ -127,7 +137,8 @@ std::error_code copy_folder_error();
 // names, what each leads to and each file's size. A link to a folder is
 // entered like a folder, except one that leads back to a folder on its own
 // path (a loop), which is left unlisted with the error ELOOP. A folder that
-// cannot be listed is kept unlisted with its error; the walk goes on.
+// cannot be listed is kept unlisted with its error; the walk goes on. What
+// `bounds.excluded` names is left out of the listing and counted.
 // Returns false when `stop` said so. `listed` hears of each folder listed,
 // with the folder above it (none for the item) and its name there, before
 // anything below it is listed.

@@ -43,12 +43,6 @@ public:
 
     MirrorResult run()
     {
-        if (run_.options.rule.excluded != nullptr && !run_.options.rule.excluded->empty()) {
-            // The mirror does not leave entries out yet: run with patterns,
-            // it would copy what they name and delete it on the copy.
-            run_.end(failure_at(run_.dir1, std::make_error_code(std::errc::not_supported)), true);
-            return run_.result;
-        }
         std::error_code error;
         Folder left_item = Folder::open(run_.dir1, true, error);
         if (!left_item && error != std::errc::not_a_directory) {
@@ -152,6 +146,7 @@ private:
         LeftFolder tree;
         LeftTotals totals;
         guards_.bounds.copy = copy_identities();
+        guards_.bounds.excluded = run_.options.rule.excluded;
         // The right side is read while the left is listed.
         RightReader reader(run_.dir2, run_.options.follow_right_item, versions_, run_.options.stop,
                            run_.options.rule, run_.options.start_thread);
@@ -179,6 +174,7 @@ private:
             return;
         }
         tally_.plan(totals.bytes, totals.files);
+        run_.result.entries_excluded += totals.excluded;
         run_.progress.transferring(tally_.figures());
 
         bool existed = true;
@@ -201,8 +197,9 @@ private:
         }
         copy_pass_.mark_level(tree);
         right_side_.copy_ahead_with(run_.options.start_thread);
+        const std::string item_relative;
         copy_pass_.copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, run_.dir1, right_top,
-                                                run_.dir2, existed});
+                                                run_.dir2, existed, item_relative});
         right_side_.commit();
         if (right_item && !run_.over() && guards_.copy_unchanged()) {
             delete_extras(run_, guards_, right_side_, tree, left_item, right_item);

@@ -90,8 +90,10 @@ struct MirrorOptions {
     bool check_space = true;
     // What makes a right-hand file the copy of a left one (sizes alone by
     // default); a file that is not is replaced.
-    // Patterns (`rule.excluded`) are not honoured by the mirror yet: a run
-    // given any is refused before anything is written.
+    // What the user leaves out (`rule.excluded`): a left entry it names is
+    // not copied, a right-hand one neither deleted nor versioned, also
+    // inside a right-hand folder the left lacks, which then stays with what
+    // it holds of them.
     FileUtils::SameRule rule = {};
 };
 
@@ -109,6 +111,11 @@ struct MirrorResult {
     // Files copied whose modification time the copy's drive refused: with
     // the rule by time each is reported, as the next run copies it again.
     std::int64_t times_not_kept = 0;
+    // Entries the user's patterns left out, on either side, apart from
+    // failures: a left entry not copied, a right-hand one kept as it is
+    // (one the left holds too counts once; nothing below a folder left out
+    // is looked at).
+    std::int64_t entries_excluded = 0;
     bool completed = false; // false when a refusal, a failure or a stop request ended the run early
     bool refused = false;   // nothing was written: the roots are nested, or a root is not usable
     bool created_copy_folder = false; // the copy folder the user named was missing and was made (or would be)

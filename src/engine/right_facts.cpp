@@ -49,9 +49,29 @@ bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::st
 
 // The listed right-hand names no left name matched, less a left name's
 // copy under another case.
+// How the user's patterns see a right-hand name the left folder's listing
+// lacks: one the left holds and left out (a folder there may face a file
+// here), counted there; one they name as what it is, counted here.
+enum class Spared { no, left_holds_it, named };
+
+Spared spared(const LeftFolder& node, const FileUtils::SameRule& rule, std::string_view relative,
+              const std::string& name, bool folder)
+{
+    if (rule.excluded == nullptr || rule.excluded->empty()) {
+        return Spared::no;
+    }
+    for (const EntryName& out : node.excluded) {
+        if (FileUtils::same_name(out, name)) {
+            return Spared::left_holds_it;
+        }
+    }
+    return rule.leaves_out(FileUtils::entry_path(relative, name), folder) ? Spared::named : Spared::no;
+}
+
 std::vector<RightExtra> extras_of(const LeftFolder& node, const Folder& right,
                                   const std::vector<FileUtils::NamedEntry>& listing, const RightNames& right_names,
-                                  const std::vector<bool>& matched)
+                                  const std::vector<bool>& matched, const FileUtils::SameRule& rule,
+                                  std::string_view relative, std::int64_t& excluded)
 {
     std::vector<RightExtra> extras;
     // The left's names without case, made only once an extra is met.
@@ -74,6 +94,10 @@ std::vector<RightExtra> extras_of(const LeftFolder& node, const Folder& right,
         EntryKind kind = entry.kind;
         if (kind == EntryKind::missing) {
             kind = right.stat(entry.name, false).kind;
+        }
+        if (const Spared why = spared(node, rule, relative, entry.name, kind == EntryKind::folder); why != Spared::no) {
+            excluded += why == Spared::named ? 1 : 0;
+            continue; // left out by the user: kept as it is, never an extra
         }
         extras.push_back({entry.name, kind == EntryKind::folder});
     }
@@ -136,7 +160,8 @@ std::error_code read_stopped()
 }
 
 RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const std::vector<std::string_view>& left_out,
-                             const std::stop_token& stop, const FileUtils::SameRule& rule)
+                             const std::stop_token& stop, const FileUtils::SameRule& rule,
+                             std::string_view relative)
 {
     RightFacts facts;
     facts.folder = right.identity();
@@ -216,10 +241,10 @@ RightFacts read_right_folder(const LeftFolder& node, const Folder& right, const 
             facts.other_times.emplace_back(static_cast<std::uint32_t>(i), there.mtime);
         }
     }
-    facts.extras = extras_of(node, right, listing, right_names, matched);
+    facts.extras = extras_of(node, right, listing, right_names, matched, rule, relative, facts.excluded);
     // Most folders of a copy are level with their source: for those the
     // plan keeps a flag, not a fact per entry.
-    facts.level = facts.errors.empty() && facts.extras.empty() && facts.other_sizes.empty() &&
+    facts.level = facts.errors.empty() && facts.extras.empty() && facts.excluded == 0 && facts.other_sizes.empty() &&
                   facts.other_times.empty() &&
                   std::all_of(facts.folders.begin(), facts.folders.end(),
                               [](EntryKind kind) { return kind == EntryKind::folder; });

@@ -33,8 +33,12 @@ struct RightFacts {
     // Why a name could not be asked about: by index, subfolders first, then files.
     std::vector<std::pair<std::size_t, std::error_code>> errors;
     std::vector<RightExtra> extras; // what the delete pass is to delete there
+    // Right-hand names the user's patterns leave out there that the left
+    // folder does not hold (kept as they are, and counted by the copy pass).
+    std::int64_t excluded = 0;
     // Read level with its left folder: every subfolder faces a folder and
-    // every file a file the same by the rule, nothing in excess, nothing failed. The
+    // every file a file the same by the rule, nothing in excess or left out
+    // by the user, nothing failed. The
     // lists above are then left empty: that is all there is to know.
     bool level = false;
 
@@ -66,10 +70,12 @@ private:
 // A stop asked for while it reads (a folder of a million files takes
 // seconds) ends the reading: the facts then carry `read_stopped()` as their
 // listing error and are of no use. `rule`: what makes a file there the
-// left file's copy.
+// left file's copy, and what the user leaves out: a right-hand name its
+// patterns name (`relative` being the folder's path below the item), or one
+// the left holds and left out, is never an extra.
 RightFacts read_right_folder(const LeftFolder& node, const FileUtils::Folder& right,
                              const std::vector<std::string_view>& left_out, const std::stop_token& stop = {},
-                             const FileUtils::SameRule& rule = {});
+                             const FileUtils::SameRule& rule = {}, std::string_view relative = {});
 
 // The listing error of facts whose reading a stop ended.
 std::error_code read_stopped();

@@ -81,12 +81,16 @@ void RightReader::run()
 void RightReader::read(const Job& job)
 {
     Folder right;
+    std::string relative;
     if (job.parent == nullptr) {
         path_.clear();
         right = open_item();
     } else {
         while (!path_.empty() && path_.back().left != job.parent) {
             path_.pop_back();
+        }
+        if (!path_.empty()) {
+            relative = FileUtils::entry_path(path_.back().relative, job.name);
         }
         if (!path_.empty() && path_.back().right) {
             const Folder& above = path_.back().right;
@@ -99,7 +103,8 @@ void RightReader::read(const Job& job)
         }
     }
     if (right) {
-        RightFacts facts = read_right_folder(*job.folder, right, versions_.left_out_in(&right), stop_, rule_);
+        RightFacts facts =
+            read_right_folder(*job.folder, right, versions_.left_out_in(&right), stop_, rule_, relative);
         if (facts.listing_error == read_stopped()) {
             // Nothing kept: the copy pass, were it to come here, reads it itself.
         } else if (facts.level) {
@@ -111,7 +116,7 @@ void RightReader::read(const Job& job)
             job.folder->right = std::make_unique<RightFacts>(std::move(facts));
         }
     }
-    path_.push_back(Open{job.folder, std::move(right)});
+    path_.push_back(Open{job.folder, std::move(right), std::move(relative)});
 }
 
 Folder open_right_item_as_is(const std::string& item, bool follow_item)

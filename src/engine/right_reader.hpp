@@ -59,6 +59,7 @@ private:
     struct Open {
         const LeftFolder* left;
         FileUtils::Folder right;
+        std::string relative; // its path below the item, as patterns see it
     };
 
     void run();

@@ -214,6 +214,34 @@ TEST_F(ExcludeOption, TheCheckLeavesOutWhatThePatternsName)
         << count.out;
 }
 
+// The mirror leaves out what the patterns name on both sides: a.txt is not
+// copied, extra.txt is kept on the copy; the dry run and the JSON say so.
+TEST_F(ExcludeOption, TheMirrorLeavesOutWhatThePatternsName)
+{
+    const auto before = snapshot(path("drifted"));
+    const CliRun dry = run({"mirror", "{left}", "{drifted}", "--dry-run", "--exclude", "a.txt", "--exclude", "extra.txt"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out.find("copy a.txt"), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find("delete extra.txt"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("; 2 patterns leaving out 2 entries\n"), std::string::npos) << dry.out;
+    EXPECT_EQ(snapshot(path("drifted")), before);
+
+    const CliRun json =
+        run({"mirror", "{left}", "{drifted}", "--json", "--exclude", "a.txt", "--exclude", "# a comment", "--exclude",
+             "extra.txt"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"entries_excluded\":2"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"exclude\":[\"a.txt\",\"extra.txt\"]"), std::string::npos) << json.out;
+    const auto after = snapshot(path("drifted"));
+    EXPECT_EQ(after.count("a.txt"), 0U);
+    ASSERT_EQ(after.count("extra.txt"), 1U);
+    EXPECT_EQ(after.at("extra.txt"), 7);
+    EXPECT_EQ(run({"check", "{left}", "{drifted}", "--exclude", "a.txt", "--exclude", "extra.txt"}).out, "same\n");
+
+    const CliRun plain = run({"mirror", "{left}", "{drifted}", "--exclude", "a.txt", "--exclude", "extra.txt"});
+    EXPECT_NE(plain.out.find("entries left out by patterns: 2\n"), std::string::npos) << plain.out;
+}
+
 TEST_F(ExcludeOption, UsageErrors)
 {
     const struct {
@@ -223,10 +251,8 @@ TEST_F(ExcludeOption, UsageErrors)
         {{"check", "{left}", "{drifted}", "--exclude"}, "--exclude needs a pattern"},
         {{"check", "{left}", "{drifted}", "--exclude-from"}, "--exclude-from needs a file"},
         {{"check", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from cannot read {missing} ("},
-        // Not yet honoured by the mirror and the count: refused, never ignored.
-        {{"mirror", "{left}", "{drifted}", "--exclude", "*.bin"}, "--exclude applies to check and count only"},
-        {{"mirror", "{left}", "{drifted}", "--exclude-from", "{missing}"},
-         "--exclude-from applies to check and count only"},
+        {{"mirror", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from cannot read {missing} ("},
+        {{"versions", "{drifted}", "--exclude", "*.bin"}, "--exclude applies to mirror, count and check only"},
         {{"count", "{left}", "{drifted}", "--exclude-from", "{missing}"}, "--exclude-from cannot read {missing} ("},
     };
     for (const auto &c : cases) {

@@ -184,27 +184,5 @@ TEST_P(CountLeavesOut, WhatThePatternsName)
 INSTANTIATE_TEST_SUITE_P(Reading, CountLeavesOut, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "read_ahead" : "no_thread"); });
 
-// The mirror does not leave entries out yet: a run handed patterns is
-// refused before it writes, never run as if they were not there (it would
-// delete on the copy what the user means to keep).
-class MirrorPatterns : public TempTree {};
-
-TEST_F(MirrorPatterns, AreRefusedBeforeAnythingIsWritten)
-{
-    build("left", {{"a.txt", 3}});
-    build("right", {{"keep.tmp", 2}});
-    const FileUtils::ExcludePatterns patterns({"*.tmp"});
-    FileSync::MirrorOptions options;
-    options.follow_right_item = true;
-    options.rule.excluded = &patterns;
-    RecordedProgress progress;
-
-    const FileSync::MirrorResult result = FileSync::sync_directories(path("left"), path("right"), progress, options);
-
-    EXPECT_TRUE(result.refused);
-    EXPECT_FALSE(result.completed);
-    EXPECT_EQ(names_in("right"), std::vector<std::string>{"keep.tmp"});
-}
-
 } // namespace
 } // namespace zembrill_test
