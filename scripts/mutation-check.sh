@@ -435,7 +435,7 @@ to:   const std::int64_t files = 1;
 name: excluded-right-entry-deleted
 what: a right-hand entry the user's patterns name is taken for an extra and deleted
 file: src/engine/right_facts.cpp
-from: if (const Spared why = spared(node, rule, relative, entry.name, kind == EntryKind::folder); why != Spared::no) {
+from: if (const Spared why = spared(node, rule, relative, entry.name, kind); why != Spared::no) {
 to:   if (const Spared why = Spared::no; why != Spared::no) {
 
 name: excluded-left-entry-copied
@@ -455,6 +455,24 @@ what: a right-hand folder the user leaves out is deleted to make room for a left
 file: src/engine/copy_pass.cpp
 from: if (there.kind == EntryKind::folder && pair.right != nullptr &&
 to:   if (false && there.kind == EntryKind::folder && pair.right != nullptr &&
+
+name: kept-folder-counted-ahead
+what: the count reading ahead calls a one-sided folder the mirror keeps for what it protects a difference
+file: src/engine/count_ahead.cpp
+from: if ((!root || root_counted_) && kept_.insert(key).second) {
+to:   if (false && (!root || root_counted_) && kept_.insert(key).second) {
+
+name: kept-folder-counted
+what: the count by one walk calls a one-sided folder the mirror keeps for what it protects a difference
+file: src/engine/count_figures.hpp
+from: if (!entry.link && rule_.excluded != nullptr && !rule_.excluded->empty() &&
+to:   if (false && !entry.link && rule_.excluded != nullptr && !rule_.excluded->empty() &&
+
+name: kept-entries-compared
+what: the tree check calls what the mirror keeps for the patterns a difference
+file: src/core/compare.cpp
+from: leave_kept(theirs, left_excluded, folders, *right, rule, relative);
+to:   (void)left_excluded;
 TABLE
 
 # ---- the command line ---------------------------------------------------

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/compare.hpp"
 
+#include "core/excluded_entries.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
 #include "core/same_contents.hpp"
@@ -63,15 +64,49 @@ std::string_view relative_path(std::string& buffer, const std::string& relative,
     return buffer;
 }
 
-// Drops the entries of one group that the rule leaves out.
-void leave_out(std::vector<ListedEntry>& entries, const SameRule& rule, const std::string& relative, bool folders)
+// Drops the entries of one group that the rule leaves out, adding their
+// names to `dropped` when given.
+void leave_out(std::vector<ListedEntry>& entries, const SameRule& rule, const std::string& relative, bool folders,
+               std::vector<std::string>* dropped = nullptr)
 {
     if (rule.excluded == nullptr || rule.excluded->empty()) {
         return;
     }
     std::string buffer;
     std::erase_if(entries, [&](const ListedEntry& entry) {
-        return rule.leaves_out(relative_path(buffer, relative, entry.name), folders);
+        const bool out = rule.leaves_out(relative_path(buffer, relative, entry.name), folders);
+        if (out && dropped != nullptr) {
+            dropped->push_back(entry.name);
+        }
+        return out;
+    });
+}
+
+// Drops the right-hand entries the mirror keeps as they are, beyond those
+// the patterns name: one under a name the left holds and left out (of
+// whatever kind), and a folder the left lacks that holds what the patterns
+// name and nothing else.
+void leave_kept(FolderListing& theirs, const std::vector<std::string>& left_excluded,
+                const std::vector<ListedEntry>& left_folders, const Folder& right, const SameRule& rule,
+                const std::string& relative)
+{
+    if (rule.excluded == nullptr || rule.excluded->empty()) {
+        return;
+    }
+    const auto named = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!left_excluded.empty()) {
+        for (std::vector<ListedEntry>* group : {&theirs.folders, &theirs.files}) {
+            std::erase_if(*group, [&](const ListedEntry& entry) { return named(left_excluded, entry.name); });
+        }
+    }
+    std::string buffer;
+    std::erase_if(theirs.folders, [&](const ListedEntry& entry) {
+        const bool left_has = std::any_of(left_folders.begin(), left_folders.end(),
+                                          [&](const ListedEntry& mine) { return mine.name == entry.name; });
+        return !left_has && !entry.link &&
+               only_excluded(right, entry.name, *rule.excluded, std::string(relative_path(buffer, relative, entry.name)));
     });
 }
 
@@ -84,6 +119,7 @@ struct FolderComparison {
     std::stop_token cancel;
     SameRule rule;
     std::string relative; // the folder's path below the item ("" for the item)
+    std::vector<std::string> left_excluded; // the left folder's names the patterns left out
 
     // Never throws: a job's failure comes back as its answer, never across
     // the pool's thread.
@@ -110,6 +146,7 @@ struct FolderComparison {
         }
         leave_out(theirs.folders, rule, relative, true);
         leave_out(theirs.files, rule, relative, false);
+        leave_kept(theirs, left_excluded, folders, *right, rule, relative);
         if (name_set(folders, false) != name_set(theirs.folders, false) ||
             name_set(files, false) != name_set(theirs.files, true)) {
             return {};
@@ -209,10 +246,11 @@ private:
         if (const std::error_code error = list_entries(*left, mine)) {
             return fail(left->path(), error);
         }
-        leave_out(mine.folders, rule_, relative, true);
-        leave_out(mine.files, rule_, relative, false);
+        std::vector<std::string> left_excluded;
+        leave_out(mine.folders, rule_, relative, true, &left_excluded);
+        leave_out(mine.files, rule_, relative, false, &left_excluded);
         FolderComparison job{left,    right, mine.folders, {}, start ? right_left_out_ : std::string(),
-                             cancel_, rule_, relative};
+                             cancel_, rule_, relative, std::move(left_excluded)};
         job.files.reserve(mine.files.size());
         for (ListedEntry& file : mine.files) {
             if (!is_lock_file(file.name)) {

@@ -38,7 +38,8 @@ std::error_code list_entries(const Folder& folder, FolderListing& listing)
     return {};
 }
 
-void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::string_view folder_path)
+void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::string_view folder_path,
+               std::vector<std::string>* dropped)
 {
     if (excluded == nullptr || excluded->empty()) {
         return;
@@ -51,7 +52,11 @@ void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::str
                 buffer += '/';
             }
             buffer += entry.name;
-            return excluded->excludes(buffer, folders);
+            const bool out = excluded->excludes(buffer, folders);
+            if (out && dropped != nullptr) {
+                dropped->push_back(entry.name);
+            }
+            return out;
         });
     };
     drop(listing.folders, true);
@@ -197,8 +202,15 @@ public:
         }
         if (options_.excluded != nullptr) {
             const std::string below = pattern_path({}, relative, style_);
-            leave_out(mine, options_.excluded, below);
+            std::vector<std::string> left_excluded;
+            leave_out(mine, options_.excluded, below, &left_excluded);
             leave_out(theirs, options_.excluded, below);
+            // What stands under a name the left left out is kept, of whatever kind.
+            for (std::vector<ListedEntry>* group : {&theirs.folders, &theirs.files}) {
+                std::erase_if(*group, [&](const ListedEntry& entry) {
+                    return std::find(left_excluded.begin(), left_excluded.end(), entry.name) != left_excluded.end();
+                });
+            }
         }
         std::unordered_set<std::string_view> right_folders;
         for (const ListedEntry& entry : theirs.folders) {

@@ -114,8 +114,10 @@ struct PairOptions {
 
 // Drops from `listing` what `excluded` names, the listing being that of the
 // folder at `folder_path` below the item ('/' between names, "" for the
-// item). Nothing when `excluded` is null or empty.
-void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::string_view folder_path);
+// item). Nothing when `excluded` is null or empty. The names dropped are
+// added to `dropped` when given.
+void leave_out(FolderListing& listing, const ExcludePatterns* excluded, std::string_view folder_path,
+               std::vector<std::string>* dropped = nullptr);
 // The path below the item of the folder a walk calls `relative` ("." for
 // its start, in `style`), the start being at `base`.
 std::string pattern_path(std::string_view base, const std::string& relative, PathStyle style = native_style);

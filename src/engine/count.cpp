@@ -57,7 +57,10 @@ void count_right_only(Counter& counter, const Folder& folder, const std::string&
     options.excluded = counter.rule().excluded;
     options.excluded_base = below;
     FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
-        counter.result.non_match += static_cast<std::int64_t>(right.listing.folders.size());
+        for (const ListedEntry& entry : right.listing.folders) {
+            counter.count_one_sided_folder(right.folder, entry,
+                                           below_path(FileUtils::pattern_path(below, right.relative), entry.name));
+        }
         for (const ListedEntry& entry : right.listing.files) {
             counter.count_absent(right.folder, entry.name, false);
         }
@@ -152,10 +155,10 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
         }
         for (const ListedEntry& entry : folder.right_listing.folders) {
             if (!left_names.contains(entry.name)) {
-                ++extras.result.non_match;
+                const std::string below = below_path(FileUtils::pattern_path({}, folder.relative), entry.name);
+                extras.count_one_sided_folder(*folder.right, entry, below);
                 if (!entry.link) {
-                    count_right_only_child(extras, *folder.right, entry.name,
-                                           below_path(FileUtils::pattern_path({}, folder.relative), entry.name));
+                    count_right_only_child(extras, *folder.right, entry.name, below);
                 }
             }
         }

@@ -108,19 +108,24 @@ public:
             right = nullptr;
         }
         const std::string below = excludes() ? pattern_path_of(key) : std::string();
-        FileUtils::leave_out(mine, counter_.rule().excluded, below);
+        std::vector<std::string> left_excluded; // what stands under these names on the right is kept
+        FileUtils::leave_out(mine, counter_.rule().excluded, below, &left_excluded);
+        const auto kept = [&](const std::string& name) {
+            return !left_excluded.empty() &&
+                   std::find(left_excluded.begin(), left_excluded.end(), name) != left_excluded.end();
+        };
         sort_listed(mine.folders);
         sort_listed(mine.files);
         RightNames theirs;
         if (right != nullptr) {
             theirs.reserve(right->folders.size() + right->files.size());
             for (const ReadEntry& entry : right->folders) {
-                if (!left_out(below, entry.name, true)) {
+                if (!left_out(below, entry.name, true) && !kept(entry.name)) {
                     theirs.emplace(entry.name, RightName{&entry, true});
                 }
             }
             for (const ReadEntry& entry : right->files) {
-                if (!left_out(below, entry.name, false)) {
+                if (!left_out(below, entry.name, false) && !kept(entry.name)) {
                     theirs.emplace(entry.name, RightName{&entry, false});
                 }
             }
@@ -294,6 +299,7 @@ private:
             one_sided_.erase(one_sided_.begin());
             counted_ = key;
             counting_ = true;
+            root_counted_ = true;
             return true;
         }
         return false;
@@ -308,9 +314,11 @@ private:
             count_right_only(extras_, folder.folder, {}, below);
             return;
         }
+        bool holds_excluded = false;
         for (const ReadEntry& entry : folder.folders) {
             if (left_out(below, entry.name, true)) {
                 skipped_.insert(FileUtils::child_key(folder.key, entry.name)); // nor anything below it
+                holds_excluded = true;
             } else {
                 ++extras_.result.non_match;
             }
@@ -318,16 +326,41 @@ private:
         for (const ReadEntry& entry : folder.files) {
             if (!left_out(below, entry.name, false)) {
                 extras_.count_absent(answer_of(entry));
+            } else {
+                holds_excluded = true;
             }
+        }
+        if (holds_excluded) {
+            kept_with(folder.key);
+        }
+    }
+
+    // The one-sided folder of this key holds what the user leaves out: the
+    // mirror keeps it, and every one-sided folder above it, so none of them
+    // is a difference. They were counted as one when met (all but the root
+    // of a part counted below a left folder not listed): taken back once.
+    void kept_with(std::string key)
+    {
+        for (;;) {
+            const bool root = key == counted_;
+            if ((!root || root_counted_) && kept_.insert(key).second) {
+                --extras_.result.non_match;
+            }
+            const std::size_t cut = key.rfind('\0');
+            if (root || cut == std::string::npos) {
+                return;
+            }
+            key.resize(cut);
         }
     }
 
     // Everything below a folder already taken, itself not included.
     void count_below(const ReadFolder& folder)
     {
-        count_contents(folder);
         counted_ = folder.key;
         counting_ = true;
+        root_counted_ = false;
+        count_contents(folder);
     }
 
     // A right folder the reader could not open or list is told by its path.
@@ -352,6 +385,8 @@ private:
     std::set<std::string> one_sided_; // right-only folders still to come, counted with all below them
     std::string counted_;             // the one-sided folder being counted, when `counting_`
     bool counting_ = false;
+    bool root_counted_ = false;       // `counted_` itself was counted as a difference
+    std::set<std::string> kept_;      // one-sided folders taken back as kept with what the user leaves out
     std::vector<FileUtils::Identity> above_; // the left folders above: a link to one is a loop
     std::set<std::string> skipped_; // folders inside one-sided ones that the user leaves out
 };

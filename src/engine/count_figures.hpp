@@ -4,7 +4,9 @@
 #include "engine/count.hpp"
 
 #include "core/compare_rule.hpp"
+#include "core/excluded_entries.hpp"
 #include "core/folder.hpp"
+#include "core/tree_walk.hpp"
 
 #include <cstdint>
 #include <stop_token>
@@ -44,6 +46,19 @@ public:
         while (result.total() > next_update_) {
             next_update_ += update_interval;
         }
+    }
+
+    // A right-hand folder the left lacks (`entry` of `parent`, at `below`
+    // under the item): one difference, unless it holds what the user leaves
+    // out, which the mirror keeps with it.
+    void count_one_sided_folder(const FileUtils::Folder& parent, const FileUtils::ListedEntry& entry,
+                                const std::string& below)
+    {
+        if (!entry.link && rule_.excluded != nullptr && !rule_.excluded->empty() &&
+            FileUtils::holds_excluded(parent, entry.name, *rule_.excluded, below)) {
+            return;
+        }
+        ++result.non_match;
     }
 
     // A left file and what stands under its name on the right, both there:

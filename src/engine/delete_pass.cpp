@@ -3,6 +3,7 @@
 
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
+#include "core/excluded_entries.hpp"
 #include "engine/right_removal.hpp"
 
 #include <vector>
@@ -89,7 +90,7 @@ public:
     {
         const FileUtils::ExcludePatterns* excluded = run_.options.rule.excluded;
         if (extra.folder && excluded != nullptr && !excluded->empty() &&
-            holds_excluded(right, extra.name, *excluded, relative)) {
+            FileUtils::holds_excluded(right, extra.name, *excluded, relative)) {
             remove_around_excluded(right, extra.name, path, relative, *excluded);
         } else {
             right_side_.remove(&right, extra.name, extra.folder, path);
@@ -135,9 +136,9 @@ public:
             const bool is_folder = kind == FileUtils::EntryKind::folder;
             const std::string below = FileUtils::entry_path(relative, entry.name);
             const std::string shown = FileUtils::join_path(path, entry.name);
-            if (excluded.excludes(below, is_folder)) {
+            if (FileUtils::excludes_entry(excluded, below, kind)) {
                 ++run_.result.entries_excluded;
-            } else if (is_folder && holds_excluded(folder, entry.name, excluded, below)) {
+            } else if (is_folder && FileUtils::holds_excluded(folder, entry.name, excluded, below)) {
                 remove_around_excluded(folder, entry.name, shown, below, excluded);
             } else {
                 right_side_.remove(&folder, entry.name, is_folder, shown);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/right_facts.hpp"
 
+#include "core/excluded_entries.hpp"
 #include "core/path_text.hpp"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool is_copy_under_other_case(const std::unordered_multimap<std::string, std::st
 enum class Spared { no, left_holds_it, named };
 
 Spared spared(const LeftFolder& node, const FileUtils::SameRule& rule, std::string_view relative,
-              const std::string& name, bool folder)
+              const std::string& name, EntryKind kind)
 {
     if (rule.excluded == nullptr || rule.excluded->empty()) {
         return Spared::no;
@@ -65,7 +66,8 @@ Spared spared(const LeftFolder& node, const FileUtils::SameRule& rule, std::stri
             return Spared::left_holds_it;
         }
     }
-    return rule.leaves_out(FileUtils::entry_path(relative, name), folder) ? Spared::named : Spared::no;
+    return FileUtils::excludes_entry(*rule.excluded, FileUtils::entry_path(relative, name), kind) ? Spared::named
+                                                                                                 : Spared::no;
 }
 
 std::vector<RightExtra> extras_of(const LeftFolder& node, const Folder& right,
@@ -95,7 +97,7 @@ std::vector<RightExtra> extras_of(const LeftFolder& node, const Folder& right,
         if (kind == EntryKind::missing) {
             kind = right.stat(entry.name, false).kind;
         }
-        if (const Spared why = spared(node, rule, relative, entry.name, kind == EntryKind::folder); why != Spared::no) {
+        if (const Spared why = spared(node, rule, relative, entry.name, kind); why != Spared::no) {
             excluded += why == Spared::named ? 1 : 0;
             continue; // left out by the user: kept as it is, never an extra
         }

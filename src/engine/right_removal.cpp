@@ -92,37 +92,6 @@ Removal remove_folder(const Folder& parent, const std::string& name, const std::
 
 } // namespace
 
-bool holds_excluded(const Folder& parent, const std::string& name, const FileUtils::ExcludePatterns& excluded,
-                    const std::string& relative)
-{
-    std::error_code error;
-    const Folder folder = parent.open_child(name, false, FileUtils::join_path(parent.path(), name), error);
-    if (!folder) {
-        return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory &&
-               error != std::errc::too_many_symbolic_link_levels;
-    }
-    if (folder.mounted_below(parent)) {
-        return false; // never entered: its removal says so
-    }
-    std::vector<FileUtils::NamedEntry> entries;
-    if (folder.list(entries)) {
-        return true;
-    }
-    std::string below;
-    for (const FileUtils::NamedEntry& entry : entries) {
-        EntryKind kind = entry.kind;
-        if (kind == EntryKind::missing) {
-            kind = folder.stat(entry.name, false).kind;
-        }
-        below = FileUtils::entry_path(relative, entry.name);
-        if (excluded.excludes(below, kind == EntryKind::folder) ||
-            (kind == EntryKind::folder && holds_excluded(folder, entry.name, excluded, below))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool spares_folder(const FileUtils::SameRule& rule, const Folder& parent, const std::string& name,
                    const std::string& relative)
 {
@@ -130,7 +99,7 @@ bool spares_folder(const FileUtils::SameRule& rule, const Folder& parent, const 
         return false;
     }
     const std::string below = FileUtils::entry_path(relative, name);
-    return rule.excluded->excludes(below, true) || holds_excluded(parent, name, *rule.excluded, below);
+    return rule.excluded->excludes(below, true) || FileUtils::holds_excluded(parent, name, *rule.excluded, below);
 }
 
 bool remove_right_entry(const Folder& parent, const std::string& name, bool folder, const std::string& display,

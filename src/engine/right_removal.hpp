@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/compare_rule.hpp"
-#include "core/exclude_patterns.hpp"
+#include "core/excluded_entries.hpp"
 #include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "engine/storage_release.hpp"
@@ -25,14 +25,6 @@ using RemovalReport = std::function<void(const FileUtils::Failure& failure)>;
 // true keeps it and everything above it, and nothing more is deleted (a
 // folder of the source reached through another path).
 using RemovalGuard = std::function<bool(const FileUtils::Folder& folder)>;
-
-// Whether the right-hand folder `name` of `parent` holds, at any depth, an
-// entry the user's patterns leave out (`relative`: the folder's path below
-// the item, as the patterns see it): such a folder is not deleted whole.
-// Read only, never through a link nor into another mount; a folder below
-// it that cannot be read counts as holding one, since nothing is known of it.
-bool holds_excluded(const FileUtils::Folder& parent, const std::string& name, const FileUtils::ExcludePatterns& excluded,
-                    const std::string& relative);
 
 // Whether the rule's patterns keep the right-hand folder `name` of
 // `parent` (in the folder at `relative`) from going whole: they name it,

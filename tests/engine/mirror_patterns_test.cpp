@@ -51,10 +51,6 @@ struct PatternCase {
     std::vector<std::string> right_after; // every path below the copy, folders with a trailing '/'
     std::int64_t excluded;                // entries left out, as the run reports them
     std::int64_t files_skipped = 0;
-    // The count and the check still see a folder on one side only where
-    // the mirror keeps it for what the user leaves out (they over-report,
-    // never under-report, what the mirror would do).
-    bool count_sees_a_kept_folder = false;
 };
 
 void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
@@ -102,9 +98,7 @@ const PatternCase pattern_cases[] = {
       {"gone/c.txt", 6}},
      {"*.tmp"},
      {"a.txt", "old/", "old/deep/", "old/deep/er/", "old/deep/er/k.tmp", "old/keep.tmp"},
-     2,
-     0,
-     true},
+     2},
     {"an_excluded_right_folder_is_not_replaced_by_a_left_file",
      {{"cache", 3}},
      {{"cache/x", 1}},
@@ -124,9 +118,7 @@ const PatternCase pattern_cases[] = {
      {{"node_modules", 2}},
      {"node_modules/"},
      {"a.js", "node_modules"},
-     1,
-     0,
-     true},
+     1},
     {"letters_compare_as_the_drive_compares_names",
      {{"Thumbs.db", 3}, {"a.txt", 1}},
      {},
@@ -209,13 +201,17 @@ TEST_P(MirrorPatterns, LeaveOutWhatTheyNameOnBothSides)
     EXPECT_EQ(again.entries_deleted, 0);
     EXPECT_EQ(tree_of(path("right/Photos")), c.right_after);
 
-    if (c.files_skipped == 0 && !c.count_sees_a_kept_folder) {
+    if (c.files_skipped == 0) {
         // What the run leaves is what the count and the check call alike.
         FileUtils::SameRule rule;
         rule.excluded = &patterns_;
         QuietCount quiet;
+        FileUtils::TreeReaderOptions reading;
+        if (!std::get<1>(GetParam())) {
+            reading.starter = refuse_thread; // one walk of both sides
+        }
         const FileSync::CountResult count = FileSync::count_directory_comparison(
-            path("left/Photos"), path("right/Photos"), quiet, {}, {}, {}, rule);
+            path("left/Photos"), path("right/Photos"), quiet, {}, {}, reading, rule);
         EXPECT_EQ(count.match_incorrect, 0);
         EXPECT_EQ(count.non_match, 0);
         EXPECT_TRUE(FileUtils::items_match(path("left/Photos"), path("right/Photos"), {}, true, {}, nullptr, rule));

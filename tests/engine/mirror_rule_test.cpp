@@ -171,8 +171,9 @@ TEST_P(CountLeavesOut, WhatThePatternsName)
     // Up to date: the item, a.txt, web/, build/, build/keep.txt.
     EXPECT_EQ(count.match_correct, 5);
     EXPECT_EQ(count.match_incorrect, 0);
-    // On the right only: extra/ and extra/y.txt; nothing left out.
-    EXPECT_EQ(count.non_match, 2);
+    // On the right only: extra/y.txt; extra/ holds z.tmp, which the mirror
+    // keeps, and extra/ with it.
+    EXPECT_EQ(count.non_match, 1);
     EXPECT_EQ(count.non_match_size, 6U);
 
     const FileSync::CountResult all =
