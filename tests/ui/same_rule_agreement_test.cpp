@@ -2,6 +2,7 @@
 // One table of fixtures run through the marking pass, the tree check, the
 // count and the mirror's dry run: they ask one rule, so they must agree.
 #include "core/compare.hpp"
+#include "core/exclude_patterns.hpp"
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/count.hpp"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,81 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == Compare::time ? "_by_time" : "_by_size");
     });
+
+
+// The same four, handed patterns: what the user leaves out is no
+// difference to any of them, on either side, and what the mirror would
+// change is one to all of them.
+struct PatternFixture {
+    const char* name;
+    std::vector<Entry> left;  // below the item "Docs"
+    std::vector<Entry> right; // below the copy's "Docs"
+    bool same;
+};
+
+void PrintTo(const PatternFixture& c, std::ostream* out) { *out << c.name; }
+
+class PatternAgreement : public TempTree, public ::testing::WithParamInterface<PatternFixture> {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        build("left", {{"Docs/"}});
+        build("right", {{"Docs/"}});
+        build("left/Docs", GetParam().left);
+        build("right/Docs", GetParam().right);
+        rule_.excluded = &patterns_;
+    }
+
+    FileUtils::ExcludePatterns patterns_{std::vector<std::string>{"*.tmp", "cache/"}};
+    SameRule rule_;
+};
+
+TEST_P(PatternAgreement, MarkingCheckCountAndMirrorTellTheSame)
+{
+    MarkingInput input;
+    input.items = {"Docs/"};
+    input.left_names = {"Docs/"};
+    input.right_names = {"Docs/"};
+    input.left_root = path("left");
+    input.right_root = path("right");
+    input.rule = rule_;
+    UpdateQueue queue;
+    compare_directories(input, queue, {});
+    const auto message = queue.try_pop();
+    ASSERT_TRUE(message && message->kind == UpdateMessage::Kind::both);
+    EXPECT_EQ(message->same, GetParam().same) << "marking";
+
+    EXPECT_EQ(FileUtils::items_match(path("left/Docs"), path("right/Docs"), {}, true, {}, nullptr, rule_),
+              GetParam().same)
+        << "check";
+
+    QuietCount quiet;
+    const FileSync::CountResult count = FileSync::count_directory_comparison(
+        path("left/Docs"), path("right/Docs"), quiet, {}, {}, {}, rule_);
+    EXPECT_EQ(count.match_incorrect == 0 && count.non_match == 0, GetParam().same) << "count";
+
+    RecordedProgress progress;
+    FileSync::MirrorOptions options;
+    options.dry_run = true;
+    options.rule = rule_;
+    const FileSync::MirrorResult plan =
+        FileSync::sync_directories(path("left/Docs"), path("right/Docs"), progress, options);
+    EXPECT_TRUE(plan.completed);
+    EXPECT_EQ(plan.files_copied == 0 && plan.entries_deleted == 0, GetParam().same) << "mirror";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PatternAgreement,
+    ::testing::Values(
+        PatternFixture{"an_excluded_file_on_the_right_only", {{"a", 1}}, {{"a", 1}, {"x.tmp", 2}}, true},
+        PatternFixture{"an_excluded_file_on_the_left_only", {{"a", 1}, {"x.tmp", 2}}, {{"a", 1}}, true},
+        PatternFixture{"excluded_files_of_other_sizes", {{"x.tmp", 1}}, {{"x.tmp", 2}}, true},
+        PatternFixture{"a_right_only_folder_of_excluded_files", {{"a", 1}}, {{"a", 1}, {"old/deep/k.tmp", 3}}, true},
+        PatternFixture{"a_right_only_folder_with_more", {{"a", 1}}, {{"a", 1}, {"old/k.tmp", 3}, {"old/b", 1}}, false},
+        PatternFixture{"a_right_file_under_a_name_the_left_left_out", {{"cache/o", 1}}, {{"cache", 4}}, true},
+        PatternFixture{"a_file_not_named_differs", {{"a", 1}, {"x.tmp", 1}}, {{"a", 2}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zembrill_test
