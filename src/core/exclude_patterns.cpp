@@ -87,10 +87,50 @@ ExcludePatterns::ExcludePatterns(const std::vector<std::string>& patterns, NameC
         if (glob.empty()) {
             continue;
         }
+        // "**/name" names an entry at any depth: the name alone is asked.
+        while (glob.starts_with("**/") && glob.find('/', 3) == std::string_view::npos && !pattern.by_path) {
+            glob.remove_prefix(3);
+        }
         pattern.by_path = pattern.by_path || glob.find('/') != std::string_view::npos;
         pattern.glob = std::string(glob);
+        pattern.shape = shape_of(pattern.glob, pattern.by_path);
         patterns_.push_back(std::move(pattern));
     }
+}
+
+ExcludePatterns::Shape ExcludePatterns::shape_of(std::string_view glob, bool by_path)
+{
+    const auto wild = [](std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; };
+    if (!wild(glob)) {
+        return Shape::literal;
+    }
+    if (by_path || glob.size() < 2) {
+        return Shape::general;
+    }
+    if (glob.front() == '*' && !wild(glob.substr(1))) {
+        return Shape::suffix;
+    }
+    if (glob.back() == '*' && !wild(glob.substr(0, glob.size() - 1))) {
+        return Shape::prefix;
+    }
+    return Shape::general;
+}
+
+bool ExcludePatterns::Pattern::matches(std::string_view text, NameCase name_case) const
+{
+    const auto same = [name_case](std::string_view a, std::string_view b) { return same_name(a, b, name_case); };
+    const std::string_view fixed = glob;
+    switch (shape) {
+    case Shape::literal:
+        return same(fixed, text);
+    case Shape::suffix:
+        return text.size() >= fixed.size() - 1 && same(fixed.substr(1), text.substr(text.size() - (fixed.size() - 1)));
+    case Shape::prefix:
+        return text.size() >= fixed.size() - 1 && same(fixed.substr(0, fixed.size() - 1), text.substr(0, fixed.size() - 1));
+    case Shape::general:
+        break;
+    }
+    return glob_matches(fixed, text, name_case);
 }
 
 bool ExcludePatterns::excludes(std::string_view relative, bool folder) const
@@ -101,7 +141,7 @@ bool ExcludePatterns::excludes(std::string_view relative, bool folder) const
         if (pattern.folders_only && !folder) {
             continue;
         }
-        if (glob_matches(pattern.glob, pattern.by_path ? relative : name, case_)) {
+        if (pattern.matches(pattern.by_path ? relative : name, case_)) {
             return true;
         }
     }

@@ -41,11 +41,20 @@ public:
     bool excludes(std::string_view relative, bool folder) const;
 
 private:
+    // Most patterns users give are a name, "*.ext" or "prefix*": those are
+    // matched by one comparison, the others by the glob.
+    enum class Shape : std::uint8_t { literal, suffix, prefix, general };
+
     struct Pattern {
         std::string glob;
         bool folders_only = false;
         bool by_path = false; // matched against the whole relative path, else the name
+        Shape shape = Shape::general;
+
+        bool matches(std::string_view text, NameCase name_case) const;
     };
+
+    static Shape shape_of(std::string_view glob, bool by_path);
 
     std::vector<Pattern> patterns_;
     NameCase case_ = native_name_case;
