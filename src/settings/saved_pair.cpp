@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,24 @@ std::optional<std::string> string_member(const nlohmann::json& object, const cha
     return found->get<std::string>();
 }
 
+// `, "exclude": ["*.tmp", "node_modules/"]`, or nothing without patterns.
+std::string exclude_member(const std::vector<std::string>& patterns)
+{
+    if (patterns.empty()) {
+        return "";
+    }
+    std::string member = ", \"exclude\": [";
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        member += (i == 0 ? "" : ", ") + json_string(patterns[i]);
+    }
+    return member + "]";
+}
+
+void add_problem(SavedPair& pair, const std::string& problem)
+{
+    pair.problem = pair.problem.empty() ? problem : pair.problem + "; " + problem;
+}
+
 } // namespace
 
 std::string settings_text(const std::string& left_path, const std::string& right_path, const WindowChoices& choices)
@@ -43,7 +62,7 @@ std::string settings_text(const std::string& left_path, const std::string& right
     return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) +
            (choices.keep_versions ? ", \"keep_versions\": true" : "") +
            (choices.ask_mass_change ? "" : ", \"ask_mass_change\": false") +
-           (choices.compare == Compare::time ? ", \"compare\": \"time\"" : "") + "}";
+           (choices.compare == Compare::time ? ", \"compare\": \"time\"" : "") + exclude_member(choices.exclude) + "}";
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -82,9 +101,18 @@ SavedPair parse_settings(const std::string& text)
         if (named && *named != Compare::contents) {
             pair.compare = *named;
         } else {
-            const std::string problem = "The setting compare is neither \"size\" nor \"time\" (" + compare->dump() +
-                                        "): sizes alone are compared";
-            pair.problem = pair.problem.empty() ? problem : pair.problem + "; " + problem;
+            add_problem(pair, "The setting compare is neither \"size\" nor \"time\" (" + compare->dump() +
+                                  "): sizes alone are compared");
+        }
+    }
+    if (const auto exclude = document.find("exclude"); exclude != document.end() && !exclude->is_null()) {
+        const bool strings = exclude->is_array() && std::all_of(exclude->begin(), exclude->end(),
+                                                                [](const nlohmann::json& line) { return line.is_string(); });
+        if (strings) {
+            pair.exclude = exclude->get<std::vector<std::string>>();
+        } else {
+            add_problem(pair, "The setting exclude is not a list of patterns (" + exclude->dump() +
+                                  "): nothing is left out");
         }
     }
     return pair;

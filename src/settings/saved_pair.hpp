@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace FileUtils {
 
@@ -15,6 +16,7 @@ struct WindowChoices {
     bool keep_versions = false;   // the "Garder les versions" box; a missing key is off
     bool ask_mass_change = true;  // the question before a run that would change most of the copy; a missing key is on
     Compare compare = Compare::size; // the "Comparer aussi les dates" box: `time` when ticked
+    std::vector<std::string> exclude = {}; // the patterns the window leaves out, one a line; none when empty
 };
 
 struct SavedPair {
@@ -25,6 +27,9 @@ struct SavedPair {
     // The window's "Comparer aussi les dates" box: `time` when ticked; a
     // missing key (a file of an older version) is sizes alone.
     Compare compare = Compare::size;
+    // The patterns of the window's "Exclusions…" editor, as the person
+    // typed them; a missing key (an older file) is none.
+    std::vector<std::string> exclude;
     std::string problem;         // why a setting beside the pair was not taken (it then keeps its default)
 
     // The pair is used only when both roots are there and non-empty.
@@ -35,8 +40,8 @@ struct SavedPair {
 // strings escaped to printable ASCII (\u00e9 for "é", lower-case hex); with
 // versions kept, `"keep_versions": true` follows the pair, with the
 // question before mass changes off, `"ask_mass_change": false`, and with
-// times compared, `"compare": "time"` (members older versions of the
-// program pass over).
+// times compared, `"compare": "time"`, and with patterns, `"exclude": [...]`
+// (members older versions of the program pass over).
 std::string settings_text(const std::string& left_path, const std::string& right_path,
                           const WindowChoices& choices = {});
 
@@ -45,7 +50,8 @@ std::string settings_text(const std::string& left_path, const std::string& right
 // file). A keep_versions or ask_mass_change member that is not true or false
 // leaves the pair as read, that choice at its default, and `problem` saying
 // so; a compare member that is neither "size" nor "time" likewise leaves
-// sizes alone compared.
+// sizes alone compared, and an exclude member that is not a list of strings
+// leaves no pattern.
 SavedPair parse_settings(const std::string& text);
 
 // Writes the settings file anew (through a temporary file renamed over it,

@@ -16,8 +16,12 @@ Interface::Interface(WindowView& view, const RootPair& roots, FileUtils::ConfigL
                      WorkerSet::Starter start_thread)
     : view_(view), settings_(std::move(settings)), disk_(std::move(disk)), left_side(roots.left), right_side(roots.right),
       workers_(std::move(start_thread)), keep_versions_(roots.keep_versions),
-      settings_problem_(roots.settings_problem), ask_mass_change_(roots.ask_mass_change), compare_(roots.compare)
+      settings_problem_(roots.settings_problem), ask_mass_change_(roots.ask_mass_change),
+      // The window compares sizes, or sizes and times: contents are the check's.
+      compare_(roots.compare == FileUtils::Compare::time ? FileUtils::Compare::time : FileUtils::Compare::size),
+      exclude_(roots.exclude), rule_(window_rule(compare_, exclude_))
 {
+    panel_.update([text = exclusions_text(rule_)](PanelState& state) { state.exclusions = text; });
 }
 
 Interface::~Interface()

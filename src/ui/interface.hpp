@@ -12,6 +12,7 @@
 #include "ui/side.hpp"
 #include "ui/start_roots.hpp"
 #include "ui/update_queue.hpp"
+#include "ui/window_rule.hpp"
 #include "ui/window_view.hpp"
 #include "ui/worker_set.hpp"
 
@@ -89,6 +90,19 @@ public:
     // they replace or delete in the right root's .zembrill-versions. Saved
     // with the roots.
     void set_keep_versions(bool on);
+    // The "Comparer aussi les dates" box: files of one size are the same
+    // only when their modification times agree too. Saved with the roots;
+    // the rows are marked again and the selection counted again by the new
+    // rule, which the next mirror asks too.
+    void set_compare_times(bool on);
+    // The "Exclusions…" button: the patterns' editor, and what it gives
+    // back on OK taken as the patterns.
+    void edit_exclusions();
+    // The patterns, one a line as typed: what they name below an item is
+    // left out on both sides by the marking, the count and the mirror.
+    // Saved with the roots; the rows marked and the selection counted
+    // again, as for the box.
+    void set_exclusions(const std::vector<std::string>& lines);
 
     // ---- the view's timers ----------------------------------------------
     // About display rate: shows the panel's latest state and carries out
@@ -132,6 +146,8 @@ public:
     PanelState panel_state() const { return panel_.state(); }
     int mirrors_started() const { return mirrors_started_.load(); }
     bool keep_versions() const { return keep_versions_; }
+    bool compare_times() const { return compare_ == FileUtils::Compare::time; }
+    const std::vector<std::string>& exclusions() const { return exclude_; }
     bool ask_mass_change() const { return ask_mass_change_.load(); }
     // The last mirror's entries left out, as the list of problems shows them.
     std::vector<std::string> problem_rows() const;
@@ -177,6 +193,9 @@ private:
     // Writes the roots and the versions box to the settings file; a failure
     // is said in the action line (once a running mirror gives it back).
     void save_settings();
+    // After the box or the patterns changed: the rule rebuilt, saved, the
+    // rows marked anew and the selection counted again by it.
+    void apply_rule_change();
 
     WindowView& view_;
     const FileUtils::ConfigLocation settings_;
@@ -205,7 +224,10 @@ private:
     std::atomic<int> mirrors_started_{0};
     std::atomic<bool> copy_missing_said_{false}; // the action line says the copy root is missing
     std::atomic<bool> ask_mass_change_{true};
-    FileUtils::Compare compare_ = FileUtils::Compare::size; // as saved, saved again as it was
+    FileUtils::Compare compare_ = FileUtils::Compare::size; // the dates box; interface thread only
+    std::vector<std::string> exclude_;      // the patterns as typed; interface thread only
+    // The rule built from both, copied into every operation as it starts.
+    WindowRule rule_;                       // interface thread only
     std::stop_source mirror_stop_; // the stop button's; interface thread only
     mutable std::mutex problems_mutex_;
     std::vector<FileUtils::Failure> problems_; // the last mirror's entries left out

@@ -33,14 +33,15 @@ void Interface::update_stats(const std::string& item)
         count_stop_.request_stop();
         id = ++compare_id;
     });
-    std::optional<std::stop_source> started = start_worker([this, first, second, id, exists = disk_.exists](std::stop_token stop) {
+    std::optional<std::stop_source> started = start_worker([this, first, second, id, exists = disk_.exists,
+                                                            rule = rule_](std::stop_token stop) {
         // A sleeping drive answers slowly: the existence tests run here, and
         // their colours reach the view while the count starts.
         const bool first_exists = exists(first);
         const bool second_exists = exists(second);
         post([this, id, first_exists, second_exists] { show_path_colours(id, first_exists, second_exists); });
         CountPanel panel(*this, id, stop);
-        count_on_panel(first, second, panel, stop);
+        count_on_panel(first, second, panel, stop, rule.rule);
     });
     if (!started) {
         return; // said in the action line
@@ -108,12 +109,49 @@ void Interface::set_keep_versions(bool on)
     save_settings();
 }
 
+void Interface::set_compare_times(bool on)
+{
+    const FileUtils::Compare compare = on ? FileUtils::Compare::time : FileUtils::Compare::size;
+    if (compare != compare_) {
+        compare_ = compare;
+        apply_rule_change();
+    }
+}
+
+void Interface::edit_exclusions()
+{
+    if (const std::optional<std::string> text = view_.edit_patterns(pattern_editor(), pattern_text(exclude_))) {
+        set_exclusions(edited_patterns(*text));
+    }
+}
+
+void Interface::set_exclusions(const std::vector<std::string>& lines)
+{
+    if (lines != exclude_) {
+        exclude_ = lines;
+        apply_rule_change();
+    }
+}
+
+void Interface::apply_rule_change()
+{
+    // A count or a mirror running holds the rule it started with, patterns
+    // and all; the new one is for what starts from here.
+    rule_ = window_rule(compare_, exclude_);
+    panel_.update([text = exclusions_text(rule_)](PanelState& state) { state.exclusions = text; });
+    save_settings();
+    if (selected_) {
+        update_stats(selected_->item);
+    }
+    start_refresh(); // every row pending, then marked by the new rule
+}
+
 void Interface::save_settings()
 {
     try {
         FileUtils::save_directories(settings_, left_side.path(), right_side.path(),
                                     {.keep_versions = keep_versions_, .ask_mass_change = ask_mass_change_.load(),
-                                     .compare = compare_});
+                                     .compare = compare_, .exclude = exclude_});
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {

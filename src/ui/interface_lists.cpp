@@ -87,6 +87,8 @@ void Interface::start_marking(MarkingInput input)
     // item, and whatever it posted meanwhile is never applied.
     marking_stop_.request_stop();
     input.generation = ++list_generation_;
+    input.rule = rule_.rule;
+    input.patterns = rule_.patterns;
     marking_stop_ = start_worker([this, input = std::move(input)](std::stop_token stop) {
                         compare_directories(input, update_queue_, stop);
                     }).value_or(std::stop_source(std::nostopstate));

@@ -28,6 +28,9 @@ void Interface::sync_directories()
     const std::string source = FileUtils::join_path(left_side.path(), item);
     const std::string target = FileUtils::join_path(right_side.path(), item);
     FileSync::MirrorOptions options = mirror_options;
+    // The rule the rows and the count were judged by; its patterns go with
+    // the run and stay while it lasts.
+    options.rule = rule_.rule;
     if (keep_versions_) {
         options.versions.folder = FileUtils::join_path(right_side.path(), FileSync::versions_folder_name);
         options.versions.prefix = {FileUtils::parent_and_name(target).name};
@@ -41,7 +44,7 @@ void Interface::sync_directories()
         state.mirror_running = true;
         state.problems_offer.clear();
     });
-    const bool started = start_worker([this, source, target, item, button = mirror_stop_,
+    const bool started = start_worker([this, source, target, item, button = mirror_stop_, patterns = rule_.patterns,
                                        options = std::move(options)](std::stop_token stop) mutable {
         // However the run ends (even by an exception), the window has its
         // panel and "Synchroniser" back, and hears of the end once.

@@ -5,6 +5,7 @@
 #include "ui/update_queue.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -20,6 +21,8 @@ struct MarkingInput {
     std::string left_root;
     std::string right_root;
     FileUtils::SameRule rule; // what makes an item the same on both sides
+    // What `rule.excluded` points at, held while the pass runs.
+    std::shared_ptr<const FileUtils::ExcludePatterns> patterns;
 };
 
 // Marks each item as the same on both sides or not, posting one message per

@@ -23,4 +23,7 @@ struct PanelState {
     bool mirror_running = false;
     // The button that opens the last run's list of problems; none when empty.
     std::string problems_offer;
+    // Beside the "Exclusions…" button while patterns are in force
+    // ("Exclusions : 3 motifs"); empty when none is.
+    std::string exclusions;
 };

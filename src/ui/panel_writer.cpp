@@ -207,10 +207,12 @@ FileSync::MirrorResult mirror_on_panel(const std::string& source, const std::str
 }
 
 FileSync::CountResult count_on_panel(const std::string& first, const std::string& second,
-                                     FileSync::StatusPanel& panel, std::stop_token stop)
+                                     FileSync::StatusPanel& panel, std::stop_token stop,
+                                     const FileUtils::SameRule& rule)
 {
     PanelWriter writer(panel);
-    const FileSync::CountResult result = FileSync::count_directory_comparison(first, second, writer, std::move(stop));
+    const FileSync::CountResult result =
+        FileSync::count_directory_comparison(first, second, writer, std::move(stop), {}, {}, rule);
     writer.count_ended(result);
     return result;
 }

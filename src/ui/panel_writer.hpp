@@ -64,4 +64,5 @@ FileSync::MirrorResult mirror_on_panel(const std::string& source, const std::str
 
 // A count with its texts on `panel`.
 FileSync::CountResult count_on_panel(const std::string& first, const std::string& second,
-                                     FileSync::StatusPanel& panel, std::stop_token stop);
+                                     FileSync::StatusPanel& panel, std::stop_token stop,
+                                     const FileUtils::SameRule& rule = {});

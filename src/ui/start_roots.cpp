@@ -31,6 +31,7 @@ RootPair with_saved_settings(RootPair roots, const FileUtils::SavedPair& saved)
     roots.keep_versions = saved.keep_versions;
     roots.ask_mass_change = saved.ask_mass_change;
     roots.compare = saved.compare;
+    roots.exclude = saved.exclude;
     roots.settings_problem = saved.problem;
     return roots;
 }

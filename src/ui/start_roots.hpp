@@ -12,9 +12,9 @@ struct RootPair {
     std::string right;
     bool keep_versions = false;        // the "Garder les versions" box as saved
     bool ask_mass_change = true;       // whether a run that would change most of the copy asks first
-    // The saved comparison rule, kept as saved: the window has no box for
-    // it yet, and must not drop a choice the file holds when it saves.
+    // The "Comparer aussi les dates" box as saved: `time` when ticked.
     FileUtils::Compare compare = FileUtils::Compare::size;
+    std::vector<std::string> exclude = {}; // the patterns as saved; none when empty
     std::string settings_problem = {}; // a saved setting that could not be taken, shown at start
 };
 

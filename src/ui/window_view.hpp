@@ -3,6 +3,7 @@
 
 #include "ui/panel_state.hpp"
 #include "ui/question.hpp"
+#include "ui/window_rule.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -42,4 +43,8 @@ public:
     virtual bool ask(const Question& question) = 0;
     // A small window listing `rows` (one entry left out each), every one.
     virtual void show_problem_list(const std::string& title, const std::vector<std::string>& rows) = 0;
+    // The patterns' editor, a modal box with a text box holding `text`
+    // (one pattern a line): the text as edited for its first button, none
+    // for the other or when the box is closed.
+    virtual std::optional<std::string> edit_patterns(const PatternEditor& texts, const std::string& text) = 0;
 };

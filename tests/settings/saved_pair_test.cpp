@@ -321,3 +321,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CompareCase> &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// The patterns of the "Exclusions…" editor: a list written only when there
+// are some, read back line for line, escaped as the paths are.
+TEST(ExcludeSetting, IsWrittenOnlyWithPatternsAndReadBackAsTyped)
+{
+    EXPECT_EQ(settings_text("C:/a", "D:/b", {}), R"({"left_path": "C:/a", "right_path": "D:/b"})");
+    const std::vector<std::string> patterns{"*.tmp", "node_modules/", "Résumé \"vieux\"/**"};
+    const std::string text = settings_text("C:/a", "D:/b", {.compare = FileUtils::Compare::time, .exclude = patterns});
+    EXPECT_EQ(text, R"({"left_path": "C:/a", "right_path": "D:/b", "compare": "time", "exclude": ["*.tmp", )"
+                    R"("node_modules/", "R\u00e9sum\u00e9 \"vieux\"/**"]})");
+    const FileUtils::SavedPair pair = parse_settings(text);
+    EXPECT_EQ(pair.exclude, patterns);
+    EXPECT_EQ(pair.compare, FileUtils::Compare::time);
+    EXPECT_EQ(pair.problem, "");
+}
+
+struct ExcludeCase {
+    std::string name;
+    std::string member; // after the pair, or nothing
+    std::vector<std::string> exclude;
+    bool problem; // reported, and no pattern taken
+};
+
+class ExcludeMember : public ::testing::TestWithParam<ExcludeCase> {};
+
+TEST_P(ExcludeMember, IsReadWithoutEverLosingTheRestOfTheFile)
+{
+    const std::string text = R"({"left_path": "C:/a", "right_path": "D:/b", "keep_versions": true, "compare": "time")" +
+                             GetParam().member + "}";
+    const FileUtils::SavedPair pair = parse_settings(text);
+    EXPECT_EQ(pair.exclude, GetParam().exclude);
+    EXPECT_EQ(!pair.problem.empty(), GetParam().problem) << pair.problem;
+    EXPECT_TRUE(pair.usable());
+    EXPECT_TRUE(pair.keep_versions);
+    EXPECT_EQ(pair.compare, FileUtils::Compare::time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, ExcludeMember,
+    ::testing::Values(ExcludeCase{"Missing", "", {}, false},
+                      ExcludeCase{"Null", R"(, "exclude": null)", {}, false},
+                      ExcludeCase{"Empty", R"(, "exclude": [])", {}, false},
+                      ExcludeCase{"Two", R"(, "exclude": ["*.tmp", "build/cache/"])", {"*.tmp", "build/cache/"}, false},
+                      ExcludeCase{"OneString", R"(, "exclude": "*.tmp")", {}, true},
+                      ExcludeCase{"ANumberAmongThem", R"(, "exclude": ["*.tmp", 3])", {}, true},
+                      ExcludeCase{"AnObject", R"(, "exclude": {"a": "*.tmp"})", {}, true}),
+    [](const ::testing::TestParamInfo<ExcludeCase> &info) { return info.param.name; });
+
+} // namespace

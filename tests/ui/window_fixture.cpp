@@ -21,6 +21,7 @@ void RecordingView::show_rows(SideId side, const std::vector<std::string>& shown
 {
     called();
     rows[index(side)] = shown;
+    listed[index(side)] = shown;
     selected_side.reset();
 }
 
@@ -77,6 +78,13 @@ bool RecordingView::ask(const Question& question)
     called();
     questions.push_back(question);
     return answer && answer(question);
+}
+
+std::optional<std::string> RecordingView::edit_patterns(const PatternEditor&, const std::string& text)
+{
+    called();
+    patterns_shown = text;
+    return pattern_editor ? pattern_editor(text) : std::nullopt;
 }
 
 void RecordingView::show_problem_list(const std::string& title, const std::vector<std::string>& rows)

@@ -34,12 +34,15 @@ public:
     std::optional<std::string> choose_folder(const std::string& start) override;
     bool ask(const Question& question) override;
     void show_problem_list(const std::string& title, const std::vector<std::string>& rows) override;
+    std::optional<std::string> edit_patterns(const PatternEditor& texts, const std::string& text) override;
 
     const std::vector<std::string>& list(SideId side) const { return rows[index(side)]; }
     // The selected row, if it is on `side`.
     std::optional<std::size_t> selected(SideId side) const;
 
     std::array<std::vector<std::string>, 2> rows;
+    // Each list as show_rows last drew it, before any marker.
+    std::array<std::vector<std::string>, 2> listed;
     std::optional<SideId> selected_side;
     std::size_t selected_row = 0;
     std::array<std::string, 2> roots;
@@ -59,6 +62,10 @@ public:
     // The last list of problems shown.
     std::string problems_title;
     std::vector<std::string> problems;
+    // Answers the patterns' editor from the text it opened with; none
+    // (Annuler) when empty. The text it last opened with.
+    std::function<std::optional<std::string>(const std::string& text)> pattern_editor;
+    std::string patterns_shown;
     // Set once the window is closed: nothing may reach the view afterwards.
     bool closed = false;
     int calls_after_close = 0;

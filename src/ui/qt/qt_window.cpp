@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
@@ -198,14 +200,26 @@ void QtWindow::build_stats_frame()
     problems_button = new QPushButton(QStringLiteral("Voir les problèmes"));
     problems_button->setEnabled(false);
     sync_row->addWidget(problems_button, 0);
+    layout->addLayout(sync_row);
+    auto* choices_row = new QHBoxLayout;
     keep_versions_box = new QCheckBox(QStringLiteral("Garder les versions (30 jours)"));
     keep_versions_box->setChecked(logic_->keep_versions());
-    sync_row->addWidget(keep_versions_box, 0);
-    layout->addLayout(sync_row);
+    choices_row->addWidget(keep_versions_box, 0);
+    compare_times_box = new QCheckBox(QString::fromUtf8(compare_times_box_text));
+    compare_times_box->setChecked(logic_->compare_times());
+    choices_row->addWidget(compare_times_box, 0);
+    exclusions_button = new QPushButton(QString::fromUtf8(exclusions_button_text));
+    choices_row->addWidget(exclusions_button, 0);
+    exclusions_label = new QLabel;
+    exclusions_label->setTextFormat(Qt::PlainText);
+    choices_row->addWidget(exclusions_label, 1);
+    layout->addLayout(choices_row);
     connect(stats_sync_button, &QPushButton::clicked, this, [this] { logic_->sync_directories(); });
     connect(stop_button, &QPushButton::clicked, this, [this] { logic_->stop_mirror(); });
     connect(problems_button, &QPushButton::clicked, this, [this] { logic_->show_problems(); });
     connect(keep_versions_box, &QCheckBox::toggled, this, [this](bool on) { logic_->set_keep_versions(on); });
+    connect(compare_times_box, &QCheckBox::toggled, this, [this](bool on) { logic_->set_compare_times(on); });
+    connect(exclusions_button, &QPushButton::clicked, this, [this] { logic_->edit_exclusions(); });
 }
 
 void QtWindow::process_queue()
@@ -296,6 +310,7 @@ void QtWindow::show_panel(const PanelState& state)
     for (const SideId which : {SideId::left, SideId::right}) {
         side(which).button->setEnabled(!state.mirror_running);
     }
+    show_text(exclusions_label, state.exclusions);
     problems_button->setEnabled(!state.problems_offer.empty());
     if (!state.problems_offer.empty()) {
         problems_button->setText(QString::fromStdString(state.problems_offer));
@@ -365,6 +380,33 @@ void QtWindow::show_problem_list(const std::string& title, const std::vector<std
     problems_list->addItems(texts);
     problems_window->show();
     problems_window->raise();
+}
+
+std::optional<std::string> QtWindow::edit_patterns(const PatternEditor& texts, const std::string& text)
+{
+    QDialog editor(root);
+    editor.setWindowTitle(QString::fromStdString(texts.title));
+    auto* layout = new QVBoxLayout(&editor);
+    auto* hint = new QLabel(QString::fromStdString(texts.hint));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    auto* lines = new QPlainTextEdit(QString::fromStdString(text));
+    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(lines);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(QString::fromStdString(texts.ok), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QString::fromStdString(texts.cancel), QDialogButtonBox::RejectRole);
+    ok->setDefault(false); // Enter is a new line in the text box
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &editor, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &editor, &QDialog::reject);
+    editor.resize(root->width() / 3, root->height() / 2);
+    lines->setFocus();
+    if (editor.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return lines->toPlainText().toStdString();
 }
 
 bool QtWindow::eventFilter(QObject* watched, QEvent* event)

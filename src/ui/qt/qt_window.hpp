@@ -53,7 +53,12 @@ public:
     QPushButton* stats_sync_button = nullptr;
     QPushButton* stop_button = nullptr;     // beside "Synchroniser", working while a mirror runs
     QPushButton* problems_button = nullptr; // the last run's list of problems, when it left anything out
-    QCheckBox* keep_versions_box = nullptr; // beside "Synchroniser"
+    // The run's choices, on the line below "Synchroniser": the versions box,
+    // the dates box, the patterns' editor and whether patterns are in force.
+    QCheckBox* keep_versions_box = nullptr;
+    QCheckBox* compare_times_box = nullptr;
+    QPushButton* exclusions_button = nullptr;
+    QLabel* exclusions_label = nullptr;
     // The list of problems once shown (kept, and shown again for the next run).
     QDialog* problems_window = nullptr;
     QListWidget* problems_list = nullptr;
@@ -73,6 +78,7 @@ public:
     std::optional<std::string> choose_folder(const std::string& start) override;
     bool ask(const Question& question) override;
     void show_problem_list(const std::string& title, const std::vector<std::string>& rows) override;
+    std::optional<std::string> edit_patterns(const PatternEditor& texts, const std::string& text) override;
 
 protected:
     // The window's close: asked of the logic first while a mirror runs.

@@ -112,11 +112,17 @@ bool ask_in_box(HWND owner, HFONT font, UINT dpi, const Question& question)
                  button_height, FALSE);
     ::MoveWindow(cancel, client_width - margin - button_width, buttons_top, button_width, button_height, FALSE);
 
+    run_modal_box(owner, box, cancel, state.done);
+    return state.go_on;
+}
+
+void run_modal_box(HWND owner, HWND box, HWND focus, const bool& done, const std::function<void()>& closing)
+{
     ::EnableWindow(owner, FALSE);
     ::ShowWindow(box, SW_SHOW);
-    ::SetFocus(cancel);
+    ::SetFocus(focus);
     MSG message{};
-    while (!state.done) {
+    while (!done) {
         if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {
             ::PostQuitMessage(static_cast<int>(message.wParam)); // the program's loop must see it too
             break;
@@ -126,9 +132,11 @@ bool ask_in_box(HWND owner, HFONT font, UINT dpi, const Question& question)
             ::DispatchMessageW(&message);
         }
     }
+    if (closing) {
+        closing();
+    }
     // The owner first, so the system gives it the activation back.
     ::EnableWindow(owner, TRUE);
     ::SetWindowLongPtrW(box, GWLP_USERDATA, 0);
     ::DestroyWindow(box);
-    return state.go_on;
 }

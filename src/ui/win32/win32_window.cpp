@@ -182,6 +182,12 @@ void Win32Window::create_controls()
     keep_versions_box = child(window_, WC_BUTTONW, L"Garder les versions (30 jours)", WS_TABSTOP | BS_AUTOCHECKBOX,
                               keep_versions_id);
     ::SendMessageW(keep_versions_box, BM_SETCHECK, logic_->keep_versions() ? BST_CHECKED : BST_UNCHECKED, 0);
+    compare_times_box = child(window_, WC_BUTTONW, FileUtils::to_wide(compare_times_box_text).c_str(),
+                              WS_TABSTOP | BS_AUTOCHECKBOX, compare_times_id);
+    ::SendMessageW(compare_times_box, BM_SETCHECK, logic_->compare_times() ? BST_CHECKED : BST_UNCHECKED, 0);
+    exclusions_button = child(window_, WC_BUTTONW, FileUtils::to_wide(exclusions_button_text).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON, exclusions_button_id);
+    exclusions_label = child(window_, WC_STATICW, L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE);
 
     // The whole text of an elided line shows when the pointer rests on it.
     tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -256,6 +262,9 @@ void Win32Window::lay_out()
     move(stop_button, layout.stop_button);
     move(problems_button, layout.problems_button);
     move(keep_versions_box, layout.keep_versions_box);
+    move(compare_times_box, layout.compare_times_box);
+    move(exclusions_button, layout.exclusions_button);
+    move(exclusions_label, layout.exclusions_label);
 }
 
 COLORREF Win32Window::text_colour(HWND label) const

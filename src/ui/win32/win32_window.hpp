@@ -66,7 +66,12 @@ public:
     HWND stats_sync_button = nullptr;
     HWND stop_button = nullptr;     // beside "Synchroniser", working while a mirror runs
     HWND problems_button = nullptr; // the last run's list of problems, when it left anything out
-    HWND keep_versions_box = nullptr; // beside "Synchroniser"
+    // The run's choices, on the line below "Synchroniser": the versions box,
+    // the dates box, the patterns' editor and whether patterns are in force.
+    HWND keep_versions_box = nullptr;
+    HWND compare_times_box = nullptr;
+    HWND exclusions_button = nullptr;
+    HWND exclusions_label = nullptr;
 
     // WindowView
     void show_rows(SideId side, const std::vector<std::string>& rows) override;
@@ -81,6 +86,7 @@ public:
     std::optional<std::string> choose_folder(const std::string& start) override;
     bool ask(const Question& question) override;
     void show_problem_list(const std::string& title, const std::vector<std::string>& rows) override;
+    std::optional<std::string> edit_patterns(const PatternEditor& texts, const std::string& text) override;
 
 private:
     // A label drawn by the window: every line elided, its own colour.

@@ -145,6 +145,10 @@ void Win32Window::on_button(int id)
         logic_->show_problems();
     } else if (id == keep_versions_id) {
         logic_->set_keep_versions(::SendMessageW(keep_versions_box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    } else if (id == compare_times_id) {
+        logic_->set_compare_times(::SendMessageW(compare_times_box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    } else if (id == exclusions_button_id) {
+        logic_->edit_exclusions();
     }
 }
 

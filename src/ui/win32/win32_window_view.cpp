@@ -2,6 +2,7 @@
 // What the window logic tells the Win32 view to draw.
 #include "ui/bar_scale.hpp"
 #include "core/wide_text.hpp"
+#include "ui/win32/pattern_editor.hpp"
 #include "ui/win32/question_box.hpp"
 #include "ui/win32/win32_window.hpp"
 
@@ -165,6 +166,7 @@ void Win32Window::show_panel(const PanelState& state)
         set_colour(stats_action_label, state.action_colour == FileSync::TextColour::green ? dark_green : red);
     }
     show_text(stats_sync_label, state.statistics);
+    show_text(exclusions_label, state.exclusions);
     show_bar(files_progress_bar, state.files_value, state.files_maximum);
     show_bar(size_progress_bar, state.size_value, state.size_maximum);
     // During a run its paths stay in sight: no root changes, no second run.
@@ -185,6 +187,11 @@ bool Win32Window::ask(const Question& question)
         return answer_question(question);
     }
     return ask_in_box(window_, font_, dpi_, question);
+}
+
+std::optional<std::string> Win32Window::edit_patterns(const PatternEditor& texts, const std::string& text)
+{
+    return edit_in_box(window_, font_, dpi_, texts, text);
 }
 
 void Win32Window::show_problem_list(const std::string& title, const std::vector<std::string>& rows)

@@ -12,5 +12,7 @@ inline constexpr int sync_button_id = 120;
 inline constexpr int keep_versions_id = 121;
 inline constexpr int stop_button_id = 122;
 inline constexpr int problems_button_id = 123;
+inline constexpr int compare_times_id = 124;
+inline constexpr int exclusions_button_id = 125;
 // The subclass of both lists.
 inline constexpr UINT_PTR list_subclass = 1;

@@ -20,6 +20,9 @@ struct Sizes {
     int button_height;
     int bar_height;
     int box_width;      // the versions box and its label
+    int compare_width;  // the dates box and its label
+    int exclusions_width;
+    int exclusions_label_minimum;
     int stop_width;
     int problems_width;
     int sync_minimum;   // "Synchroniser" keeps its label
@@ -37,6 +40,9 @@ Sizes sizes_of(const LayoutMetrics& metrics)
     sizes.button_height = std::max(metrics.line_height + scaled(10), scaled(25));
     sizes.bar_height = scaled(16);
     sizes.box_width = scaled(240);
+    sizes.compare_width = scaled(210);
+    sizes.exclusions_width = scaled(110);
+    sizes.exclusions_label_minimum = scaled(150);
     sizes.stop_width = scaled(100);
     sizes.problems_width = scaled(170);
     sizes.sync_minimum = scaled(120);
@@ -45,7 +51,7 @@ Sizes sizes_of(const LayoutMetrics& metrics)
     for (const int lines : label_lines) {
         sizes.panel_height += lines * metrics.line_height + sizes.gap;
     }
-    sizes.panel_height += 2 * (sizes.bar_height + sizes.gap) + sizes.button_height;
+    sizes.panel_height += 2 * (sizes.bar_height + sizes.gap) + 2 * sizes.button_height + sizes.gap;
     return sizes;
 }
 
@@ -73,17 +79,26 @@ WindowLayout lay_out_window(const LayoutMetrics& metrics)
         layout.panel[static_cast<std::size_t>(bar)] = rect(margin, y, full_width, bar_height);
         y += bar_height + gap;
     }
-    // The box, the stop button and the problems button keep room for their
-    // labels; "Synchroniser" has the rest of the line.
-    const int box_width = std::min(sizes.box_width, full_width / 2);
-    const int right_part = box_width + sizes.stop_width + sizes.problems_width + 3 * gap;
+    // The stop button and the problems button keep room for their labels;
+    // "Synchroniser" has the rest of the line.
+    const int right_part = sizes.stop_width + sizes.problems_width + 2 * gap;
     const int sync_width = full_width - right_part;
     layout.panel[static_cast<std::size_t>(PanelElement::sync_button)] = rect(margin, y, sync_width, button_height);
     int x = margin + sync_width + gap;
     layout.stop_button = rect(x, y, sizes.stop_width, button_height);
     x += sizes.stop_width + gap;
     layout.problems_button = rect(x, y, sizes.problems_width, button_height);
-    layout.keep_versions_box = rect(margin + full_width - box_width, y, box_width, button_height);
+    // The choices: the boxes and the button keep room for their labels,
+    // the line about the patterns has the rest.
+    y += button_height + gap;
+    x = margin;
+    layout.keep_versions_box = rect(x, y, sizes.box_width, button_height);
+    x += sizes.box_width + gap;
+    layout.compare_times_box = rect(x, y, sizes.compare_width, button_height);
+    x += sizes.compare_width + gap;
+    layout.exclusions_button = rect(x, y, sizes.exclusions_width, button_height);
+    x += sizes.exclusions_width + gap;
+    layout.exclusions_label = rect(x, y, margin + full_width - x, button_height);
 
     const int column_width = (metrics.width - 3 * margin) / 2;
     for (std::size_t column = 0; column < 2; ++column) {
@@ -102,9 +117,10 @@ SIZE minimum_client_size(const LayoutMetrics& metrics)
 {
     const Sizes sizes = sizes_of(metrics);
     const int columns = 2 * sizes.column_minimum + 3 * sizes.margin;
-    const int sync_line =
-        sizes.sync_minimum + sizes.stop_width + sizes.problems_width + sizes.box_width + 3 * sizes.gap + 2 * sizes.margin;
+    const int sync_line = sizes.sync_minimum + sizes.stop_width + sizes.problems_width + 2 * sizes.gap + 2 * sizes.margin;
+    const int choices_line = sizes.box_width + sizes.compare_width + sizes.exclusions_width +
+                             sizes.exclusions_label_minimum + 3 * sizes.gap + 2 * sizes.margin;
     const int height = sizes.margin + sizes.button_height + sizes.gap + metrics.line_height + sizes.gap +
                        sizes.list_minimum + sizes.margin + sizes.panel_height + sizes.margin;
-    return {std::max(columns, sync_line), height};
+    return {std::max({columns, sync_line, choices_line}), height};
 }

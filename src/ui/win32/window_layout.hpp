@@ -25,7 +25,9 @@ inline constexpr std::size_t panel_elements = 10;
 // root label, list; columns of equal width, the lists taking every spare
 // pixel of height), the status panel below at its natural height, each of
 // its elements as wide as the window but the sync button, which shares
-// its line with the versions box.
+// its line with the stop and problems buttons, and below it the line of
+// the run's choices: the versions box, the dates box, the patterns' button
+// and the line saying whether patterns are in force.
 struct WindowLayout {
     std::array<RECT, 2> buttons{};
     std::array<RECT, 2> root_labels{};
@@ -33,7 +35,10 @@ struct WindowLayout {
     std::array<RECT, panel_elements> panel{};
     RECT stop_button{};       // on the sync button's line: "Arrêter", then the list of problems
     RECT problems_button{};
-    RECT keep_versions_box{}; // on the sync button's line, to its right
+    RECT keep_versions_box{}; // the line below the sync button's, from its left
+    RECT compare_times_box{};
+    RECT exclusions_button{};
+    RECT exclusions_label{};  // the rest of that line
 };
 
 struct LayoutMetrics {

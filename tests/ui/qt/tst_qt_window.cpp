@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -25,6 +26,7 @@
 #include "support/fault_fs.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <filesystem>
@@ -383,8 +385,9 @@ private slots:
         QCOMPARE(window.files_progress_bar->value(), 0);
     }
 
-    // The versions box beside "Synchroniser": its state is the logic's, a
-    // click is saved, and the mirror then keeps what it deletes.
+    // The versions box on the line below "Synchroniser", the dates box
+    // beside it: its state is the logic's, a click is saved, and the mirror
+    // then keeps what it deletes.
     void the_versions_box_keeps_what_the_mirror_deletes()
     {
         Fixture fixture;
@@ -395,7 +398,9 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("Garder les versions (30 jours)"));
         QVERIFY(!box->isChecked());
         QCOMPARE(box->parentWidget(), window.stats_sync_button->parentWidget());
-        QCOMPARE(box->geometry().center().y(), window.stats_sync_button->geometry().center().y());
+        QCOMPARE(box->geometry().center().y(), window.compare_times_box->geometry().center().y());
+        QVERIFY(box->geometry().top() >= window.stats_sync_button->geometry().bottom());
+        QVERIFY(window.compare_times_box->geometry().left() >= box->geometry().right());
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(window.logic().keep_versions());
         QVERIFY(FileUtils::load_directories(fixture.settings()).keep_versions);
@@ -415,6 +420,83 @@ private slots:
         QVERIFY(!std::filesystem::exists(fixture.right("Photos/old.jpg")));
         QVERIFY(std::filesystem::is_directory(fixture.right(".zembrill-versions")));
         QTRY_COMPARE(Fixture::rows(window.side(SideId::right).listbox), QStringList({"■ Photos/"}));
+    }
+
+    // The dates box: a file of one size whose right copy is newer is marked
+    // the same by sizes, and different once the box is ticked; saved.
+    void the_dates_box_marks_again_a_row_that_differs_by_time()
+    {
+        Fixture fixture;
+        fixture.make(fixture.left("a.bin"), 100);
+        fixture.make(fixture.right("a.bin"), 100);
+        const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+        std::filesystem::last_write_time(fixture.left("a.bin"), base);
+        std::filesystem::last_write_time(fixture.right("a.bin"), base + std::chrono::minutes(10));
+        QtWindow& window = fixture.open();
+        QCheckBox* box = window.compare_times_box;
+        QCOMPARE(box->text(), QStringLiteral("Comparer aussi les dates"));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"■ a.bin"}));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(window.logic().compare_times());
+        QCOMPARE(FileUtils::load_directories(fixture.settings()).compare, FileUtils::Compare::time);
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"○ a.bin"}));
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::right).listbox), QStringList({"○ a.bin"}));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"■ a.bin"}));
+        QCOMPARE(FileUtils::load_directories(fixture.settings()).compare, FileUtils::Compare::size);
+    }
+
+    // The "Exclusions…" button opens the editor with the patterns in force;
+    // OK saves the text and marks the rows by it, Annuler changes nothing.
+    void the_exclusions_editor_saves_and_applies_its_text_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ok") << QStringLiteral("OK") << true;
+        QTest::newRow("cancel") << QStringLiteral("Annuler") << false;
+    }
+    void the_exclusions_editor_saves_and_applies_its_text()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(bool, taken);
+        Fixture fixture;
+        fixture.make(fixture.left("Docs/keep.txt"), 5);
+        fixture.make(fixture.right("Docs/keep.txt"), 5);
+        fixture.make(fixture.left("Docs/cache.tmp"), 3);
+        fixture.make(fixture.right("Docs/cache.tmp"), 9);
+        QtWindow& window = fixture.open();
+        QCOMPARE(window.exclusions_button->text(), QStringLiteral("Exclusions…"));
+        QCOMPARE(window.exclusions_label->text(), QString());
+        QCOMPARE(Fixture::rows(window.side(SideId::left).listbox), QStringList({"○ Docs/"}));
+        window.logic().set_exclusions({"*.bak"});
+        QString title;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(editor != nullptr);
+            title = editor->windowTitle();
+            auto* lines = editor->findChild<QPlainTextEdit*>();
+            QVERIFY(lines != nullptr);
+            shown = lines->toPlainText();
+            lines->setPlainText(QStringLiteral("*.bak\n*.tmp\n"));
+            for (QAbstractButton* button : editor->findChildren<QAbstractButton*>()) {
+                if (button->text() == pressed) {
+                    button->click();
+                }
+            }
+        });
+        QTest::mouseClick(window.exclusions_button, Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Exclusions"));
+        QCOMPARE(shown, QStringLiteral("*.bak\n"));
+        const std::vector<std::string> expected =
+            taken ? std::vector<std::string>{"*.bak", "*.tmp"} : std::vector<std::string>{"*.bak"};
+        QCOMPARE(window.logic().exclusions(), expected);
+        QCOMPARE(FileUtils::load_directories(fixture.settings()).exclude, expected);
+        QTRY_COMPARE(window.exclusions_label->text(),
+                     taken ? QStringLiteral("Exclusions : 2 motifs") : QStringLiteral("Exclusions : 1 motif"));
+        QTRY_COMPARE(Fixture::rows(window.side(SideId::left).listbox),
+                     QStringList({taken ? QStringLiteral("■ Docs/") : QStringLiteral("○ Docs/")}));
     }
 
     // While a mirror runs: the stop button works and the others do not, the

@@ -7,6 +7,7 @@
 #include "ui/side.hpp"
 #include "ui/win32/elided_label.hpp"
 #include "core/wide_text.hpp"
+#include "ui/win32/pattern_editor.hpp"
 #include "ui/win32/question_box.hpp"
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_font.hpp"
@@ -479,8 +480,8 @@ TEST_F(Win32WindowTest, TheButtonsChooseAFolderAndMirror)
         EXPECT_EQ(::SendMessageW(window.files_progress_bar, PBM_GETPOS, 0, 0), 0);
 }
 
-// The versions box beside "Synchroniser": the logic's state, saved when
-// clicked; the mirror then moves what it deletes into the right root's
+// The versions box on the line below "Synchroniser", the dates box beside
+// it: the logic's state, saved when clicked; the mirror then moves what it deletes into the right root's
 // .zembrill-versions, which the right list never shows.
 TEST_F(Win32WindowTest, TheVersionsBoxKeepsWhatTheMirrorDeletes)
 {
@@ -494,8 +495,11 @@ TEST_F(Win32WindowTest, TheVersionsBoxKeepsWhatTheMirrorDeletes)
     RECT button_area{};
     ::GetWindowRect(box, &box_area);
     ::GetWindowRect(window.stats_sync_button, &button_area);
-    EXPECT_EQ(box_area.top, button_area.top);
-    EXPECT_GE(box_area.left, button_area.right);
+    RECT dates_area{};
+    ::GetWindowRect(window.compare_times_box, &dates_area);
+    EXPECT_GE(box_area.top, button_area.bottom);
+    EXPECT_EQ(dates_area.top, box_area.top);
+    EXPECT_GE(dates_area.left, box_area.right);
     ::SendMessageW(box, BM_CLICK, 0, 0);
     EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(window.logic().keep_versions());
@@ -516,6 +520,82 @@ TEST_F(Win32WindowTest, TheVersionsBoxKeepsWhatTheMirrorDeletes)
     const std::filesystem::path run = std::filesystem::directory_iterator(store)->path();
     EXPECT_TRUE(std::filesystem::exists(run / "Photos" / "old.jpg"));
     EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::right).list) == std::vector<std::string>{"■ Photos/"}; }));
+}
+
+// The dates box: a file of one size whose right copy is newer is marked the
+// same by sizes, and different once the box is ticked; saved.
+TEST_F(Win32WindowTest, TheDatesBoxMarksAgainARowThatDiffersByTime)
+{
+    write_file("left/a.bin", 100);
+    write_file("right/a.bin", 100);
+    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(FileUtils::to_path(left("a.bin")), base);
+    std::filesystem::last_write_time(FileUtils::to_path(right("a.bin")), base + std::chrono::minutes(10));
+    Win32Window& window = open();
+    HWND box = window.compare_times_box;
+    EXPECT_EQ(text(box), "Comparer aussi les dates");
+    EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(rows(window.side(SideId::left).list), std::vector<std::string>{"■ a.bin"});
+    ::SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(window.logic().compare_times());
+    EXPECT_EQ(FileUtils::load_directories(settings()).compare, FileUtils::Compare::time);
+    for (const SideId which : {SideId::left, SideId::right}) {
+        EXPECT_TRUE(pump_until([&] { return rows(window.side(which).list) == std::vector<std::string>{"○ a.bin"}; }));
+    }
+    ::SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::left).list) == std::vector<std::string>{"■ a.bin"}; }));
+    EXPECT_EQ(FileUtils::load_directories(settings()).compare, FileUtils::Compare::size);
+}
+
+// The "Exclusions…" button opens the editor with the patterns in force; OK
+// saves the text and marks the rows by it, Annuler changes nothing.
+TEST_F(Win32WindowTest, TheExclusionsEditorSavesAndAppliesItsText)
+{
+    write_file("left/Docs/keep.txt", 5);
+    write_file("right/Docs/keep.txt", 5);
+    write_file("left/Docs/cache.tmp", 3);
+    write_file("right/Docs/cache.tmp", 9);
+    Win32Window& window = open();
+    EXPECT_EQ(text(window.exclusions_button), "Exclusions…");
+    EXPECT_EQ(text(window.exclusions_label), "");
+    EXPECT_EQ(rows(window.side(SideId::left).list), std::vector<std::string>{"○ Docs/"});
+    for (const bool ok : {false, true}) {
+        static bool pressing_ok = false;
+        static std::wstring shown;
+        static std::wstring title;
+        pressing_ok = ok;
+        shown.clear();
+        title.clear();
+        window.logic().set_exclusions({"*.bak"});
+        // Answered from a timer of the box's own loop, as a person would.
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND box = ::FindWindowW(pattern_editor_class, nullptr);
+            if (box == nullptr || !title.empty()) {
+                return;
+            }
+            title.resize(64);
+            title.resize(static_cast<std::size_t>(::GetWindowTextW(box, title.data(), 64)));
+            HWND lines = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+            shown.resize(256);
+            shown.resize(static_cast<std::size_t>(::GetWindowTextW(lines, shown.data(), 256)));
+            ::SetWindowTextW(lines, L"*.bak\r\n*.tmp\r\n");
+            HWND button = ::FindWindowExW(box, nullptr, L"Button", pressing_ok ? L"OK" : L"Annuler");
+            ::PostMessageW(button, BM_CLICK, 0, 0);
+        });
+        ::SendMessageW(window.exclusions_button, BM_CLICK, 0, 0);
+        ::KillTimer(nullptr, timer);
+        EXPECT_EQ(title, L"Exclusions");
+        EXPECT_EQ(shown, L"*.bak\r\n");
+        EXPECT_TRUE(::IsWindowEnabled(window.handle()));
+        const std::vector<std::string> expected =
+            ok ? std::vector<std::string>{"*.bak", "*.tmp"} : std::vector<std::string>{"*.bak"};
+        EXPECT_EQ(window.logic().exclusions(), expected);
+        EXPECT_EQ(FileUtils::load_directories(settings()).exclude, expected);
+        const std::string line = ok ? "Exclusions : 2 motifs" : "Exclusions : 1 motif";
+        EXPECT_TRUE(pump_until([&] { return text(window.exclusions_label) == line; })) << text(window.exclusions_label);
+        const std::string row = ok ? "■ Docs/" : "○ Docs/";
+        EXPECT_TRUE(pump_until([&] { return rows(window.side(SideId::left).list) == std::vector<std::string>{row}; }));
+    }
 }
 
 // While a mirror runs: "Arrêter" works and the other buttons do not; a
