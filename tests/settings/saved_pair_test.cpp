@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,8 @@ struct ExcludeCase {
     std::vector<std::string> exclude;
     bool problem; // reported, and no pattern taken
 };
+
+void PrintTo(const ExcludeCase& c, std::ostream* out) { *out << c.name; }
 
 class ExcludeMember : public ::testing::TestWithParam<ExcludeCase> {};
 

@@ -44,14 +44,19 @@ protected:
         fs::last_write_time(FileUtils::to_path(path("right/a.bin")), base + std::chrono::minutes(10));
     }
 
-    // Selects `row` of the left list and waits for its count's summary.
+    // The summary once every worker is over: the selection's last count.
+    std::string summary_now()
+    {
+        EXPECT_TRUE(wait_for_workers());
+        window->apply_panel();
+        return view.panel.summary;
+    }
+
+    // Selects `row` of the left list and gives its count's summary.
     std::string counted(Interface& logic, std::size_t row)
     {
         logic.on_select(SideId::left, row);
-        EXPECT_TRUE(wait_until([&] {
-            return view.panel.status == "A l'arrêt" && view.panel.summary.find("fichiers") != std::string::npos;
-        }));
-        return view.panel.summary;
+        return summary_now();
     }
 
     // After a change of the rule: every row drawn pending, then marked by it.
@@ -86,7 +91,7 @@ TEST_F(WindowChoicesTest, TheDatesBoxMarksCountsAndMirrorsByTimeAndIsSaved)
     EXPECT_EQ(view.list(SideId::left), (Rows{"○ Docs/", "○ a.bin"}));
     EXPECT_EQ(view.list(SideId::right), (Rows{"○ Docs/", "○ a.bin"}));
     // The selection was counted again by the new rule.
-    EXPECT_NE(counted(logic, 1).find("1 fichiers présents et non à jour"), std::string::npos) << view.panel.summary;
+    EXPECT_NE(summary_now().find("1 fichiers présents et non à jour"), std::string::npos) << view.panel.summary;
 
     // The mirror asks the same rule: it copies the file of one size.
     generation = logic.list_generation();
@@ -110,7 +115,7 @@ TEST_F(WindowChoicesTest, PatternsLeaveOutOfTheRowsAndTheCountAndAreSaved)
     logic.set_exclusions({"*.tmp", "# les caches"});
     ASSERT_TRUE(marked_again(generation));
     EXPECT_EQ(view.list(SideId::left), (Rows{"■ Docs/", "■ a.bin"}));
-    const std::string summary = counted(logic, 0);
+    const std::string summary = summary_now();
     // Docs/ itself and keep.txt; cache.tmp is not counted at all.
     EXPECT_EQ(summary.rfind("2 fichiers présents et à jour (5.0o)", 0), 0U) << summary;
     EXPECT_NE(summary.find("0 fichiers présents et non à jour"), std::string::npos) << summary;
