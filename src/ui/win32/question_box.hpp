@@ -3,8 +3,6 @@
 
 #include "ui/question.hpp"
 
-#include <functional>
-
 #include <windows.h>
 
 // The class of the question box's window, for whoever looks for it.
@@ -16,9 +14,3 @@ inline constexpr wchar_t question_box_class[] = L"ZembrillQuestion";
 // True for the first button; Escape, the close box and Enter (the other
 // button is the default: a stray key changes nothing) answer false.
 bool ask_in_box(HWND owner, HFONT font, UINT dpi, const Question& question);
-
-// A box of the program's own shown over `owner`, modal: the owner disabled
-// and `focus` focused until `done` is set (by the box's procedure) or the
-// program quits; `closing` then reads what the box holds, and the box is
-// destroyed.
-void run_modal_box(HWND owner, HWND box, HWND focus, const bool& done, const std::function<void()>& closing = {});
