@@ -149,6 +149,38 @@ TEST_F(WindowChoicesTest, TheEditorShowsThePatternsAndOkTakesWhatItGivesBack)
     EXPECT_FALSE(fs::exists(FileUtils::to_path(settings().file)));
 }
 
+// The mirror leaves out what the patterns name, on both sides: cache.tmp
+// is not replaced, old.tmp and gone/x.tmp, which the left lacks, are not
+// deleted (gone/ stays for x.tmp, the rest of it goes). The patterns
+// changed while the run waits at its first write are the next run's: the
+// running one keeps those it started with to its end (its delete pass asks
+// them again as it enters gone/).
+TEST_F(WindowChoicesTest, TheMirrorLeavesOutThePatternsItStartedWith)
+{
+    make("left/Docs/new.txt", 2);
+    make("right/Docs/old.tmp", 1);
+    make("right/Docs/gone/x.tmp", 1);
+    make("right/Docs/gone/y.txt", 1);
+    Interface& logic = open();
+    std::uint64_t generation = logic.list_generation();
+    logic.set_exclusions({"*.tmp"});
+    ASSERT_TRUE(wait_until_marked(generation));
+    ASSERT_TRUE(start_held_mirror(logic, 0)); // Docs/: new.txt is copied first
+    logic.set_exclusions({});
+    generation = logic.list_generation();
+    release_mirror();
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running() && view.panel.action.find("copied") != std::string::npos; }));
+    EXPECT_EQ(view.panel.action, "1 copied, 1 deleted, 0 skipped");
+    EXPECT_EQ(read_file("right/Docs/new.txt").size(), 2U);
+    EXPECT_EQ(read_file("right/Docs/cache.tmp").size(), 9U);
+    EXPECT_TRUE(fs::exists(FileUtils::to_path(right("Docs/old.tmp"))));
+    EXPECT_TRUE(fs::exists(FileUtils::to_path(right("Docs/gone/x.tmp"))));
+    EXPECT_FALSE(fs::exists(FileUtils::to_path(right("Docs/gone/y.txt"))));
+    // Without patterns now, the rows say that what the run left out differs.
+    ASSERT_TRUE(wait_until_marked(generation));
+    EXPECT_EQ(view.list(SideId::left), (Rows{"○ Docs/", "■ a.bin"}));
+}
+
 // What the file holds is the window at start: the box, the patterns and
 // the rows marked by them; a file of an older version is sizes alone and no
 // pattern; a rule the window has no box for is said and taken as sizes.
