@@ -62,7 +62,10 @@ std::string settings_text(const std::string& left_path, const std::string& right
     return "{\"left_path\": " + json_string(left_path) + ", \"right_path\": " + json_string(right_path) +
            (choices.keep_versions ? ", \"keep_versions\": true" : "") +
            (choices.ask_mass_change ? "" : ", \"ask_mass_change\": false") +
-           (choices.compare == Compare::time ? ", \"compare\": \"time\"" : "") + exclude_member(choices.exclude) + "}";
+           (choices.compare == Compare::time ? ", \"compare\": \"time\"" : "") +
+           (choices.exclude.empty() && !choices.exclude_unread.empty() ? ", \"exclude\": " + choices.exclude_unread
+                                                                     : exclude_member(choices.exclude)) +
+           "}";
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -111,8 +114,9 @@ SavedPair parse_settings(const std::string& text)
         if (strings) {
             pair.exclude = exclude->get<std::vector<std::string>>();
         } else {
+            pair.exclude_unread = exclude->dump(-1, ' ', true);
             add_problem(pair, "The setting exclude is not a list of patterns (" + exclude->dump() +
-                                  "): nothing is left out");
+                                  "): nothing is mirrored until the patterns are set again with \"Exclusions…\"");
         }
     }
     return pair;

@@ -17,6 +17,9 @@ struct WindowChoices {
     bool ask_mass_change = true;  // the question before a run that would change most of the copy; a missing key is on
     Compare compare = Compare::size; // the "Comparer aussi les dates" box: `time` when ticked
     std::vector<std::string> exclude = {}; // the patterns the window leaves out, one a line; none when empty
+    // A saved patterns member that could not be read, as it stood (JSON):
+    // written back as it was while no patterns replace it.
+    std::string exclude_unread = {};
 };
 
 struct SavedPair {
@@ -30,6 +33,9 @@ struct SavedPair {
     // The patterns of the window's "Exclusions…" editor, as the person
     // typed them; a missing key (an older file) is none.
     std::vector<std::string> exclude;
+    // The patterns member as it stood when it is not a list of patterns
+    // (JSON text, ASCII); empty when there is none or it was read.
+    std::string exclude_unread;
     std::string problem;         // why a setting beside the pair was not taken (it then keeps its default)
 
     // The pair is used only when both roots are there and non-empty.

@@ -226,6 +226,10 @@ private:
     std::atomic<bool> ask_mass_change_{true};
     FileUtils::Compare compare_ = FileUtils::Compare::size; // the dates box; interface thread only
     std::vector<std::string> exclude_;      // the patterns as typed; interface thread only
+    // The saved patterns that could not be read, kept in the settings as
+    // they stood: no mirror runs until the editor sets patterns again, since
+    // a mirror without them would delete what they protect on the copy.
+    std::string exclude_unread_;
     // The rule built from both, copied into every operation as it starts.
     WindowRule rule_;                       // interface thread only
     std::stop_source mirror_stop_; // the stop button's; interface thread only

@@ -127,8 +127,9 @@ void Interface::edit_exclusions()
 
 void Interface::set_exclusions(const std::vector<std::string>& lines)
 {
-    if (lines != exclude_) {
+    if (lines != exclude_ || !exclude_unread_.empty()) {
         exclude_ = lines;
+        exclude_unread_.clear(); // the person has said which patterns hold
         apply_rule_change();
     }
 }
@@ -151,7 +152,7 @@ void Interface::save_settings()
     try {
         FileUtils::save_directories(settings_, left_side.path(), right_side.path(),
                                     {.keep_versions = keep_versions_, .ask_mass_change = ask_mass_change_.load(),
-                                     .compare = compare_, .exclude = exclude_});
+                                     .compare = compare_, .exclude = exclude_, .exclude_unread = exclude_unread_});
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {

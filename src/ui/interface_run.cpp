@@ -20,6 +20,12 @@ void Interface::sync_directories()
         return;
     }
     const std::string item = selected_->item;
+    if (!exclude_unread_.empty()) {
+        // Without the patterns the person saved, the mirror would delete on
+        // the copy what they protect.
+        set_action(unread_patterns_text);
+        return;
+    }
     if (mirror_running_.exchange(true)) {
         return; // one mirror at a time
     }

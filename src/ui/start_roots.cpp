@@ -32,6 +32,7 @@ RootPair with_saved_settings(RootPair roots, const FileUtils::SavedPair& saved)
     roots.ask_mass_change = saved.ask_mass_change;
     roots.compare = saved.compare;
     roots.exclude = saved.exclude;
+    roots.exclude_unread = saved.exclude_unread;
     roots.settings_problem = saved.problem;
     return roots;
 }

@@ -15,6 +15,7 @@ struct RootPair {
     // The "Comparer aussi les dates" box as saved: `time` when ticked.
     FileUtils::Compare compare = FileUtils::Compare::size;
     std::vector<std::string> exclude = {}; // the patterns as saved; none when empty
+    std::string exclude_unread = {};       // the saved patterns member that could not be read, as it stood
     std::string settings_problem = {}; // a saved setting that could not be taken, shown at start
 };
 

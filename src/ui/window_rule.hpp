@@ -42,3 +42,6 @@ struct PatternEditor {
 PatternEditor pattern_editor();
 inline constexpr const char* exclusions_button_text = "Exclusions…";
 inline constexpr const char* compare_times_box_text = "Comparer aussi les dates";
+// Said in place of a mirror while the saved patterns could not be read.
+inline constexpr const char* unread_patterns_text =
+    "Les exclusions enregistrées sont illisibles : redéfinissez-les avec « Exclusions… » avant de synchroniser";

@@ -211,4 +211,41 @@ TEST_F(WindowChoicesTest, TheSavedChoicesAreTheWindowsAtStart)
     EXPECT_NE(view.panel.action.find("exclude"), std::string::npos) << view.panel.action;
 }
 
+// Saved patterns that cannot be read protect nothing: no mirror runs (it
+// would delete on the copy what they kept there) until the editor sets
+// patterns again, and other choices saved meanwhile keep them as they stood.
+TEST_F(WindowChoicesTest, UnreadablePatternsHoldTheMirrorUntilTheEditorSetsThem)
+{
+    make("right/Docs/kept.tmp", 4);
+    make("left/Docs/new.txt", 2);
+    std::string text = FileUtils::settings_text(left(), right());
+    text.insert(text.size() - 1, R"(, "exclude": {"*.tmp": true})");
+    std::ofstream(FileUtils::to_path(settings().file), std::ios::trunc) << text;
+    reopen(FileUtils::load_directories(settings()));
+    ASSERT_TRUE(wait_for_workers());
+
+    Interface& logic = *window;
+    logic.on_select(SideId::left, 0); // Docs/
+    logic.sync_directories();
+    EXPECT_FALSE(logic.mirror_running());
+    window->apply_panel();
+    EXPECT_EQ(view.panel.action, unread_patterns_text);
+    EXPECT_TRUE(fs::exists(FileUtils::to_path(path("right/Docs/kept.tmp"))));
+    EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Docs/new.txt"))));
+
+    logic.set_keep_versions(true); // saved with the patterns as they stood
+    EXPECT_NE(FileUtils::load_directories(settings()).exclude_unread.find("*.tmp"), std::string::npos);
+
+    logic.set_exclusions({"*.tmp"});
+    ASSERT_TRUE(wait_for_workers());
+    logic.on_select(SideId::left, 0);
+    logic.sync_directories();
+    ASSERT_TRUE(wait_until([&] { return !logic.mirror_running(); }));
+    EXPECT_TRUE(fs::exists(FileUtils::to_path(path("right/Docs/new.txt"))));
+    EXPECT_TRUE(fs::exists(FileUtils::to_path(path("right/Docs/kept.tmp"))));
+    const FileUtils::SavedPair saved = FileUtils::load_directories(settings());
+    EXPECT_TRUE(saved.exclude_unread.empty());
+    EXPECT_EQ(saved.exclude, Rows{"*.tmp"});
+}
+
 } // namespace
