@@ -151,6 +151,9 @@ void ProgressPanel::entry(const FileSync::EntryInHand& entry)
     case FileSync::EntryVerb::versioning:
         text = "Versioning " + entry.destination;
         break;
+    case FileSync::EntryVerb::moving:
+        text = "Moving " + entry.source + " -> " + entry.destination;
+        break;
     }
     const std::lock_guard lock(mutex_);
     action_ = std::move(text);

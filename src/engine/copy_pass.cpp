@@ -28,6 +28,9 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     const auto kept = [&](const std::string& name) {
         return std::find(kept_here.begin(), kept_here.end(), name) != kept_here.end();
     };
+    // Moves into it first, before anything is written there: what they
+    // bring is then compared like the rest.
+    const MoveStep::Moved moved = moves_.into(node, pair.right, pair.right_path, pair.right_base, pair.right_existed);
     // What the right folder holds, read ahead or read now; nothing where it
     // is new (or still to be made in a dry run).
     std::unique_ptr<RightFacts> facts = std::move(node.right);
@@ -40,12 +43,13 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
     // What was read ahead below this folder holds only where it was read
     // from the folder written to.
     bool read_ahead = false;
-    if (pair.right != nullptr && pair.right_existed) {
-        if (!facts || !facts->read_from(*pair.right)) {
+    if (pair.right != nullptr && (pair.right_existed || moved.made)) {
+        // A folder something was moved into is read again; what was read
+        // below it still holds where it is still the folder read.
+        read_ahead = facts && facts->read_from(*pair.right);
+        if (moved.made || !read_ahead) {
             facts = std::make_unique<RightFacts>(
                 read_right_folder(node, *pair.right, kept_here, {}, run_.options.rule, pair.relative));
-        } else {
-            read_ahead = true;
         }
         if (facts->listing_error) {
             // Nothing known of what is there: nothing is written or deleted in it.
@@ -72,7 +76,7 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             continue;
         }
         const EntryStat there = facts ? facts->folder_at(i) : EntryStat{};
-        if (there.kind == EntryKind::folder) {
+        if (there.kind == EntryKind::folder || moved.folder(i)) {
             ready[i] = true;
             continue;
         }
@@ -101,6 +105,11 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             run_.report(FileUtils::join_path(pair.left_path, file.name), RunErrc::versions_place);
             ++result.files_skipped;
             continue;
+        }
+        if (!right_side_.writes() && moved.file(i)) {
+            up_to_date(file, FileUtils::join_path(pair.left_path, file.name),
+                       FileUtils::join_path(pair.right_path, file.name), run_.now());
+            continue; // a dry run: there once moved
         }
         const EntryStat there = facts ? facts->file_at(i, file) : EntryStat{};
         if (there.kind == EntryKind::folder && pair.right != nullptr &&
@@ -140,6 +149,10 @@ void CopyPass::copy_folder(LeftFolder& node, const FolderPair& pair)
             continue;
         }
         if (!ready[i]) {
+            continue;
+        }
+        if (!right_side_.writes() && moved.folder(i)) {
+            check_level(child, left_path, right_path); // a dry run: there once moved, the same tree
             continue;
         }
         // A folder read level is told up to date without reading it again,

@@ -5,6 +5,7 @@
 #include "engine/left_tree.hpp"
 #include "engine/mirror_run.hpp"
 #include "engine/mirror_tally.hpp"
+#include "engine/move_step.hpp"
 #include "engine/right_facts.hpp"
 #include "engine/right_side.hpp"
 #include "engine/run_guards.hpp"
@@ -53,6 +54,9 @@ public:
     // The left folder `node` onto the pair's right folder, and everything below.
     void copy_folder(LeftFolder& node, const FolderPair& pair);
 
+    // The moves the pass makes as it reaches the folders they go into.
+    MoveStep& moves() { return moves_; }
+
     // The guarded file step: whatever fails skips this file, says so, and
     // the pass goes on. `there` is the right-hand entry facing it.
     void file_step(const LeftEntry& file, const std::error_code& why_unreadable, const FileUtils::Folder& left,
@@ -83,6 +87,7 @@ private:
     RunVersions& versions_;
     RightSide& right_side_;
     MirrorTally& tally_;
+    MoveStep moves_{run_, guards_, right_side_};
 };
 
 } // namespace FileSync

@@ -12,12 +12,14 @@
 #include "engine/left_tree.hpp"
 #include "engine/mirror_run.hpp"
 #include "engine/mirror_tally.hpp"
+#include "engine/move_match.hpp"
 #include "engine/nested_roots.hpp"
 #include "engine/right_reader.hpp"
 #include "engine/right_side.hpp"
 #include "engine/run_guards.hpp"
 #include "engine/run_versions.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -196,6 +198,7 @@ private:
             }
         }
         copy_pass_.mark_level(tree);
+        copy_pass_.moves().plan(std::move(moves_), left_item, right_item ? &right_item : nullptr);
         right_side_.copy_ahead_with(run_.options.start_thread);
         const std::string item_relative;
         copy_pass_.copy_folder(tree, FolderPair{left_item, right_item ? &right_item : nullptr, run_.dir1, right_top,
@@ -223,6 +226,17 @@ private:
             return false;
         }
         change.versions = versions_.on();
+        if (item && run_.options.moves) {
+            moves_ = find_moves(tree, MoveSearch{&item, run_.dir2, &versions_, &guards_.bounds, run_.options.rule,
+                                                 run_.options.stop});
+            if (run_.stop_requested()) {
+                return false;
+            }
+            // What is moved is neither deleted nor written.
+            change.files_moved = moves_.files();
+            change.files_deleted = std::max<std::int64_t>(0, change.files_deleted - moves_.files());
+            change.bytes_to_write -= std::min(change.bytes_to_write, moves_.bytes());
+        }
         if (item) {
             return weigh(change, free_bytes(item));
         }
@@ -387,6 +401,7 @@ private:
     MirrorRun run_;
     CopyLock lock_;     // held to the end of the run
     Folder copy_as_is_; // the right item as it stood when the run began, if a folder
+    MovePlan moves_;    // found before the first write, handed to the copy pass
     RunGuards guards_{run_};
     RunVersions versions_{run_}; // before right_side_, whose last commit may still move old copies into it
     MirrorTally tally_;

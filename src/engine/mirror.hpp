@@ -23,12 +23,14 @@ enum class PlannedKind {
     create,  // a folder the right lacks
     remove,  // a right-hand entry the left does not hold (a folder with its contents)
     version, // a right-hand entry moved into the versions: one to delete, or a replaced file's old copy
+    move,    // a right-hand entry the run would delete renamed to `path`, where the left has it (from `from`)
 };
 
 struct PlannedAction {
     PlannedKind kind = PlannedKind::copy;
     std::string path;
-    std::uint64_t size = 0; // the left file's size for copy and replace
+    std::uint64_t size = 0; // the left file's size for copy and replace; the bytes moved for move
+    std::string from = {};  // a move's right-hand path before it
 };
 
 // What a run would change on the copy, judged from the plan before its
@@ -40,6 +42,9 @@ struct PlannedChange {
     std::uint64_t bytes_to_write = 0; // new files and replacements (a replacement is written while its old copy stands)
     std::uint64_t bytes_free = 0;     // on the copy's drive when judged
     bool versions = false;            // what is deleted or replaced would be kept in the versions
+    // Right files the run would move to where the left has them: neither
+    // deleted nor written (a move that fails is copied after all).
+    std::int64_t files_moved = 0;
 
     std::int64_t files_changed() const { return files_deleted + files_replaced; }
 };
@@ -95,6 +100,10 @@ struct MirrorOptions {
     // inside a right-hand folder the left lacks, which then stays with what
     // it holds of them.
     FileUtils::SameRule rule = {};
+    // What the run would delete on the copy that the left holds elsewhere
+    // (a folder renamed or moved, a large file moved) is renamed there on
+    // the copy instead of written again; off, it is copied and deleted.
+    bool moves = true;
 };
 
 struct MirrorResult {
@@ -106,6 +115,7 @@ struct MirrorResult {
     std::int64_t entries_deleted = 0; // in a dry run: entries that would be deleted
     std::int64_t deletions_failed = 0; // right-hand entries that could not be deleted (or moved into the versions)
     std::int64_t entries_versioned = 0; // moved into the versions in place of a deletion, or replaced (dry run: would be)
+    std::int64_t entries_moved = 0;     // right-hand entries renamed to where the left has them (dry run: would be)
     std::string versions_run;           // the run folder those entries went into; empty when none was made
     std::uint64_t bytes_copied = 0;
     // Files copied whose modification time the copy's drive refused: with

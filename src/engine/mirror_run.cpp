@@ -39,10 +39,11 @@ void MirrorRun::end(const FileUtils::Failure& failure, bool refused)
     result.refused = refused;
 }
 
-void MirrorRun::announce(PlannedKind kind, const std::string& path, std::uint64_t size) const
+void MirrorRun::announce(PlannedKind kind, const std::string& path, std::uint64_t size,
+                         const std::string& from) const
 {
     if (options.on_action) {
-        options.on_action(PlannedAction{kind, path, size});
+        options.on_action(PlannedAction{kind, path, size, from});
     }
 }
 

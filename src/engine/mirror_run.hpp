@@ -46,7 +46,8 @@ public:
     bool over() const { return stopped_ || ended_; }
 
     // Tells the options' listener of a write decided on.
-    void announce(PlannedKind kind, const std::string& path, std::uint64_t size = 0) const;
+    void announce(PlannedKind kind, const std::string& path, std::uint64_t size = 0,
+                  const std::string& from = {}) const;
     // Something the run leaves out, told as it happens.
     void report(const FileUtils::Failure& failure);
     // `path` left out for `error`, which concerns `described` (the path by default).

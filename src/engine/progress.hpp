@@ -17,10 +17,12 @@ enum class EntryVerb {
     deleting,        // a right-hand file or link deleted
     deleting_folder, // a right-hand folder deleted with its contents
     versioning,      // a right-hand entry moved into the versions in place of its deletion
+    moving,          // a right-hand entry renamed to where the left now has it, `size` its bytes
 };
 
 // The entry in hand: for a file, its source, size and destination; for a
-// deletion, the right-hand path as `destination`.
+// deletion, the right-hand path as `destination`; for a move, the
+// right-hand paths it goes from (`source`) and to.
 struct EntryInHand {
     EntryVerb verb = EntryVerb::checking;
     std::string source;

@@ -84,6 +84,20 @@ bool RightSide::replace(const Folder* parent, const std::string& name, bool fold
     return (single_file_ || guards_.left_root_unchanged()) && remove(parent, name, folder, path);
 }
 
+bool RightSide::move(const Folder* from, const std::string& name, const Folder* into, const std::string& to,
+                     const std::string& from_path, const std::string& to_path, std::uint64_t bytes)
+{
+    run_.announce(PlannedKind::move, to_path, bytes, from_path);
+    if (writes()) {
+        if (from->move_to(name, *into, to)) {
+            return false;
+        }
+        run_.progress.entry(EntryInHand{EntryVerb::moving, from_path, to_path, bytes});
+    }
+    ++run_.result.entries_moved;
+    return true;
+}
+
 // Moves a right-hand entry into this run's versions; one that cannot be
 // moved is said and stays where it is, never deleted.
 bool RightSide::version(const Folder* parent, const std::string& name, bool folder, const std::string& path)

@@ -59,6 +59,13 @@ public:
     // left's in its place: a deletion like any other, so only while the left
     // item is still the folder the run listed.
     bool replace(const FileUtils::Folder* parent, const std::string& name, bool folder, const std::string& path);
+    // Renames the right-hand entry `name` of `from` (shown as `from_path`)
+    // to `to` in `into` (shown as `to_path`): never a copy, never over an
+    // entry already there. `bytes`: what it holds. In a dry run told and
+    // counted (both folders may then be absent). False when it could not be
+    // moved: nothing changed, and the copy pass copies it as usual.
+    bool move(const FileUtils::Folder* from, const std::string& name, const FileUtils::Folder* into,
+              const std::string& to, const std::string& from_path, const std::string& to_path, std::uint64_t bytes);
     // Copies the left file onto `target` of `right` (absent in a dry run
     // where its folder is still to be made); `replacing` an older copy,
     // which waits for the device. `start`: when the file's step began.

@@ -34,6 +34,17 @@ public:
         return items_->emplace_back(std::forward<Args>(args)...);
     }
     void push_back(T item) { emplace_back(std::move(item)); }
+    // Drops the items `drop` picks; empty again when none is left.
+    template <typename Drop>
+    void erase_if(const Drop& drop)
+    {
+        if (items_) {
+            std::erase_if(*items_, drop);
+            if (items_->empty()) {
+                items_.reset();
+            }
+        }
+    }
 
     T* begin() { return items_ ? items_->data() : nullptr; }
     T* end() { return items_ ? items_->data() + items_->size() : nullptr; }

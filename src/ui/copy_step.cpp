@@ -22,4 +22,9 @@ std::string copy_line(std::string_view verb, const std::string& source, std::uin
     return line;
 }
 
+std::string move_line(const std::string& from, const std::string& to)
+{
+    return "Moving " + from + "\n   \u2514> " + to;
+}
+
 } // namespace FileSync

@@ -76,6 +76,9 @@ void PanelWriter::entry(const FileSync::EntryInHand& entry)
     case EntryVerb::versioning:
         panel_.set_action("Versioning " + entry.destination);
         break;
+    case EntryVerb::moving:
+        panel_.set_action(FileSync::move_line(entry.source, entry.destination));
+        break;
     }
     panel_.flush();
 }

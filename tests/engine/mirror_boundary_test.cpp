@@ -176,11 +176,13 @@ TEST_F(MirrorBoundaryTest, LeftLinksInALoopKeepTheirCopies)
 
 // On a drive that tells case apart, a right-hand name differing from a left
 // name only in case is an extra like any other: it goes, and the left entry
-// is copied under its own name.
+// is copied under its own name. (With moves on, the folder holding the same
+// tree would be renamed instead: that is the moves' test.)
 TEST_F(MirrorBoundaryTest, ANameDifferingOnlyInCaseIsAnExtra)
 {
     build("left", {{"Docs/photos.txt", 4}, {"Docs/sub/a.txt", 1}});
     build("right", {{"Docs/Photos.txt", 4}, {"Docs/Sub/a.txt", 1}});
+    adjust_ = [](FileSync::MirrorOptions& options) { options.moves = false; };
 
     const FileSync::MirrorResult result = mirror("Docs/");
 
