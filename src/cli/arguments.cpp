@@ -33,6 +33,7 @@ struct Words {
     std::optional<std::string> max_delete;
     std::optional<std::string> last; // -n N
     bool no_mass_guard = false;
+    bool no_moves = false;
     std::optional<std::string> compare;
     std::vector<std::string> exclude;
     std::optional<std::string> exclude_from;
@@ -94,6 +95,8 @@ Words sort_words(const std::vector<std::string>& arguments)
             words.quiet = true;
         } else if (argument == "--no-mass-guard") {
             words.no_mass_guard = true;
+        } else if (argument == "--no-moves") {
+            words.no_moves = true;
         } else if (words.unknown_option.empty()) {
             words.unknown_option = argument;
         }
@@ -131,6 +134,9 @@ std::string check_guard_options(const Words& words, Operation operation)
     }
     if ((words.max_delete || words.no_mass_guard) && operation != Operation::mirror) {
         return std::string(words.max_delete ? "--max-delete" : "--no-mass-guard") + " applies to mirror only";
+    }
+    if (words.no_moves && operation != Operation::mirror) {
+        return "--no-moves applies to mirror only";
     }
     if (words.last && operation != Operation::log) {
         return "-n applies to log only";
@@ -319,6 +325,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& arguments)
     }
     call.max_delete = words.max_delete ? count_in(*words.max_delete) : std::nullopt;
     call.mass_guard = !words.no_mass_guard;
+    call.moves = !words.no_moves;
     call.log_runs = words.last ? static_cast<int>(std::min<std::int64_t>(*count_in(*words.last, 1), 1000000)) : 10;
     call.dry_run = words.dry_run;
     call.json = words.json;

@@ -30,6 +30,7 @@ struct Invocation {
     // mass-change guard asks nothing); none: the guard judges
     std::optional<std::int64_t> max_delete;
     bool mass_guard = true; // mirror only: --no-mass-guard turns it off for the run
+    bool moves = true;      // mirror only: --no-moves copies and deletes what it would move
     int log_runs = 10;      // log only: how many of the last runs are shown
     Comparison compare = Comparison::size; // mirror, count and check
     std::vector<std::string> exclude;      // check and count so far: patterns of what is left out

@@ -8,7 +8,7 @@ std::string help_text()
     return R"(Usage:
   zembrill-cli mirror LEFT RIGHT [--versions DIR [--keep-days N]] [--max-delete N | --no-mass-guard]
                                  [--compare size|time] [--exclude PATTERN]... [--exclude-from FILE]
-                                 [--dry-run] [--json] [--quiet]
+                                 [--no-moves] [--dry-run] [--json] [--quiet]
   zembrill-cli count  LEFT RIGHT [--compare size|time] [--exclude PATTERN]... [--exclude-from FILE] [--json]
   zembrill-cli check  LEFT RIGHT [--compare size|time|contents] [--exclude PATTERN]... [--exclude-from FILE]
                                  [--json]
@@ -48,8 +48,8 @@ compared unless --compare asks for more (mirror takes --compare too).
              deletes them on RIGHT (a folder LEFT lacks stays with what it
              holds of them), e.g.
              zembrill-cli mirror ~/Projects /media/backup/Projects --exclude node_modules/
-  --dry-run  list what mirror would do (copy, replace, create, delete) and
-             write nothing
+  --dry-run  list what mirror would do (copy, replace, create, delete,
+             move) and write nothing
   --json     print the results as one JSON object
   --quiet    no progress line and no summary; problems are still reported
   --versions DIR
@@ -67,6 +67,8 @@ compared unless --compare asks for more (mirror takes --compare too).
   --no-mass-guard
              for this run, do not refuse a mirror that would delete or
              replace more than half of RIGHT's files (at least 50)
+  --no-moves for this run, copy again and delete what mirror would otherwise
+             move on RIGHT (see below)
   -n N       log: how many of the last runs to show (default 10)
 
 Before its first write a mirror judges its plan: it is refused (exit 2,
@@ -74,6 +76,14 @@ nothing written) when another mirror into RIGHT is running, when its
 copies cannot fit in the free space of RIGHT's drive, or when it would
 delete or replace more than half of RIGHT's files (at least 50; see
 --max-delete and --no-mass-guard). A dry run is judged the same way.
+
+What LEFT has under a new name or in another folder is moved on RIGHT,
+not written again, when what mirror would delete there holds it: a folder
+holding the same tree (the same names at every level, every file of the
+same size, and time with --compare time), or a file when exactly one
+file to delete and one new file share size and modification time (and
+the name, or a size of 1 MiB or more). Anything ambiguous is copied; what
+differs inside a moved folder is then copied as usual.
 
 Results go to standard output; "Skipped: PATH" lines, errors and the
 progress line (on a terminal only) to standard error. Ctrl+C stops after

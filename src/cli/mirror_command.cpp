@@ -144,6 +144,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     CopyFolderNotice copy_folder(call, environment, panel);
     options.mass_guard = call.mass_guard;
     options.max_delete = call.max_delete;
+    options.moves = call.moves;
     options.on_action = [&](const FileSync::PlannedAction& action) {
         copy_folder.before(action);
         outcome.planned.add(action);

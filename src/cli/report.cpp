@@ -73,6 +73,9 @@ void PlannedTotals::add(const FileSync::PlannedAction& action)
     case PlannedKind::version:
         ++version;
         break;
+    case PlannedKind::move:
+        ++move;
+        break;
     }
 }
 
@@ -90,6 +93,8 @@ std::string planned_line(const FileSync::PlannedAction& action, const std::strin
         return "delete " + path;
     case PlannedKind::version:
         return "version " + path;
+    case PlannedKind::move:
+        return "move " + shown_path(action.from, right) + " -> " + path;
     }
     return path;
 }
@@ -114,6 +119,7 @@ std::string planned_totals_text(const PlannedTotals& planned, const FileSync::Pl
            size_text(planned.replace_bytes) + "), " + counted_text(planned.create, "folder", "folders") + " to create, " +
            std::to_string(planned.remove) + " to delete" +
            (planned.version > 0 ? ", " + std::to_string(planned.version) + " to keep in versions" : std::string()) +
+           (planned.move > 0 ? ", " + std::to_string(planned.move) + " to move" : std::string()) +
            "; of the copy's " + std::to_string(change.right_files) + " files, " +
            std::to_string(change.files_deleted) + " deleted and " + std::to_string(change.files_replaced) +
            " replaced; " + size_text(change.bytes_to_write) + " to write, " + size_text(change.bytes_free) +
@@ -126,6 +132,7 @@ std::string mirror_text(const FileSync::MirrorResult& result)
            ")\nfiles up to date: " + std::to_string(result.files_up_to_date) +
            "\nfolders created: " + std::to_string(result.folders_created) +
            "\nentries deleted: " + std::to_string(result.entries_deleted) +
+           (result.entries_moved > 0 ? "\nentries moved: " + std::to_string(result.entries_moved) : std::string()) +
            "\nfiles skipped: " + std::to_string(result.files_skipped) +
            "\nfolders skipped: " + std::to_string(result.folders_skipped) +
            "\ndeletions failed: " + std::to_string(result.deletions_failed) + "\n" +
@@ -169,6 +176,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
     object["folders_skipped"] = result.folders_skipped;
     object["deletions_failed"] = result.deletions_failed;
     object["entries_versioned"] = done(result.entries_versioned);
+    object["entries_moved"] = done(result.entries_moved);
     object["folders_created"] = done(result.folders_created);
     object["bytes_copied"] = done(result.bytes_copied);
     object["times_not_kept"] = result.times_not_kept;
@@ -188,7 +196,8 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
                                 {"files_replaced", change.files_replaced},
                                 {"bytes_to_write", change.bytes_to_write},
                                 {"bytes_free", change.bytes_free},
-                                {"versions", change.versions}};
+                                {"versions", change.versions},
+                                {"files_moved", change.files_moved}};
     if (outcome.dry_run) {
         const PlannedTotals& planned = outcome.planned;
         object["planned"] = {{"copy", planned.copy},
@@ -196,6 +205,7 @@ std::string mirror_json(const MirrorOutcome& outcome, double seconds)
                              {"create", planned.create},
                              {"remove", planned.remove},
                              {"version", planned.version},
+                             {"move", planned.move},
                              {"bytes", planned.copy_bytes + planned.replace_bytes}};
     }
     return dumped(object);

@@ -19,6 +19,7 @@ struct PlannedTotals {
     std::int64_t create = 0;
     std::int64_t remove = 0;
     std::int64_t version = 0; // entries moved into the versions in place of a deletion or a replacement
+    std::int64_t move = 0;    // right-hand entries renamed to where the left has them
     std::uint64_t copy_bytes = 0;
     std::uint64_t replace_bytes = 0;
 
@@ -65,7 +66,7 @@ struct CheckOutcome {
 };
 
 // "copy a/b.txt (1.0Ko)", "replace ...", "create a/", "delete a/c",
-// "version a/c" (moved into the versions): the path
+// "version a/c" (moved into the versions), "move a/c -> b/c": the path
 // relative to RIGHT, or as built when it lies elsewhere.
 std::string planned_line(const FileSync::PlannedAction& action, const std::string& right);
 // The dry run's closing line; it names the rule when that is not sizes

@@ -65,6 +65,7 @@ const Case cases[] = {
      "--max-delete applies to mirror only"},
     {"no_mass_guard_on_count", {"count", "{left}", "{same}", "--no-mass-guard"}, 64, "",
      "--no-mass-guard applies to mirror only"},
+    {"no_moves_on_check", {"check", "{left}", "{same}", "--no-moves"}, 64, "", "--no-moves applies to mirror only"},
     {"runs_on_mirror", {"mirror", "{left}", "{right}", "-n", "3"}, 64, "", "-n applies to log only"},
     {"no_runs", {"log", "-n", "0"}, 64, "", "-n needs a whole number of runs, 1 or more, not '0'"},
     {"log_with_a_path", {"log", "{right}"}, 64, "", "unexpected argument '"},

@@ -113,7 +113,7 @@ TEST_F(DryRun, JsonCountsThePlanThatTheRunCarriesOut)
     const nlohmann::json plan = nlohmann::json::parse(dry.out);
     EXPECT_EQ(plan.at("dry_run"), true);
     EXPECT_EQ(plan.at("planned"), (nlohmann::json{{"copy", 2}, {"replace", 1}, {"create", 2}, {"remove", 2}, {"version", 0},
-                                                  {"bytes", 5 + 2048 + 3000}}));
+                                                  {"move", 0}, {"bytes", 5 + 2048 + 3000}}));
     // Nothing was done: the done counters say so.
     for (const char* done_counter : {"files_copied", "entries_deleted", "folders_created", "bytes_copied"}) {
         EXPECT_EQ(plan.at(done_counter), 0) << done_counter;

@@ -41,7 +41,7 @@ expect "zembrill-cli " mirror count check versions log
 expect "zembrill-cli c" count check
 expect "zembrill-cli -" --help --version --json
 expect "zembrill-cli --json ch" check
-expect "zembrill-cli mirror --" --versions --keep-days --max-delete --no-mass-guard --compare --exclude --exclude-from --dry-run --json --quiet --help
+expect "zembrill-cli mirror --" --versions --keep-days --max-delete --no-mass-guard --no-moves --compare --exclude --exclude-from --dry-run --json --quiet --help
 expect "zembrill-cli mirror --v" --versions
 expect "zembrill-cli count -" --compare --exclude --exclude-from --json --help
 expect "zembrill-cli log -" -n --json --help
