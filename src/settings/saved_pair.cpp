@@ -65,7 +65,7 @@ std::string settings_text(const std::string& left_path, const std::string& right
            (choices.compare == Compare::time ? ", \"compare\": \"time\"" : "") +
            (choices.exclude.empty() && !choices.exclude_unread.empty() ? ", \"exclude\": " + choices.exclude_unread
                                                                      : exclude_member(choices.exclude)) +
-           "}";
+           (choices.moves ? "" : ", \"moves\": false") + "}";
 }
 
 SavedPair parse_settings(const std::string& text)
@@ -95,6 +95,15 @@ SavedPair parse_settings(const std::string& text)
         } else if (pair.problem.empty()) {
             pair.problem = "The setting ask_mass_change is neither true nor false (" + ask->dump() +
                            "): the window asks before a run that would change most of the copy";
+        }
+    }
+    if (const auto moves = document.find("moves"); moves != document.end() && !moves->is_null()) {
+        if (moves->is_boolean()) {
+            pair.moves = moves->get<bool>();
+        } else {
+            const std::string problem = "The setting moves is neither true nor false (" + moves->dump() +
+                                        "): what the left holds elsewhere is moved on the copy";
+            pair.problem = pair.problem.empty() ? problem : pair.problem + "; " + problem;
         }
     }
     if (const auto compare = document.find("compare"); compare != document.end() && !compare->is_null()) {

@@ -20,6 +20,7 @@ struct WindowChoices {
     // A saved patterns member that could not be read, as it stood (JSON):
     // written back as it was while no patterns replace it.
     std::string exclude_unread = {};
+    bool moves = true; // what a mirror would delete that the left holds elsewhere is moved; a missing key is on
 };
 
 struct SavedPair {
@@ -36,6 +37,9 @@ struct SavedPair {
     // The patterns member as it stood when it is not a list of patterns
     // (JSON text, ASCII); empty when there is none or it was read.
     std::string exclude_unread;
+    // Entries the left holds elsewhere are moved on the copy; a missing key
+    // (a file of an older version) moves them.
+    bool moves = true;
     std::string problem;         // why a setting beside the pair was not taken (it then keeps its default)
 
     // The pair is used only when both roots are there and non-empty.
@@ -45,15 +49,16 @@ struct SavedPair {
 // The settings file's one line: {"left_path": "...", "right_path": "..."},
 // strings escaped to printable ASCII (\u00e9 for "é", lower-case hex); with
 // versions kept, `"keep_versions": true` follows the pair, with the
-// question before mass changes off, `"ask_mass_change": false`, and with
-// times compared, `"compare": "time"`, and with patterns, `"exclude": [...]`
+// question before mass changes off, `"ask_mass_change": false`, with
+// times compared, `"compare": "time"`, with patterns, `"exclude": [...]`,
+// and with moves off, `"moves": false`
 // (members older versions of the program pass over).
 std::string settings_text(const std::string& left_path, const std::string& right_path,
                           const WindowChoices& choices = {});
 
 // Reads the text back. Text that is not valid JSON, not an object, or holds a
 // path member that is not a string, gives an empty pair (as if there were no
-// file). A keep_versions or ask_mass_change member that is not true or false
+// file). A keep_versions, ask_mass_change or moves member that is not true or false
 // leaves the pair as read, that choice at its default, and `problem` saying
 // so; a compare member that is neither "size" nor "time" likewise leaves
 // sizes alone compared, and an exclude member that is not a list of strings

@@ -19,7 +19,8 @@ Interface::Interface(WindowView& view, const RootPair& roots, FileUtils::ConfigL
       settings_problem_(roots.settings_problem), ask_mass_change_(roots.ask_mass_change),
       // The window compares sizes, or sizes and times: contents are the check's.
       compare_(roots.compare == FileUtils::Compare::time ? FileUtils::Compare::time : FileUtils::Compare::size),
-      exclude_(roots.exclude), exclude_unread_(roots.exclude_unread), rule_(window_rule(compare_, exclude_))
+      exclude_(roots.exclude), exclude_unread_(roots.exclude_unread), rule_(window_rule(compare_, exclude_)),
+      moves_(roots.moves)
 {
     panel_.update([text = exclusions_text(rule_)](PanelState& state) { state.exclusions = text; });
 }

@@ -232,6 +232,7 @@ private:
     std::string exclude_unread_;
     // The rule built from both, copied into every operation as it starts.
     WindowRule rule_;                       // interface thread only
+    bool moves_ = true; // as saved (off: a mirror copies and deletes what it would move), saved again as it was
     std::stop_source mirror_stop_; // the stop button's; interface thread only
     mutable std::mutex problems_mutex_;
     std::vector<FileUtils::Failure> problems_; // the last mirror's entries left out

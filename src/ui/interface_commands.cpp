@@ -152,7 +152,7 @@ void Interface::save_settings()
     try {
         FileUtils::save_directories(settings_, left_side.path(), right_side.path(),
                                     {.keep_versions = keep_versions_, .ask_mass_change = ask_mass_change_.load(),
-                                     .compare = compare_, .exclude = exclude_, .exclude_unread = exclude_unread_});
+                                     .compare = compare_, .exclude = exclude_, .exclude_unread = exclude_unread_, .moves = moves_});
     } catch (const std::exception& error) {
         const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
         if (mirror_running()) {

@@ -37,6 +37,7 @@ void Interface::sync_directories()
     // The rule the rows and the count were judged by; its patterns go with
     // the run and stay while it lasts.
     options.rule = rule_.rule;
+    options.moves = options.moves && moves_;
     if (keep_versions_) {
         options.versions.folder = FileUtils::join_path(right_side.path(), FileSync::versions_folder_name);
         options.versions.prefix = {FileUtils::parent_and_name(target).name};

@@ -33,6 +33,7 @@ RootPair with_saved_settings(RootPair roots, const FileUtils::SavedPair& saved)
     roots.compare = saved.compare;
     roots.exclude = saved.exclude;
     roots.exclude_unread = saved.exclude_unread;
+    roots.moves = saved.moves;
     roots.settings_problem = saved.problem;
     return roots;
 }

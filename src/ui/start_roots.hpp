@@ -16,6 +16,7 @@ struct RootPair {
     FileUtils::Compare compare = FileUtils::Compare::size;
     std::vector<std::string> exclude = {}; // the patterns as saved; none when empty
     std::string exclude_unread = {};       // the saved patterns member that could not be read, as it stood
+    bool moves = true; // as saved: the window has no box for it, and saves it again as it was
     std::string settings_problem = {}; // a saved setting that could not be taken, shown at start
 };
 

@@ -374,4 +374,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ExcludeCase{"AnObject", R"(, "exclude": {"a": "*.tmp"})", {}, true}),
     [](const ::testing::TestParamInfo<ExcludeCase> &info) { return info.param.name; });
 
+// Moves: on unless the file turns them off, and written only when off, so a
+// file of an older version moves; a member that is no boolean is said and
+// leaves them on, the pair and the other choices read as they are.
+TEST(MovesSetting, IsOnUnlessTheFileTurnsItOff)
+{
+    EXPECT_EQ(settings_text("C:/a", "D:/b", {.moves = false}), R"({"left_path": "C:/a", "right_path": "D:/b", "moves": false})");
+    EXPECT_EQ(settings_text("C:/a", "D:/b", {.moves = true}), R"({"left_path": "C:/a", "right_path": "D:/b"})");
+    EXPECT_FALSE(parse_settings(settings_text("C:/a", "D:/b", {.keep_versions = true, .moves = false})).moves);
+    const struct {
+        const char* member;
+        bool moves;
+        bool problem;
+    } cases[] = {{"", true, false},
+                 {R"(, "moves": true)", true, false},
+                 {R"(, "moves": false)", false, false},
+                 {R"(, "moves": null)", true, false},
+                 {R"(, "moves": "no")", true, true}};
+    for (const auto& row : cases) {
+        const FileUtils::SavedPair pair = parse_settings(
+            std::string(R"({"left_path": "C:/a", "right_path": "D:/b", "compare": "time")") + row.member + "}");
+        EXPECT_EQ(pair.moves, row.moves) << row.member;
+        EXPECT_EQ(pair.problem.find("moves") != std::string::npos, row.problem) << row.member << pair.problem;
+        EXPECT_TRUE(pair.usable()) << row.member;
+        EXPECT_EQ(pair.compare, FileUtils::Compare::time) << row.member;
+    }
+}
+
 } // namespace

@@ -141,4 +141,29 @@ TEST_F(WindowVersionsTest, SavingTheBoxKeepsTheSavedComparisonRule)
     EXPECT_EQ(saved.compare, FileUtils::Compare::time);
 }
 
+// Moves have no box either: the saved choice is the mirror's, and saving
+// the window's choices keeps it.
+TEST_F(WindowVersionsTest, TheSavedMovesChoiceIsTheMirrorsAndIsKept)
+{
+    for (const bool moves : {true, false}) {
+        std::filesystem::remove_all(path("right/Photos"));
+        std::filesystem::remove_all(path("left/Photos/New"));
+        make("right/Photos/a.jpg", 2);
+        make("right/Photos/old.jpg", 1);
+        make("right/Photos/Old/big.bin", 3000);
+        make("left/Photos/New/big.bin", 3000);
+        FileUtils::save_directories(settings(), left(), right(), {.moves = moves});
+        roots = start_roots(FileUtils::load_directories(settings()));
+        Interface& logic = open();
+        mirror_photos(logic);
+
+        EXPECT_EQ(read_file("right/Photos/New/big.bin").size(), 3000U);
+        EXPECT_FALSE(std::filesystem::exists(right("Photos/Old")));
+        EXPECT_EQ(view.panel.action, moves ? "1 copied, 1 deleted, 0 skipped" : "2 copied, 2 deleted, 0 skipped");
+        logic.set_keep_versions(false);
+        EXPECT_EQ(FileUtils::load_directories(settings()).moves, moves);
+        close();
+    }
+}
+
 } // namespace
