@@ -249,6 +249,7 @@ TEST_P(MoveTest, EndsAsThePlainRunEnds)
     }
     if (row.stop_at_move) {
         EXPECT_FALSE(result.completed);
+        EXPECT_NE(tree_of("moves/right", false), tree_of("plain/right", false)) << "stopped before the copy";
         stop_ = std::stop_source();
         HookedProgress again;
         const FileSync::MirrorResult rest = mirror_side("moves", true, again);
@@ -340,12 +341,17 @@ std::vector<MoveCase> move_cases()
          FileUtils::Compare::size,
          {},
          [](MoveTest& test, const std::string& base) { test.write_named(base + "/right/2024 Photos/b.jpg", 12); }},
+        // The stop comes as the folder is moved: the new file beside it is
+        // copied by the next run.
         {"stop_between_the_move_and_the_copy",
-         {{"Photos/a.jpg", 3000}, {"Photos/b.jpg", 4000}, {"docs/new.txt", 5}},
-         {{"Photos", "Pictures"}, {"docs", "papers"}},
+         {{"Photos/a.jpg", 3000}, {"Photos/b.jpg", 4000}},
+         {{"Photos", "Pictures"}},
          {{"Photos", "Pictures"}},
          FileUtils::Compare::size,
-         {},
+         [](MoveTest& test, const std::string& base) {
+             test.write_named(base + "/left/new.txt", 50);
+             return true;
+         },
          {},
          true},
     };
