@@ -20,7 +20,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 from report import OPERATION_LABELS, PEER_LABELS, cases, peers_run, ratio  # noqa: E402
 
 COLOURS = {"rsync": "#4878a8", "rsync-L": "#2c5a8a", "rsync-l": "#7aa0c8", "rclone": "#e0a030", "cp": "#60a060",
-           "find": "#b05050", "dd": "#707070", "tar": "#a070b0"}
+           "find": "#b05050", "dd": "#707070", "tar": "#a070b0", "no-moves": "#c08060"}
 
 
 def draw(document, picture):

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: Apache-2.0
 """Builds the benchmark trees, the same bytes for the same seed on every machine.
 
-    make_trees.py KIND DEST [--seed N] [--scale F] [--drifted]
+    make_trees.py KIND DEST [--seed N] [--scale F] [--drifted | --reorganised]
 
 KIND is one of:
   small  about 20,000 files of 0-16 KiB over three levels of folders
@@ -15,7 +15,10 @@ KIND is one of:
 --drifted builds the tree as a right-hand copy that has drifted from the
 left one: 5 % of the files resized, 5 % deleted, 5 % more files and a few
 extra folders (for "million": resized files hold one byte, new files are
-empty). --scale shrinks (or grows) the tree for a quick run: it scales the
+empty). --reorganised builds the left tree as the user reorganised it since
+its copy was made (small, large and mixed): its largest top folder renamed,
+and a tenth of the files of the other folders moved into new folders, each
+file keeping its bytes and its time. --scale shrinks (or grows) the tree for a quick run: it scales the
 file and folder counts, and for "large" the file size. DEST must not exist
 yet. Python 3 standard library only.
 """
@@ -30,14 +33,21 @@ MIB = 1024 * KIB
 
 # The bytes every file is cut from: files differ by where they start in it.
 POOL_SIZE = 8 * MIB
+# Files are given modification times spread over three years from here, as
+# a real tree's are (the same for a file wherever a reorganisation put it).
+BASE_TIME = 1_600_000_000
+TIME_SPREAD = 3 * 365 * 86400
 
 
 class Plan:
-    """Folders (relative paths, parents first) and files (relative path, size)."""
+    """Folders (relative paths, parents first) and files (relative path, size).
+    A file moved by a reorganisation keeps the bytes and the time of the path
+    it was planned at, named in `origins`."""
 
     def __init__(self):
         self.folders = []
         self.files = []
+        self.origins = {}
 
 
 def folder_name(rng, index):
@@ -156,6 +166,47 @@ def drift(plan, rng):
     return drifted
 
 
+def reorganise(plan, rng):
+    """The left tree after the user reorganised it: the largest top folder
+    renamed, a tenth of the other folders' files moved into new folders."""
+    sizes = {}
+    for path, size in plan.files:
+        if "/" in path:
+            top = path.split("/", 1)[0]
+            sizes[top] = sizes.get(top, 0) + size
+    largest = max(sorted(sizes), key=lambda top: sizes[top])
+    renamed = f"{largest} reorganised"
+
+    def moved_top(path):
+        return renamed + path[len(largest):] if path == largest or path.startswith(largest + "/") else path
+
+    reorganised = Plan()
+    reorganised.folders = [moved_top(folder) for folder in plan.folders]
+    others = [number for number, (path, _) in enumerate(plan.files)
+              if "/" in path and not path.startswith(largest + "/")]
+    moved = set(rng.sample(others, round(len(plan.files) * 0.1)) if len(others) >= len(plan.files) * 0.1 else others)
+    per_folder = 100
+    new_folders = []
+    for number, (path, size) in enumerate(plan.files):
+        if number in moved:
+            if len(new_folders) * per_folder <= len(reorganised.origins):
+                new_folders.append(f"moved {len(new_folders):04d}")
+            target = f"{new_folders[-1]}/{path.rsplit('/', 1)[1]}"
+            reorganised.origins[target] = path
+            reorganised.files.append((target, size))
+        else:
+            target = moved_top(path)
+            if target != path:
+                reorganised.origins[target] = path
+            reorganised.files.append((target, size))
+    reorganised.folders += new_folders
+    return reorganised
+
+
+def file_time(origin):
+    return BASE_TIME + random.Random(f"time-{origin}").randrange(TIME_SPREAD)
+
+
 def write_tree(plan, dest, rng):
     pool = rng.randbytes(POOL_SIZE)
     view = memoryview(pool)
@@ -164,15 +215,20 @@ def write_tree(plan, dest, rng):
         os.makedirs(os.path.join(dest, folder), exist_ok=True)
     for path, size in plan.files:
         # Where a file starts in the pool depends on its path, so a drifted
-        # copy holds the same bytes for the files it did not change.
-        start = random.Random(path).randrange(POOL_SIZE)
-        with open(os.path.join(dest, path), "wb") as out:
+        # copy holds the same bytes for the files it did not change (and a
+        # reorganised tree those of the path a file came from).
+        origin = plan.origins.get(path, path)
+        start = random.Random(origin).randrange(POOL_SIZE)
+        full = os.path.join(dest, path)
+        with open(full, "wb") as out:
             left = size
             while left > 0:
                 piece = min(left, POOL_SIZE - start)
                 out.write(view[start:start + piece])
                 left -= piece
                 start = 0
+        when = file_time(origin)
+        os.utime(full, (when, when))
 
 
 class EmptyTree:
@@ -277,7 +333,7 @@ PLANS = {"small": small_plan, "large": large_plan, "mixed": mixed_plan}
 KINDS = sorted(PLANS) + ["million"]
 
 
-def make_tree(kind, seed, scale, drifted):
+def make_tree(kind, seed, scale, drifted, reorganised=False):
     if kind == "million":
         tree = EmptyTree(scale)
         if drifted:
@@ -286,6 +342,8 @@ def make_tree(kind, seed, scale, drifted):
     plan = PLANS[kind](random.Random(f"{kind}-{seed}"), scale)
     if drifted:
         plan = drift(plan, random.Random(f"{kind}-{seed}-drift"))
+    if reorganised:
+        plan = reorganise(plan, random.Random(f"{kind}-{seed}-reorganise"))
     return PlannedTree(plan, seed)
 
 
@@ -301,11 +359,15 @@ def main(argv):
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--scale", type=float, default=1.0)
     parser.add_argument("--drifted", action="store_true")
+    parser.add_argument("--reorganised", action="store_true")
     args = parser.parse_args(argv)
+    if args.reorganised and (args.drifted or args.kind == "million"):
+        print("make_trees.py: --reorganised is for small, large and mixed, without --drifted", file=sys.stderr)
+        return 1
     if os.path.lexists(args.dest):
         print(f"make_trees.py: {args.dest} already exists", file=sys.stderr)
         return 1
-    tree = make_tree(args.kind, args.seed, args.scale, args.drifted)
+    tree = make_tree(args.kind, args.seed, args.scale, args.drifted, args.reorganised)
     tree.write(args.dest)
     files, folders, total = tree.counts()
     print(f"{args.dest}: {files} files, {folders} folders, {total} bytes")

@@ -15,13 +15,14 @@ OPERATION_LABELS = {
     "check": "tree check",
     "count": "count",
     "versions": "drifted mirror, versions kept",
+    "reorganised": "reorganised mirror",
 }
 PEER_LABELS = {"rsync": "rsync", "rsync-L": "rsync -L", "rsync-l": "rsync -l", "rclone": "rclone", "cp": "cp -a",
-               "find": "find", "dd": "dd conv=fsync", "tar": "tar pipe"}
+               "find": "find", "dd": "dd conv=fsync", "tar": "tar pipe", "no-moves": "ours --no-moves"}
 # dd and tar: the device's limit for the fresh mirror (the tree's bytes as
 # one file, and the tree as one stream), timed in the same run.
-PEER_ORDER = ["rsync", "rsync-L", "rsync-l", "rclone", "cp", "find", "dd", "tar"]
-MIRRORS = ("fresh", "noop", "drifted", "versions")
+PEER_ORDER = ["rsync", "rsync-L", "rsync-l", "rclone", "cp", "find", "dd", "tar", "no-moves"]
+MIRRORS = ("fresh", "noop", "drifted", "versions", "reorganised")
 
 # (operation, peer, the most ours may take as a share of the peer's time),
 # held on every tree that was run. A mirror's peer is timed with the sync
@@ -33,6 +34,10 @@ TARGETS = [
     ("check", "find", 0.6),
     ("fresh", "cp", 0.4),
     ("drifted", "rsync", 0.5),
+    # Moves: the reorganised tree at a twentieth of rsync's time, and the
+    # matching costing nothing noticeable where no move applies.
+    ("reorganised", "rsync", 0.05),
+    ("drifted", "no-moves", 1.05),
 ]
 # The million tree: every operation's peak below this many bytes, and its
 # time at most this many times its tenth's (the same tree at a tenth of the
@@ -163,7 +168,7 @@ def tree_targets(document, tree):
     for operation, peer, limit in TARGETS:
         value = ratio(document, tree, operation, peer)
         if value is not None:
-            rows.append([f"{OPERATION_LABELS[operation]}, {tree}", f"ours / {peer_text(operation, peer)} ≤ {limit:.1f}",
+            rows.append([f"{OPERATION_LABELS[operation]}, {tree}", f"ours / {peer_text(operation, peer)} ≤ {limit:g}",
                          f"{value:.2f}", "yes" if value <= limit else "no"])
     million = kind_of(runs[(tree, operations[0], "ours")]) == "million"
     for operation in operations:

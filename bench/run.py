@@ -10,7 +10,7 @@ peer's, includes a `sync -f` of the copy's file system right after it, since
 our mirror ends with its copy on the disk.
 
     bench/run.py [--out DIR] [--trees small,large,mixed,million]
-                 [--ops fresh,noop,drifted,check,count,versions] [--rounds 5]
+                 [--ops fresh,noop,drifted,check,count,versions,reorganised] [--rounds 5]
                  [--scale 1.0] [--cpus LIST] [--order-seed N] [--cold]
                  [--update-docs] [--syscalls]
 
@@ -29,6 +29,12 @@ run: the tree's bytes as one file written by `dd ... conv=fsync`, and the
 tree through `tar -cf - | tar -xf -`, each followed by the same sync. A tree
 that holds symbolic links is also mirrored by `rsync -L` (links on the left
 followed, as ours does) beside `rsync -l` (links copied as links).
+
+"reorganised" mirrors the tree as the user reorganised it since its copy
+was made (its largest top folder renamed, a tenth of the files moved into
+new folders) onto that copy: ours moves on the copy what rsync copies again.
+It and the drifted mirror also run ours with --no-moves ("no moves"): the
+matching must cost nothing noticeable where no move applies.
 
 --cold drops the page cache (as root) before every timed run instead of
 warming it, for the no-op and drifted mirrors (the default operations then).
@@ -72,9 +78,10 @@ TREES = ["small", "large", "mixed", "million"]
 DEFAULT_TREES = ["small", "large", "mixed"]
 # The tree each million-file time is compared with, at this share of its scale.
 TENTH = ("million-tenth", 0.1)
-OPERATIONS = ["fresh", "noop", "drifted", "check", "count", "versions"]
+OPERATIONS = ["fresh", "noop", "drifted", "check", "count", "versions", "reorganised"]
 # "versions": the drifted mirror with --versions inside the copy, set against
 # the drifted mirror: its moves are renames, so it must cost about the same.
+# "reorganised": the reorganised left tree onto a copy of the tree as it was.
 DEFAULT_OPERATIONS = ["fresh", "noop", "drifted", "check", "count"]
 PEERS = {
     "fresh": ["rsync", "rclone", "cp"],
@@ -83,12 +90,17 @@ PEERS = {
     "check": ["find"],
     "count": ["find"],
     "versions": [],
+    "reorganised": ["rsync"],
 }
+# Ours run another way beside ours, where it tells what a feature costs.
+OWN_VARIANTS = {"drifted": ["no-moves"], "reorganised": ["no-moves"]}
+# The left tree each operation mirrors (the tree as generated, unless named).
+LEFT = {"reorganised": "reorganised"}
 # The right-hand tree each operation starts from: nothing, an identical copy,
 # or the drifted copy (a fresh working copy before each run when it writes).
 STARTING_RIGHT = {"fresh": None, "noop": "same", "drifted": "drifted", "check": "same", "count": "drifted",
-                  "versions": "drifted"}
-WRITES = {"fresh", "noop", "drifted", "versions"}
+                  "versions": "drifted", "reorganised": "same"}
+WRITES = {"fresh", "noop", "drifted", "versions", "reorganised"}
 # Where the versions operation keeps what it replaces and deletes: inside the
 # copy, as the window keeps them, and left out of the comparison.
 VERSIONS_FOLDER = ".zembrill-versions"
@@ -171,7 +183,7 @@ def check_room(home, name, kind, seed, scale):
     the inodes for the tree's four copies: left, drifted, same and the work
     copy a fresh or drifted mirror writes (with a little to spare)."""
     files, folders, size = make_trees.tree_counts(kind, seed, scale)
-    copies = 4.2
+    copies = 5.2 if kind != "million" else 4.2  # the reorganised left too
     needed_bytes = (size + folders * 4096) * copies + 256 * 2**20
     needed_inodes = (files + folders) * copies + 10_000
     room = os.statvfs(home)
@@ -186,7 +198,7 @@ def check_room(home, name, kind, seed, scale):
 
 
 def prepare_tree(out, name, kind, seed, scale):
-    """out/NAME/{left, drifted, same}, rebuilt only when the generator or its settings changed."""
+    """out/NAME/{left, drifted, same, reorganised}, rebuilt only when the generator or its settings changed."""
     home = out / name
     stamp_file = home / "stamp.json"
     stamp = generator_stamp(kind, seed, scale)
@@ -201,9 +213,12 @@ def prepare_tree(out, name, kind, seed, scale):
     common = ["--seed", str(seed), "--scale", str(scale)]
     generator = [sys.executable, str(BENCH / "make_trees.py"), kind]
     took = []
-    for command in (generator + [str(home / "left")] + common,
-                    generator + [str(home / "drifted"), "--drifted"] + common,
-                    ["cp", "-a", str(home / "left"), str(home / "same")]):
+    commands = [generator + [str(home / "left")] + common,
+                generator + [str(home / "drifted"), "--drifted"] + common,
+                ["cp", "-a", str(home / "left"), str(home / "same")]]
+    if kind != "million":
+        commands.append(generator + [str(home / "reorganised"), "--reorganised"] + common)
+    for command in commands:
         start = time.perf_counter()
         run_checked(command, stdout=subprocess.DEVNULL)
         took.append(time.perf_counter() - start)
@@ -263,8 +278,10 @@ def same_names_and_sizes(left, right, follow_links=True):
 # ---------------------------------------------------------------- one run
 
 def command_for(tool, operation, left, right, driver, panel):
+    if tool == "no-moves":
+        return command_for("ours", operation, left, right, driver, panel) + ["--no-moves"]
     if tool == "ours":
-        kind = {"fresh": "mirror", "noop": "mirror", "drifted": "mirror", "versions": "mirror"}.get(operation, operation)
+        kind = "mirror" if operation in WRITES else operation
         if panel == "window":
             # The window's own panel, offscreen: the bench driver's sibling.
             bench = Path(driver).parent.parent.parent / "bench" / "zembrill-bench"
@@ -339,7 +356,7 @@ def prepare_right(operation, home):
 
 
 def one_run(tool, operation, home, driver, panel, verify, settler, cold):
-    left = home / "left"
+    left = home / LEFT.get(operation, "left")
     # Only what the last run changed is put back (names, sizes, times): far
     # less writing than a whole new copy.
     right = prepare_right(operation, home)
@@ -699,7 +716,9 @@ def measure(args, trees, operations, peers, driver):
                 read_contents_of(home / ONE_FILE)
         links = has_links(home / "left")
         for operation in operations:
-            tools = ["ours"] + [peer for peer in PEERS[operation] if peer in peers]
+            if operation == "reorganised" and not (home / "reorganised").exists():
+                continue  # the million tree is not reorganised
+            tools = ["ours"] + OWN_VARIANTS.get(operation, []) + [peer for peer in PEERS[operation] if peer in peers]
             if operation == "fresh" and with_bytes:
                 tools += [limit for limit in LIMITS if limit in peers]
             if links and "rsync" in tools:
