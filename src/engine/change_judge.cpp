@@ -4,6 +4,7 @@
 #include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
 #include "engine/right_facts.hpp"
+#include "engine/right_place.hpp"
 #include "engine/right_removal.hpp"
 
 #include <memory>
@@ -16,50 +17,6 @@ namespace {
 using FileUtils::EntryKind;
 using FileUtils::EntryStat;
 using FileUtils::Folder;
-
-// A right folder facing a left folder, opened only when something there
-// must be read: most folders of a copy were read ahead, and the judge then
-// opens nothing.
-class RightPlace {
-public:
-    explicit RightPlace(const Folder* item) : folder_(item), tried_(true) {}
-    RightPlace(RightPlace& above, std::string name)
-        : above_(&above), name_(std::move(name)), relative_(FileUtils::entry_path(above.relative_, name_))
-    {
-    }
-
-    // Its path below the item, as the user's patterns see it.
-    const std::string& relative() const { return relative_; }
-
-    // The folder, never through a link nor into another mount; none where
-    // it cannot be opened (the copy pass reports it when it comes there).
-    const Folder* get()
-    {
-        if (tried_) {
-            return folder_;
-        }
-        tried_ = true;
-        const Folder* above = above_->get();
-        if (above == nullptr) {
-            return nullptr;
-        }
-        std::error_code error;
-        Folder folder = above->open_child(name_, false, FileUtils::join_path(above->path(), name_), error);
-        if (folder && !folder.mounted_below(*above)) {
-            own_ = std::move(folder);
-            folder_ = &own_;
-        }
-        return folder_;
-    }
-
-private:
-    RightPlace* above_ = nullptr;
-    std::string name_;
-    std::string relative_;
-    Folder own_;
-    const Folder* folder_ = nullptr;
-    bool tried_ = false;
-};
 
 class Judge {
 public:

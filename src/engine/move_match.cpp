@@ -3,6 +3,7 @@
 
 #include "core/path_text.hpp"
 #include "engine/right_facts.hpp"
+#include "engine/right_place.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -97,57 +98,6 @@ struct Shape {
     std::uint64_t signature() const { return mixed(sum ^ mixed(entries)); }
 };
 
-// A right folder facing a left folder, opened from the right item down only
-// when something there is to be read, never through a link nor into
-// another mount; with the names that lead there.
-class Place {
-public:
-    explicit Place(const Folder* item, std::string path) : path_(std::move(path)), folder_(item), tried_(true) {}
-    Place(Place& above, std::string name)
-        : above_(&above), name_(std::move(name)), path_(FileUtils::join_path(above.path_, name_))
-    {
-    }
-
-    const Folder* get()
-    {
-        if (tried_) {
-            return folder_;
-        }
-        tried_ = true;
-        const Folder* above = above_->get();
-        if (above == nullptr) {
-            return nullptr;
-        }
-        std::error_code error;
-        Folder folder = above->open_child(name_, false, path_, error);
-        if (folder && !folder.mounted_below(*above)) {
-            own_ = std::move(folder);
-            folder_ = &own_;
-        }
-        return folder_;
-    }
-
-    const std::string& path() const { return path_; }
-
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> names;
-        for (const Place* place = this; place->above_ != nullptr; place = place->above_) {
-            names.push_back(place->name_);
-        }
-        std::reverse(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    Place* above_ = nullptr;
-    std::string name_;
-    std::string path_;
-    Folder own_;
-    const Folder* folder_ = nullptr;
-    bool tried_ = false;
-};
-
 // An extra, with what it holds: a folder's shape, a file's size and time.
 struct Extra {
     std::size_t place = 0; // in `places_`
@@ -158,12 +108,9 @@ struct Extra {
     std::uint32_t mtime = 0;
 };
 
-// A right folder holding extras, as it was read.
+// A right folder holding extras, as it was read, and its path.
 struct ExtraPlace {
-    LeftFolder* node = nullptr;
-    std::vector<std::string> names;
-    FileUtils::Identity read;
-    std::uint64_t mount = 0;
+    MoveSource source;
     std::string path;
 };
 
@@ -188,7 +135,7 @@ public:
 
     MovePlan run(LeftFolder& tree)
     {
-        Place item(search_.right_item, search_.right_path);
+        RightPlace item(search_.right_item);
         gather(tree, item);
         if (extras_.empty() || stopped()) {
             return {};
@@ -216,7 +163,7 @@ private:
     bool stopped() const { return search_.stop.stop_requested(); }
 
     // The extras of every right folder read whose left folder was listed.
-    void gather(LeftFolder& node, Place& place)
+    void gather(LeftFolder& node, RightPlace& place)
     {
         if (!node.listed || stopped()) {
             return;
@@ -233,13 +180,13 @@ private:
         }
         for (std::size_t i = 0; i < node.folders.size(); ++i) {
             if (node.children[i].listed && (facts == nullptr || facts->folder_at(i).kind == EntryKind::folder)) {
-                Place below(place, node.folders[i].name.str());
+                RightPlace below(place, node.folders[i].name.str());
                 gather(node.children[i], below);
             }
         }
     }
 
-    void extras_in(LeftFolder& node, const RightFacts& facts, Place& place)
+    void extras_in(LeftFolder& node, const RightFacts& facts, RightPlace& place)
     {
         const Folder* right = place.get();
         if (right == nullptr || !facts.read_from(*right) || search_.bounds->listed.contains(right->identity())) {
@@ -252,7 +199,7 @@ private:
             found.place = at;
             found.name = extra.name;
             found.folder = extra.folder;
-            if (!(extra.folder ? folder_extra(*right, place.path(), found) : file_extra(*right, found))) {
+            if (!(extra.folder ? folder_extra(*right, found) : file_extra(*right, found))) {
                 continue;
             }
             used = true;
@@ -263,7 +210,7 @@ private:
             extras_.push_back(std::move(found));
         }
         if (used) {
-            places_.push_back(ExtraPlace{&node, place.names(), facts.folder, facts.mount, place.path()});
+            places_.push_back(ExtraPlace{{&node, place.names(), facts.folder, facts.mount}, right->path()});
         }
     }
 
@@ -279,10 +226,11 @@ private:
         return true;
     }
 
-    bool folder_extra(const Folder& right, const std::string& path, Extra& extra) const
+    bool folder_extra(const Folder& right, Extra& extra) const
     {
         std::error_code error;
-        const Folder folder = right.open_child(extra.name, false, FileUtils::join_path(path, extra.name), error);
+        const Folder folder =
+            right.open_child(extra.name, false, FileUtils::join_path(right.path(), extra.name), error);
         if (!folder || folder.mounted_below(right)) {
             return false;
         }
@@ -458,8 +406,8 @@ private:
     {
         const ExtraPlace& place = places_[extra.place];
         std::error_code error;
-        const Folder holder = open_right_at(*search_.right_item, place.names, search_.right_path, error);
-        if (!holder || holder.identity() != place.read) {
+        const Folder holder = open_right_at(*search_.right_item, place.source.names, search_.right_path, error);
+        if (!holder || holder.identity() != place.source.read) {
             return false;
         }
         const Folder folder =
@@ -505,10 +453,7 @@ private:
         const Extra& extra = extras_[index];
         const ExtraPlace& place = places_[extra.place];
         PlannedMove move;
-        move.from = place.node;
-        move.from_names = place.names;
-        move.from_read = place.read;
-        move.from_mount = place.mount;
+        move.from = place.source;
         move.name = extra.name;
         move.shown = FileUtils::join_path(place.path, extra.name);
         move.folder = extra.folder;

@@ -14,16 +14,20 @@
 
 namespace FileSync {
 
+// The right folder an extra stands in, as it was read: the one facing the
+// left folder `node`, which `names` lead to from the right item.
+struct MoveSource {
+    LeftFolder* node = nullptr;
+    std::vector<std::string> names;
+    FileUtils::Identity read;
+    std::uint64_t mount = 0;
+};
+
 // A right-hand entry the run would delete that is, under another name or in
 // another folder, an entry the left has and the right lacks: renamed on the
 // copy, it need not be written again.
 struct PlannedMove {
-    // Where the entry stands: the right folder facing `from` (`from_names`
-    // leading there from the right item), as it was read.
-    LeftFolder* from = nullptr;
-    std::vector<std::string> from_names;
-    FileUtils::Identity from_read;
-    std::uint64_t from_mount = 0;
+    MoveSource from; // where the entry stands
     std::string name;
     std::string shown; // its right-hand path, for display
     bool folder = false;

@@ -40,7 +40,7 @@ MoveStep::Moved MoveStep::into(LeftFolder& node, const Folder* right, const std:
         if (!right_side_.writes()) {
             right_side_.move(nullptr, move->name, nullptr, name, move->shown, to_path, move->bytes);
             (move->folder ? moved.folders : moved.files).push_back(move->index);
-            forget_extra(*move->from, move->name);
+            forget_extra(*move->from.node, move->name);
             continue;
         }
         // Into a folder this run made, or the one read facing it.
@@ -57,7 +57,7 @@ MoveStep::Moved MoveStep::into(LeftFolder& node, const Folder* right, const std:
         moved.made = true; // tried: what stands there now is read again either way
         if (right_side_.move(&source, move->name, right, name, move->shown, to_path, move->bytes)) {
             (move->folder ? moved.folders : moved.files).push_back(move->index);
-            forget_extra(*move->from, move->name);
+            forget_extra(*move->from.node, move->name);
         }
     }
     return moved;
@@ -69,8 +69,8 @@ Folder MoveStep::source_of(const PlannedMove& move)
         return {};
     }
     std::error_code error;
-    Folder source = open_right_at(*right_item_, move.from_names, run_.dir2, error);
-    if (!source || source.identity() != move.from_read || source.mount_id() != move.from_mount ||
+    Folder source = open_right_at(*right_item_, move.from.names, run_.dir2, error);
+    if (!source || source.identity() != move.from.read || source.mount_id() != move.from.mount ||
         !guards_.source_apart(source)) {
         return {};
     }
@@ -93,7 +93,7 @@ bool MoveStep::still_absent_on_left(const PlannedMove& move) const
     std::error_code error;
     Folder left = left_item_->duplicate(error);
     std::string path = run_.dir1;
-    for (const std::string& name : move.from_names) {
+    for (const std::string& name : move.from.names) {
         if (!left) {
             break;
         }
