@@ -18,6 +18,12 @@ void MovePlan::add(PlannedMove move)
     moves_.push_back(std::move(move));
 }
 
+std::size_t MovePlan::add_source(MoveSource source)
+{
+    sources_.push_back(std::move(source));
+    return sources_.size() - 1;
+}
+
 std::vector<const PlannedMove*> MovePlan::into(const LeftFolder& to) const
 {
     std::vector<const PlannedMove*> found;
@@ -100,18 +106,12 @@ struct Shape {
 
 // An extra, with what it holds: a folder's shape, a file's size and time.
 struct Extra {
-    std::size_t place = 0; // in `places_`
+    std::size_t place = 0; // the plan's source it stands in
     std::string name;
     bool folder = false;
     FileUtils::Identity id;
     Shape shape;
     std::uint32_t mtime = 0;
-};
-
-// A right folder holding extras, as it was read, and its path.
-struct ExtraPlace {
-    MoveSource source;
-    std::string path;
 };
 
 // How many extras and new entries share one signature (or one size and
@@ -156,11 +156,46 @@ public:
         if (stopped()) {
             return {};
         }
+        name_sources(tree);
         return std::move(plan_);
     }
 
 private:
     bool stopped() const { return search_.stop.stop_requested(); }
+
+    // The names leading to each folder moves come from, found by one walk
+    // of the plan: kept only for those, not for every folder with extras.
+    void name_sources(LeftFolder& tree)
+    {
+        std::unordered_map<const LeftFolder*, std::vector<std::size_t>> wanted;
+        for (const PlannedMove& move : plan_.all()) {
+            if (!named_[move.from]) {
+                named_[move.from] = true;
+                wanted[plan_.source(move.from).node].push_back(move.from);
+            }
+        }
+        std::vector<std::string> names;
+        name_below(tree, names, wanted);
+    }
+
+    void name_below(const LeftFolder& node, std::vector<std::string>& names,
+                    std::unordered_map<const LeftFolder*, std::vector<std::size_t>>& wanted)
+    {
+        if (wanted.empty()) {
+            return;
+        }
+        if (const auto found = wanted.find(&node); found != wanted.end()) {
+            for (const std::size_t source : found->second) {
+                plan_.source(source).names = names;
+            }
+            wanted.erase(found);
+        }
+        for (std::size_t i = 0; i < node.folders.size(); ++i) {
+            names.push_back(node.folders[i].name.str());
+            name_below(node.children[i], names, wanted);
+            names.pop_back();
+        }
+    }
 
     // The extras of every right folder read whose left folder was listed.
     void gather(LeftFolder& node, RightPlace& place)
@@ -192,8 +227,8 @@ private:
         if (right == nullptr || !facts.read_from(*right) || search_.bounds->listed.contains(right->identity())) {
             return;
         }
-        const std::size_t at = places_.size();
-        bool used = false;
+        const std::size_t at = plan_.add_source(MoveSource{&node, {}, facts.folder, facts.mount});
+        named_.push_back(false);
         for (const RightExtra& extra : facts.extras) {
             Extra found;
             found.place = at;
@@ -202,15 +237,15 @@ private:
             if (!(extra.folder ? folder_extra(*right, found) : file_extra(*right, found))) {
                 continue;
             }
-            used = true;
+            if (extra.folder && !named_[at]) {
+                plan_.source(at).names = place.names(); // a folder's match is confirmed from it
+                named_[at] = true;
+            }
             Slot& slot = extra.folder ? folders_[found.shape.signature()]
                                       : files_[file_key(found.shape.bytes, found.mtime)];
             ++slot.extras;
             slot.extra = extras_.size();
             extras_.push_back(std::move(found));
-        }
-        if (used) {
-            places_.push_back(ExtraPlace{{&node, place.names(), facts.folder, facts.mount}, right->path()});
         }
     }
 
@@ -404,14 +439,14 @@ private:
     // The extra folder holds, entry by entry, the left folder's tree.
     bool confirmed(const Extra& extra, const LeftFolder& node) const
     {
-        const ExtraPlace& place = places_[extra.place];
+        const MoveSource& place = plan_.source(extra.place);
         std::error_code error;
-        const Folder holder = open_right_at(*search_.right_item, place.source.names, search_.right_path, error);
-        if (!holder || holder.identity() != place.source.read) {
+        const Folder holder = open_right_at(*search_.right_item, place.names, search_.right_path, error);
+        if (!holder || holder.identity() != place.read) {
             return false;
         }
         const Folder folder =
-            holder.open_child(extra.name, false, FileUtils::join_path(place.path, extra.name), error);
+            holder.open_child(extra.name, false, FileUtils::join_path(holder.path(), extra.name), error);
         return folder && !folder.mounted_below(holder) && folder.identity() == extra.id && same_tree(node, folder);
     }
 
@@ -451,11 +486,9 @@ private:
     void add(std::size_t index, LeftFolder* to, std::size_t at)
     {
         const Extra& extra = extras_[index];
-        const ExtraPlace& place = places_[extra.place];
         PlannedMove move;
-        move.from = place.source;
+        move.from = extra.place;
         move.name = extra.name;
-        move.shown = FileUtils::join_path(place.path, extra.name);
         move.folder = extra.folder;
         move.id = extra.id;
         move.bytes = extra.shape.bytes;
@@ -466,7 +499,7 @@ private:
     }
 
     const MoveSearch& search_;
-    std::vector<ExtraPlace> places_;
+    std::vector<bool> named_; // by source: its names found
     std::vector<Extra> extras_;
     std::unordered_map<std::uint64_t, Slot> folders_; // by signature
     std::unordered_map<std::uint64_t, Slot> files_;   // by size and time

@@ -27,9 +27,8 @@ struct MoveSource {
 // another folder, an entry the left has and the right lacks: renamed on the
 // copy, it need not be written again.
 struct PlannedMove {
-    MoveSource from; // where the entry stands
+    std::size_t from = 0; // where the entry stands: the plan's source
     std::string name;
-    std::string shown; // its right-hand path, for display
     bool folder = false;
     FileUtils::Identity id; // the entry as it was matched
     std::uint64_t bytes = 0; // the file's size, or every file's below the folder
@@ -44,6 +43,11 @@ struct PlannedMove {
 class MovePlan {
 public:
     void add(PlannedMove move);
+    // The folders moves come from, each kept once for all its moves.
+    std::size_t add_source(MoveSource source);
+    MoveSource& source(std::size_t index) { return sources_[index]; }
+    const MoveSource& source(std::size_t index) const { return sources_[index]; }
+    const MoveSource& source(const PlannedMove& move) const { return sources_[move.from]; }
     bool empty() const { return moves_.empty(); }
     std::size_t size() const { return moves_.size(); }
     const std::vector<PlannedMove>& all() const { return moves_; }
@@ -56,6 +60,7 @@ public:
 
 private:
     std::vector<PlannedMove> moves_;
+    std::vector<MoveSource> sources_;
     std::unordered_multimap<const LeftFolder*, std::size_t> by_target_;
 };
 

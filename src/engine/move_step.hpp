@@ -60,6 +60,8 @@ private:
     // The folder holding the move's entry, if it is still the one read and
     // the entry in it still the one matched; else none.
     FileUtils::Folder source_of(const PlannedMove& move);
+    // The right-hand path of the entry `name` of `from`, for display.
+    std::string shown(const MoveSource& from, const std::string& name) const;
     // Whether the left folder the entry faced still lacks its name.
     bool still_absent_on_left(const PlannedMove& move) const;
 
