@@ -80,6 +80,7 @@ struct MoveCase {
     bool stop_at_move = false; // a stop asked for as the first move is made; then a run to the end
     bool one_time = false;     // every file of the tree has one modification time
     bool exact = true;         // the copy ends exactly as the left (else as the plain run leaves it)
+    std::vector<std::string> patterns = {}; // what the second mirror leaves out
 };
 
 void PrintTo(const MoveCase& row, std::ostream* out)
@@ -161,9 +162,16 @@ class MoveTest : public MoveFixture, public ::testing::WithParamInterface<MoveCa
 public:
     FileSync::MirrorResult mirror_side(const std::string& base, bool moves, HookedProgress& progress)
     {
-        return MoveFixture::mirror_side(base, moves, progress,
-                                        [](FileSync::MirrorOptions& options) { options.rule.compare = GetParam().compare; });
+        return MoveFixture::mirror_side(base, moves, progress, [this](FileSync::MirrorOptions& options) {
+            options.rule.compare = GetParam().compare;
+            if (!GetParam().patterns.empty()) {
+                patterns_ = FileUtils::ExcludePatterns(GetParam().patterns);
+                options.rule.excluded = &patterns_;
+            }
+        });
     }
+
+    FileUtils::ExcludePatterns patterns_;
 
     // Both sides as the case starts: the left built and mirrored, then
     // changed as the user changed it.
@@ -355,6 +363,19 @@ std::vector<MoveCase> move_cases()
          {},
          true},
     };
+    // What a pattern names inside the folder the left renamed is kept where
+    // it is: that folder is not moved, and stays with what it protects.
+    MoveCase protected_entry{"renamed_folder_holding_what_a_pattern_names",
+                             {{"Photos/a.jpg", 3000}, {"Photos/b.jpg", 4000}},
+                             {{"Photos", "Pictures"}},
+                             {}};
+    protected_entry.prepare = [](MoveTest& test, const std::string& base) {
+        test.write_named(base + "/right/Photos/cache.tmp", 20);
+        return true;
+    };
+    protected_entry.exact = false;
+    protected_entry.patterns = {"*.tmp"};
+    cases.push_back(protected_entry);
 #ifndef _WIN32
     // The extra lies on another mount than the folder it would go to: left,
     // and copied.
