@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "settings/run_log.hpp"
 
+#include "settings/append_line.hpp"
+
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 
@@ -183,21 +185,8 @@ std::error_code append_run(const ConfigLocation& where, const RunRecord& record)
     if (error) {
         return error;
     }
-    const std::string line = run_line(record) + "\n";
-    std::ofstream out;
-    // Unbuffered: the whole line goes to the system in one write, at the
-    // end of the file however many runs append at once.
-    out.rdbuf()->pubsetbuf(nullptr, 0);
-    out.open(to_path(run_log_path(where)), std::ios::binary | std::ios::app);
-    if (!out) {
-        return {errno ? errno : EIO, std::generic_category()};
-    }
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.close();
-    if (!out) {
-        return {errno ? errno : EIO, std::generic_category()};
-    }
-    return {};
+    // The whole line in one append, however many runs end at once.
+    return append_line(run_log_path(where), run_line(record) + "\n");
 }
 
 std::vector<RunRecord> last_runs(const ConfigLocation& where, std::size_t count, std::error_code& error)
