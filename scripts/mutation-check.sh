@@ -473,6 +473,24 @@ what: the tree check calls what the mirror keeps for the patterns a difference
 file: src/core/compare.cpp
 from: leave_kept(theirs, left_excluded, folders, *right, rule, relative);
 to:   (void)left_excluded;
+
+name: move-folder-unconfirmed
+what: a folder whose signature matches is moved without its tree being confirmed entry by entry
+file: src/engine/move_match.cpp
+from: if (slot.extras == 1 && slot.news == 1 && confirmed(extras_[slot.extra], node)) {
+to:   if (slot.extras == 1 && slot.news == 1) {
+
+name: move-file-tie-taken
+what: files that share size and time with more than one other are taken for a move
+file: src/engine/move_match.cpp
+from: if (slot.extras == 1 && slot.news == 1 && !stopped()) {
+to:   if (slot.extras >= 1 && slot.news >= 1 && !stopped()) {
+
+name: move-across-mount
+what: an extra on another mount than the folder it goes into is moved
+file: src/engine/move_step.cpp
+from: if (!source || !source.same_mount(*right) || !still_absent_on_left(*move)) {
+to:   if (!source || !still_absent_on_left(*move)) {
 TABLE
 
 # ---- the command line ---------------------------------------------------
