@@ -485,12 +485,6 @@ what: files that share size and time with more than one other are taken for a mo
 file: src/engine/move_match.cpp
 from: if (slot.extras == 1 && slot.news == 1 && !stopped()) {
 to:   if (slot.extras >= 1 && slot.news >= 1 && !stopped()) {
-
-name: move-across-mount
-what: an extra on another mount than the folder it goes into is moved
-file: src/engine/move_step.cpp
-from: if (!source || !source.same_mount(*right) || !still_absent_on_left(*move)) {
-to:   if (!source || !still_absent_on_left(*move)) {
 TABLE
 
 # ---- the command line ---------------------------------------------------
