@@ -10,6 +10,7 @@
 #include "null_panel.hpp"
 #include "operations.hpp"
 #include "window_panel.hpp"
+#include "words/failure_text.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
             job(panel);
         }
     } catch (const std::exception& error) {
-        std::cerr << "zembrill-bench: " << error.what() << "\n";
+        std::cerr << "zembrill-bench: " << FileUtils::describe(error) << "\n";
         return 1;
     }
     if (!figures.failure.empty()) {

@@ -6,6 +6,7 @@
 #include "engine/count.hpp"
 #include "engine/mirror.hpp"
 #include "ui/panel_writer.hpp"
+#include "words/failure_text.hpp"
 
 #include <iostream>
 
@@ -96,7 +97,7 @@ Figures run_operation(Operation operation, const std::string& left, const std::s
                           {"files_skipped", number(mirror.files_skipped)},
                           {"entries_deleted", number(mirror.entries_deleted)}};
         if (!mirror.completed) {
-            figures.failure = mirror.failure ? FileUtils::describe(mirror.failure) : "the mirror stopped early";
+            figures.failure = mirror.failure ? FileSync::describe(mirror) : "the mirror stopped early";
         }
         break;
     }

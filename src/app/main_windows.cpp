@@ -7,6 +7,7 @@
 #include "core/wide_text.hpp"
 #include "ui/win32/win32_window.hpp"
 #include "ui/window_arguments.hpp"
+#include "words/failure_text.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -115,7 +116,7 @@ int main()
         // A quit message left behind would close the box at once.
         MSG quit{};
         ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-        ::MessageBoxW(nullptr, FileUtils::to_wide(error.what()).c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
+        ::MessageBoxW(nullptr, FileUtils::to_wide(FileUtils::describe(error)).c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
         status = 1;
     }
     if (SUCCEEDED(com)) {

@@ -7,6 +7,7 @@
 
 #include "core/exclude_patterns.hpp"
 #include "core/size_format.hpp"
+#include "words/failure_text.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -113,11 +114,11 @@ CheckOutcome check(const Invocation& call, const Environment& environment)
         }
         outcome.identical = same(call, environment.stop, outcome.unseen, rule);
     } catch (const std::exception& error) {
-        outcome.error = error.what();
+        outcome.error = FileUtils::describe(error);
     }
     if (at_a_root(outcome.unseen, call)) {
         outcome.identical.reset();
-        outcome.error = outcome.unseen.why;
+        outcome.error = FileUtils::reason(outcome.unseen);
     }
     if (environment.stop.stop_requested()) {
         outcome.identical.reset();
@@ -135,7 +136,7 @@ ExitStatus run_check(const Invocation& call, const Environment& environment)
     if (!outcome.error.empty()) {
         say_error(environment, outcome.error);
     } else if (outcome.unseen) {
-        environment.err << "Not compared: " << outcome.unseen.path << " (" << outcome.unseen.why << ")\n";
+        environment.err << "Not compared: " << outcome.unseen.path << " (" << FileUtils::reason(outcome.unseen) << ")\n";
     }
     if (call.json) {
         environment.out << check_json(outcome, stopwatch.seconds());

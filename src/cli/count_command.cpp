@@ -5,6 +5,7 @@
 #include "core/exclude_patterns.hpp"
 #include "engine/count.hpp"
 #include "engine/version_store.hpp"
+#include "words/failure_text.hpp"
 
 #include <exception>
 #include <ostream>
@@ -41,7 +42,7 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
             outcome.error = stopped_text;
         }
     } catch (const std::exception& error) {
-        outcome.error = error.what();
+        outcome.error = FileUtils::describe(error);
     }
     panel.finish();
     if (!outcome.error.empty()) {
@@ -53,7 +54,7 @@ ExitStatus run_count(const Invocation& call, const Environment& environment)
     const bool root_unseen = !unseen.empty() && (unseen.front().path == call.left || unseen.front().path == call.right);
     if (outcome.error.empty()) {
         for (const FileUtils::Failure& failure : unseen) {
-            environment.err << "Not counted: " << failure.path << " (" << failure.why << ")\n";
+            environment.err << "Not counted: " << failure.path << " (" << FileUtils::reason(failure) << ")\n";
         }
         if (outcome.result.unseen_total > static_cast<std::int64_t>(unseen.size())) {
             environment.err << "Not counted: "

@@ -3,6 +3,7 @@
 #include "cli/commands.hpp"
 #include "core/fs_error.hpp"
 #include "settings/run_log.hpp"
+#include "words/failure_text.hpp"
 
 #include <nlohmann/json.hpp>
 

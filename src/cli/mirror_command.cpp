@@ -8,6 +8,7 @@
 #include "core/tree_walk.hpp"
 #include "engine/mirror.hpp"
 #include "settings/run_log.hpp"
+#include "words/failure_text.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -154,7 +155,7 @@ MirrorOutcome mirror(const Invocation& call, const Environment& environment, Pro
     };
     outcome.result = FileSync::sync_directories(call.left, call.right, panel, options);
     if (outcome.result.failure) {
-        outcome.failure = FileUtils::describe(outcome.result.failure);
+        outcome.failure = FileSync::describe(outcome.result);
     }
     if (outcome.result.failure.error == make_error_code(FileUtils::RunErrc::mass_change_refused)) {
         // Nobody to ask here: the line says how to allow it.
@@ -221,8 +222,9 @@ ExitStatus run_mirror(const Invocation& call, const Environment& environment)
     ProgressPanel* shown_on = nullptr;
     FileUtils::RunRecord left_out; // what the log keeps of them
     settings.on_left_out = [&](const FileUtils::Failure& failure) {
-        left_out.add_left_out(failure.path, failure.why);
-        shown_on->print(environment.err, "Skipped: " + failure.path + " (" + failure.why + ")\n");
+        const std::string why = FileUtils::reason(failure);
+        left_out.add_left_out(failure.path, why);
+        shown_on->print(environment.err, "Skipped: " + failure.path + " (" + why + ")\n");
     };
     ProgressPanel panel(std::move(settings));
     shown_on = &panel;

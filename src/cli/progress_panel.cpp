@@ -3,6 +3,7 @@
 
 #include "cli/text_width.hpp"
 #include "core/size_format.hpp"
+#include "words/failure_text.hpp"
 
 #include <chrono>
 #include <ostream>

@@ -4,6 +4,7 @@
 #include "cli/peak_memory.hpp"
 #include "core/path_text.hpp"
 #include "core/size_format.hpp"
+#include "words/failure_text.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -225,7 +226,7 @@ std::string count_json(const CountOutcome& outcome, double seconds)
     object["error"] = text_or_null(!outcome.error.empty() ? outcome.error : outcome.root_missing);
     json unseen = json::array();
     for (const FileUtils::Failure& failure : count.unseen) {
-        unseen.push_back({{"path", failure.path}, {"reason", failure.why}});
+        unseen.push_back({{"path", failure.path}, {"reason", FileUtils::reason(failure)}});
     }
     object["unseen"] = unseen;
     object["unseen_total"] = count.unseen_total;
@@ -238,7 +239,7 @@ std::string check_json(const CheckOutcome& outcome, double seconds)
     object["compare"] = outcome.compare;
     object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
     object["error"] = text_or_null(outcome.error);
-    object["unseen"] = outcome.unseen ? json{{"path", outcome.unseen.path}, {"reason", outcome.unseen.why}}
+    object["unseen"] = outcome.unseen ? json{{"path", outcome.unseen.path}, {"reason", FileUtils::reason(outcome.unseen)}}
                                       : json(nullptr);
     return dumped(object);
 }

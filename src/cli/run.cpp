@@ -7,6 +7,7 @@
 
 #include "core/exclude_patterns.hpp"
 #include "core/utf8_path.hpp"
+#include "words/failure_text.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -75,7 +76,7 @@ int run(const std::vector<std::string>& arguments, const Environment& environmen
             return code(run_log(call, environment));
         }
     } catch (const std::exception& error) {
-        environment.err << "zembrill-cli: " << error.what() << "\n";
+        environment.err << "zembrill-cli: " << FileUtils::describe(error) << "\n";
     }
     return code(ExitStatus::ended_early);
 }

@@ -7,6 +7,7 @@
 #include "core/path_text.hpp"
 #include "engine/run_contents.hpp"
 #include "engine/version_store.hpp"
+#include "words/failure_text.hpp"
 
 #include <algorithm>
 #include <ostream>

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace FileUtils {
 
@@ -50,11 +51,6 @@ const std::error_category& run_category();
 // Makes RunErrc values usable as error codes.
 std::error_code make_error_code(RunErrc code);
 
-// The one sentence for a failure: the system's error number and text and the
-// path (or paths) it concerns, as "[Errno 13] Permission denied: 'path'"; for
-// a RunErrc code, its own sentence naming the path (and other path) it needs.
-std::string describe(const std::error_code& code, const std::string& path, const std::string& other_path = {});
-
 // Whether the failure is a full disk (or a full quota).
 bool out_of_space(const std::error_code& error);
 
@@ -65,43 +61,58 @@ std::error_code not_on_device(const std::error_code& cause);
 // Whether a failure is one made by not_on_device.
 bool is_not_on_device(const std::error_code& error);
 
-// A failure as a value: the entry it concerns, the code, and its sentence
-// (made by describe, which may name another path than `path`).
-struct Failure {
-    std::string path;
+// A failure as a value: the entry it concerns, the code, and the paths its
+// sentence names; the sentences are made where a failure is shown
+// (words/failure_text.hpp).
+struct FailureCause {
     std::error_code error;
-    std::string why;
+    std::string path;       // the path the cause concerns
+    std::string other_path; // a second path it names, if any
+};
+
+struct Failure {
+    std::string path; // the entry it concerns
+    std::error_code error;
+    std::string other_path; // a second path the failure names (the copy, a destination, what held a folder)
+    // Where the error was met, when that is not `path` (a copy's
+    // destination, the copy folder as the system reached it); empty: `path`.
+    std::string error_path;
+    // What explains it, the nearest first (failure_because), each naming
+    // what it concerns.
+    std::vector<FailureCause> causes;
 
     explicit operator bool() const { return static_cast<bool>(error); }
+    // The path the error names.
+    const std::string& named_path() const { return error_path.empty() ? path : error_path; }
 };
 
 // The failure made from a code and the path (and other path) it concerns.
 Failure failure_at(const std::string& path, const std::error_code& code, const std::string& other_path = {});
 
-// The failure `code` at `path` (its sentence naming `other_path` where it
-// names one) that `cause` explains: the cause's sentence follows its own.
+// The failure `code` at `path` (naming `other_path` where it names one)
+// that `cause` explains: the cause and what explains it follow its own.
 Failure failure_because(const std::string& path, const std::error_code& code, const Failure& cause,
                         const std::string& other_path = {});
 
-// The two-line form of a failure for the action line and the terminal:
-// "Error with {path}" and why; a refusal that names its folders is its own
-// sentence.
-std::string describe(const Failure& failure);
+class FsError;
+// The failure of the entry `path` that `error` tells, at the paths the
+// error names.
+Failure failure_of(const std::string& path, const FsError& error);
 
-// The one error type the file operations throw: the operating system's own
-// text together with the path (or paths) it concerns, so the window can show
-// the user exactly what failed and where. It is a system_error: code()
-// tells a full disk from any other failure.
+// The one error type the file operations throw: the system's code together
+// with the path (or paths) it concerns, so the window can show the user
+// exactly what failed and where (its sentence is describe's). It is a
+// system_error: code() tells a full disk from any other failure.
 class FsError : public std::system_error {
 public:
     FsError(std::error_code code, std::string path, std::string other_path = {});
 
-    const char* what() const noexcept override { return text_.c_str(); }
     const std::string& path() const noexcept { return path_; }
+    const std::string& other_path() const noexcept { return other_path_; }
 
 private:
-    std::string text_;
     std::string path_;
+    std::string other_path_;
 };
 
 } // namespace FileUtils

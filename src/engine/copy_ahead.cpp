@@ -106,11 +106,9 @@ void CopyAhead::run()
                 done.copy = copy_to_temporary(*entry.job.from, entry.job.name, *entry.job.to, entry.job.source,
                                               entry.job.destination, &watch);
             } catch (const FileUtils::FsError& error) {
-                done.error = error.code();
-                done.why = error.what();
-            } catch (const std::exception& error) {
-                done.error = std::make_error_code(std::errc::io_error);
-                done.why = error.what();
+                done.failed(error);
+            } catch (const std::exception&) {
+                done.failed(FileUtils::FsError(std::make_error_code(std::errc::io_error), entry.job.source));
             }
         }
         lock.lock();

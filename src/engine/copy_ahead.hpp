@@ -34,11 +34,24 @@ public:
         std::string source;
         std::string destination;
     };
-    // How it went: the temporary copy, or the error (with its sentence).
+    // How it went: the temporary copy, or the error and the paths it names.
     struct Done {
         TemporaryCopy copy;
         std::error_code error;
-        std::string why;
+        std::string error_path; // where the error was met
+        std::string other_path;
+
+        void failed(const FileUtils::FsError& failure)
+        {
+            error = failure.code();
+            error_path = failure.path();
+            other_path = failure.other_path();
+        }
+        // The failure of the entry `source` it tells.
+        FileUtils::Failure failure(const std::string& source) const
+        {
+            return FileUtils::failure_of(source, FileUtils::FsError(error, error_path, other_path));
+        }
     };
 
     // Most jobs handed over and not taken back: as many temporary files and

@@ -4,7 +4,6 @@
 #include "core/folder.hpp"
 #include "core/fs_error.hpp"
 #include "core/path_text.hpp"
-#include "core/size_format.hpp"
 #include "engine/change_judge.hpp"
 #include "engine/copy_drive.hpp"
 #include "engine/copy_pass.hpp"
@@ -261,15 +260,11 @@ private:
     {
         const MirrorOptions& options = run_.options;
         change.bytes_free = free.value_or(0);
+        change.max_delete = options.max_delete;
         run_.result.planned_change = change;
         // Deletions come after the copies: the room they make is no room for them.
         if (options.check_space && free && change.bytes_to_write > *free) {
-            run_.end(FileUtils::Failure{run_.dir2, make_error_code(RunErrc::not_enough_space),
-                                        "Not enough space on the copy drive: " +
-                                            FileUtils::size_format(static_cast<double>(change.bytes_to_write)) +
-                                            " needed, " + FileUtils::size_format(static_cast<double>(*free)) +
-                                            " free"},
-                     true);
+            run_.end(failure_at(run_.dir2, RunErrc::not_enough_space), true); // the figures are the judged change's
             return false;
         }
         const std::int64_t changed = change.files_changed();
@@ -281,25 +276,9 @@ private:
             refused = !options.confirm_mass_change || !options.confirm_mass_change(change);
         }
         if (refused) {
-            run_.end(FileUtils::Failure{run_.dir2, make_error_code(RunErrc::mass_change_refused),
-                                        mass_change_sentence(change)},
-                     true);
+            run_.end(failure_at(run_.dir2, RunErrc::mass_change_refused), true);
         }
         return !refused;
-    }
-
-    std::string mass_change_sentence(const PlannedChange& change) const
-    {
-        std::string text = "Not mirrored: the run would delete " + std::to_string(change.files_deleted) +
-                           " and replace " + std::to_string(change.files_replaced) + " of the " +
-                           std::to_string(change.right_files) + " files in the copy " + run_.dir2;
-        if (run_.options.max_delete) {
-            text += ", more than the limit of " + std::to_string(*run_.options.max_delete);
-        }
-        if (change.versions) {
-            text += " (they would be kept in the versions)";
-        }
-        return text;
     }
 
     // The right item, a real folder of the right root: made when missing,

@@ -45,6 +45,7 @@ struct PlannedChange {
     // Right files the run would move to where the left has them: neither
     // deleted nor written (a move that fails is copied after all).
     std::int64_t files_moved = 0;
+    std::optional<std::int64_t> max_delete; // the limit of files deleted or replaced it was held to, if given
 
     std::int64_t files_changed() const { return files_deleted + files_replaced; }
 };

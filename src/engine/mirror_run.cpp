@@ -55,7 +55,7 @@ void MirrorRun::report(const FileUtils::Failure& failure)
 
 void MirrorRun::report(const std::string& path, const std::error_code& error, const std::string& described)
 {
-    report(FileUtils::Failure{path, error, FileUtils::describe(error, described.empty() ? path : described)});
+    report(FileUtils::Failure{path, error, {}, described == path ? std::string() : described, {}});
 }
 
 FileUtils::Folder MirrorRun::open_copy_root(const std::string& path, const std::string& shown)
@@ -65,7 +65,7 @@ FileUtils::Folder MirrorRun::open_copy_root(const std::string& path, const std::
     if (!root && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) {
         end(FileUtils::failure_at(shown, FileUtils::RunErrc::copy_missing), true);
     } else if (!root) {
-        end(FileUtils::Failure{shown, error, FileUtils::describe(error, path)}, true);
+        end(FileUtils::Failure{shown, error, {}, path == shown ? std::string() : path, {}}, true);
     }
     return root;
 }

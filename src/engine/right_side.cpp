@@ -182,11 +182,11 @@ CopyOutcome RightSide::copy(const Folder& left, const LeftEntry& file, const Fol
             return CopyOutcome::stopped;
         }
         if (error.code() != set_aside_refused()) { // that one was said when its old copy could not be moved
-            run_.report(Failure{source, error.code(), error.what()});
+            run_.report(FileUtils::failure_of(source, error));
         }
         if (FileUtils::is_not_on_device(error.code())) {
             // What was written may not be on the device: the run cannot say it is done.
-            run_.end(Failure{source, error.code(), error.what()});
+            run_.end(FileUtils::failure_of(source, error));
         }
         return CopyOutcome::skipped;
     }
@@ -269,8 +269,7 @@ void RightSide::place_oldest()
                          ahead.replacing ? &filling() : nullptr,
                          placement_for(ahead.replacing));
         } catch (const FileUtils::FsError& error) {
-            done.error = error.code();
-            done.why = error.what();
+            done.failed(error);
         }
     } else if (out_of_space(done.error)) {
         // The storage of the files replaced so far, those waiting in the
@@ -283,8 +282,7 @@ void RightSide::place_oldest()
                                        placement_for(ahead.replacing));
             done.error.clear();
         } catch (const FileUtils::FsError& error) {
-            done.error = error.code();
-            done.why = error.what();
+            done.failed(error);
         }
     }
     if (done.error == copy_stopped()) {
@@ -293,7 +291,7 @@ void RightSide::place_oldest()
     }
     if (done.error) {
         if (done.error != set_aside_refused()) { // that one was said when its old copy could not be moved
-            run_.report(Failure{job.source, done.error, done.why});
+            run_.report(done.failure(job.source));
         }
         ++run_.result.files_skipped;
         return;

@@ -3,6 +3,7 @@
 
 #include "core/folder.hpp"
 #include "ui/root_names.hpp"
+#include "words/failure_text.hpp"
 
 #include <exception>
 #include <system_error>
@@ -61,7 +62,7 @@ try {
             task(std::move(stop));
         } catch (const std::exception& error) {
             // A worker's last word: whatever failed is shown, nothing crashes.
-            set_action(error.what());
+            set_action(FileUtils::describe(error));
             set_status(FileSync::at_rest_status);
         }
     });

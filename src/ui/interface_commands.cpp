@@ -4,6 +4,7 @@
 #include "ui/count_panel.hpp"
 #include "ui/interface.hpp"
 #include "ui/panel_writer.hpp"
+#include "words/failure_text.hpp"
 
 #include <exception>
 
@@ -154,7 +155,7 @@ void Interface::save_settings()
                                     {.keep_versions = keep_versions_, .ask_mass_change = ask_mass_change_.load(),
                                      .compare = compare_, .exclude = exclude_, .exclude_unread = exclude_unread_, .moves = moves_});
     } catch (const std::exception& error) {
-        const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + error.what();
+        const std::string text = std::string("Impossible d'enregistrer les dossiers: ") + FileUtils::describe(error);
         if (mirror_running()) {
             deferred_action_ = text; // the action line is the mirror's until it ends
             return;

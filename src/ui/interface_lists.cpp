@@ -3,6 +3,7 @@
 #include "core/fs_error.hpp"
 #include "ui/interface.hpp"
 #include "ui/merged_listing.hpp"
+#include "words/failure_text.hpp"
 
 #include <chrono>
 #include <memory>

@@ -9,6 +9,7 @@
 #include "ui/run_record.hpp"
 
 #include "settings/run_log.hpp"
+#include "words/failure_text.hpp"
 
 #include <condition_variable>
 #include <memory>

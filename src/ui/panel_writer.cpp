@@ -5,6 +5,7 @@
 #include "engine/run_contents.hpp"
 #include "ui/copy_step.hpp"
 #include "ui/run_end_text.hpp"
+#include "words/failure_text.hpp"
 
 #include <array>
 #include <charconv>
@@ -127,7 +128,7 @@ bool PanelWriter::mirror_ended(const FileSync::MirrorResult& result)
         return false; // stopped on request: quietly
     }
     if (result.refused || !result.completed) {
-        panel_.set_action(FileUtils::describe(result.failure));
+        panel_.set_action(FileSync::describe(result));
         panel_.set_status(FileSync::at_rest_status);
         panel_.flush();
         return !result.refused;

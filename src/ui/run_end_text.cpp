@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/run_end_text.hpp"
+#include "words/failure_text.hpp"
 
 std::string run_summary(const FileSync::MirrorResult& result, std::size_t left_out, bool stopped)
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/run_record.hpp"
+#include "words/failure_text.hpp"
 
 FileUtils::RunRecord window_run_record(const std::string& left, const std::string& right,
                                        const FileSync::MirrorResult& result,
@@ -18,7 +19,7 @@ FileUtils::RunRecord window_run_record(const std::string& left, const std::strin
                     : stopped        ? Ending::stopped
                                      : Ending::failed;
     if (result.failure) {
-        record.failure = FileUtils::describe(result.failure);
+        record.failure = FileSync::describe(result);
     }
     record.files_copied = result.files_copied;
     record.files_up_to_date = result.files_up_to_date;
@@ -30,7 +31,7 @@ FileUtils::RunRecord window_run_record(const std::string& left, const std::strin
     record.entries_versioned = result.entries_versioned;
     record.bytes_copied = result.bytes_copied;
     for (const FileUtils::Failure& failure : left_out) {
-        record.add_left_out(failure.path, failure.why);
+        record.add_left_out(failure.path, FileUtils::reason(failure));
     }
     return record;
 }

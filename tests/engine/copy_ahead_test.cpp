@@ -69,7 +69,7 @@ TEST_F(CopyAheadTest, EveryCopyComesBackWholeInTheOrderHandedOver)
             ahead.hand_over(job(handed++));
         }
         auto [job, done] = ahead.take_oldest();
-        ASSERT_FALSE(done.error) << done.why;
+        ASSERT_FALSE(done.error) << done.error_path << ": " << done.error.message();
         EXPECT_EQ(job.name, "f" + std::to_string(taken));
         EXPECT_EQ(read_file("to/" + done.copy.name), read_file("from/" + job.name)) << job.name;
         EXPECT_EQ(done.copy.size, fs::file_size(FileUtils::to_path(path("from/" + job.name))));

@@ -2,7 +2,6 @@
 // A long file in the mirror: its bytes show while it is copied, and a stop
 // "now" ends its copy part way with the old copy whole.
 #include "engine/file_copy.hpp"
-#include "ui/panel_writer.hpp"
 #include "mirror_fixture.hpp"
 
 #include <cstdio>
@@ -28,12 +27,12 @@ protected:
         }
     }
 
-    // The byte bar's values, in order.
+    // The bytes done, as the figures told them, in order.
     std::vector<std::uint64_t> byte_values() const
     {
         std::vector<std::uint64_t> values;
-        for (const std::string& text : panel_.texts("size.value")) {
-            values.push_back(std::stoull(text));
+        for (const FileSync::MirrorFigures& figures : progress_.figures_told()) {
+            values.push_back(figures.bytes_done);
         }
         return values;
     }
@@ -44,10 +43,10 @@ TEST_F(CopyProgressTest, TheByteFiguresMoveInsideOneLargeFile)
     build("left", {{"Films/"}});
     write_data("left/Films/video.mkv", big_size);
     const FileSync::MirrorResult result = mirror("Films");
-    ASSERT_TRUE(result.completed) << log_.str();
+    ASSERT_TRUE(result.completed) << fact_text(progress_);
     EXPECT_EQ(std::filesystem::file_size(FileUtils::to_path(right("Films/video.mkv"))), big_size);
-    // Between the start (0) and the end (the whole file), the bar and the
-    // total moved stretch by stretch, never back.
+    // Between the start (0) and the end (the whole file), the bytes done
+    // moved stretch by stretch, never back.
     std::vector<std::uint64_t> inside;
     for (const std::uint64_t value : byte_values()) {
         if (value > 0 && value < big_size) {
@@ -56,15 +55,15 @@ TEST_F(CopyProgressTest, TheByteFiguresMoveInsideOneLargeFile)
         }
     }
     EXPECT_GE(inside.size(), big_size / FileSync::copy_stretch / 2) << "the bar stood still during the copy";
-    int totals_inside = 0;
-    for (const std::string& text : panel_.texts("statistics")) {
-        if (text.rfind("Taille totale: ", 0) == 0 && text.find("Taille totale: 200.0Mo/") == std::string::npos &&
-            text.find("Vitesse d'écriture: ") != std::string::npos) {
-            ++totals_inside;
+    // The figures inside the file count its bytes written too (the write speed).
+    int written_inside = 0;
+    for (const FileSync::MirrorFigures& figures : progress_.figures_told()) {
+        if (figures.bytes_done > 0 && figures.bytes_done < big_size && figures.bytes_written == figures.bytes_done) {
+            ++written_inside;
         }
     }
-    EXPECT_GE(totals_inside, 2);
-    EXPECT_EQ(byte_values().back(), 0U); // the panel reset at the end
+    EXPECT_GE(written_inside, 2);
+    EXPECT_EQ(byte_values().back(), big_size); // the last figures: the whole file
 }
 
 // What the second Ctrl+C asks: the copy in hand stops part way, its
@@ -75,20 +74,19 @@ TEST_F(CopyProgressTest, AStopNowEndsTheCopyInHand)
     write_data("left/Films/video.mkv", big_size);
     build("right", {{"Films/"}, {"Films/video.mkv", 1000}});
     std::stop_source now;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "size.value" && std::stoull(text) > 0) {
+    progress_.hook = [&](const RecordedProgress::Fact& fact) {
+        if (fact.kind == RecordedProgress::Kind::figures && fact.figures.bytes_done > 0) {
             now.request_stop(); // part way through the file: its bytes are moving
         }
     };
     FileSync::MirrorOptions options;
     options.stop_now = now.get_token();
-    const FileSync::MirrorResult result =
-        mirror_on_panel(left("Films"), right("Films"), panel_, options, &log_);
+    const FileSync::MirrorResult result = mirror_of(left("Films"), right("Films"), options);
     EXPECT_TRUE(now.stop_requested());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.files_copied, 0);
     EXPECT_EQ(result.files_skipped, 0); // stopped, not skipped
-    EXPECT_EQ(log_.str(), "");
+    EXPECT_TRUE(progress_.left_out().empty()) << fact_text(progress_);
     EXPECT_EQ(names_in("right/Films"), std::vector<std::string>{"video.mkv"});
     EXPECT_TRUE(read_file("right/Films/video.mkv") == std::string(1000, 'x')) << "the earlier copy is not whole";
 }

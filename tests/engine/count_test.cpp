@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/count.hpp"
-#include "ui/panel_writer.hpp"
 
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
-#include "engine/hooked_panel.hpp"
+#include "support/recorded_progress.hpp"
 #include "support/temp_tree.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,14 +23,24 @@ namespace zembrill_test {
 namespace {
 
 namespace fs = std::filesystem;
-using FileSync::ProgressBar;
+using Fact = RecordedProgress::Fact;
+using Kind = RecordedProgress::Kind;
 
-std::string summary(int correct, const char* correct_size, int incorrect, const char* incorrect_size, int absent,
-                    const char* absent_size)
+// A count's six figures: entries up to date, out of date and on one side
+// only, each with its bytes.
+std::string summary(int correct, std::uint64_t correct_size, int incorrect, std::uint64_t incorrect_size, int absent,
+                    std::uint64_t absent_size)
 {
-    return std::to_string(correct) + " fichiers présents et à jour (" + correct_size + ")\n" +
-           std::to_string(incorrect) + " fichiers présents et non à jour (" + incorrect_size + ")\n" +
-           std::to_string(absent) + " fichiers non présents (" + absent_size + ")";
+    return std::to_string(correct) + " up to date (" + std::to_string(correct_size) + " bytes), " +
+           std::to_string(incorrect) + " out of date (" + std::to_string(incorrect_size) + " bytes), " +
+           std::to_string(absent) + " on one side (" + std::to_string(absent_size) + " bytes)";
+}
+
+std::string summary(const FileSync::CountResult& count)
+{
+    return summary(static_cast<int>(count.match_correct), count.match_correct_size,
+                   static_cast<int>(count.match_incorrect), count.match_incorrect_size,
+                   static_cast<int>(count.non_match), count.non_match_size);
 }
 
 class CountTest : public TempTree {
@@ -47,17 +57,13 @@ protected:
 
     FileSync::CountResult count(const std::string& item, std::stop_token stop = {})
     {
-        return count_on_panel(left(item), right(item), panel_, std::move(stop));
+        return FileSync::count_directory_comparison(left(item), right(item), progress_, std::move(stop));
     }
 
     // The same, with the right-hand side read as `reading` says.
     FileSync::CountResult count(const std::string& item, const FileUtils::TreeReaderOptions& reading)
     {
-        PanelWriter writer(panel_);
-        const FileSync::CountResult result =
-            FileSync::count_directory_comparison(left(item), right(item), writer, {}, {}, reading);
-        writer.count_ended(result);
-        return result;
+        return FileSync::count_directory_comparison(left(item), right(item), progress_, {}, {}, reading);
     }
 
     // Every entry under the folder with its size and time: the count must not
@@ -73,7 +79,10 @@ protected:
         return entries;
     }
 
-    HookedPanel panel_;
+    // The facts told so far.
+    std::size_t told() const { return progress_.facts().size(); }
+
+    RecordedProgress progress_;
 };
 
 struct CountCase {
@@ -88,7 +97,7 @@ void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 
 class CountCases : public CountTest, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(CountCases, ShowsTheFinalSummaryAndStopsReadOnly)
+TEST_P(CountCases, TellsTheFinalFiguresAndStaysReadOnly)
 {
     const CountCase& c = GetParam();
     build("left", c.left);
@@ -97,81 +106,77 @@ TEST_P(CountCases, ShowsTheFinalSummaryAndStopsReadOnly)
 
     const FileSync::CountResult result = count(c.item);
 
-    EXPECT_EQ(panel_.last("summary"), c.summary);
-    EXPECT_EQ(count_summary(result), c.summary);
+    EXPECT_EQ(summary(result), c.summary);
     EXPECT_FALSE(result.superseded);
-    EXPECT_EQ(panel_.texts("status"), (std::vector<std::string>{"Comparaison en cours...", "A l'arrêt"}));
-    // The status line comes back before the final summary is set and shown.
-    const auto lines = change_lines(panel_, true);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 3], "status=A l'arrêt");
-    EXPECT_EQ(lines[lines.size() - 2], "summary=" + c.summary);
-    EXPECT_EQ(lines.back(), "flush=");
+    const std::vector<Kind> kinds = progress_.kinds();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), Kind::counting);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Kind::counting), 1);
     EXPECT_EQ(snapshot(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, CountCases,
     ::testing::Values(
-        CountCase{"FileEqualSizes", {{"a.txt", 5}}, {{"a.txt", 5}}, "a.txt", summary(1, "5.0o", 0, "--.-", 0, "--.-")},
+        CountCase{"FileEqualSizes", {{"a.txt", 5}}, {{"a.txt", 5}}, "a.txt", summary(1, 5, 0, 0, 0, 0)},
         CountCase{"FileDifferentSizes", {{"a.txt", 5}}, {{"a.txt", 7}}, "a.txt",
-                  summary(0, "--.-", 1, "5.0o", 0, "--.-")},
+                  summary(0, 0, 1, 5, 0, 0)},
         CountCase{"FileLargerOnTheLeft", {{"a.txt", 7}}, {{"a.txt", 5}}, "a.txt",
-                  summary(0, "--.-", 1, "7.0o", 0, "--.-")},
-        CountCase{"OnNeitherSide", {}, {}, "Photos/", summary(0, "--.-", 0, "--.-", 1, "--.-")},
-        CountCase{"FileOnLeftOnly", {{"a.txt", 5}}, {}, "a.txt", summary(0, "--.-", 0, "--.-", 1, "--.-")},
-        CountCase{"FileOnRightOnly", {}, {{"a.txt", 5}}, "a.txt", summary(0, "--.-", 0, "--.-", 1, "--.-")},
+                  summary(0, 0, 1, 7, 0, 0)},
+        CountCase{"OnNeitherSide", {}, {}, "Photos/", summary(0, 0, 0, 0, 1, 0)},
+        CountCase{"FileOnLeftOnly", {{"a.txt", 5}}, {}, "a.txt", summary(0, 0, 0, 0, 1, 0)},
+        CountCase{"FileOnRightOnly", {}, {{"a.txt", 5}}, "a.txt", summary(0, 0, 0, 0, 1, 0)},
         // The item itself and each entry below it on the right, with the right's sizes.
         CountCase{"FolderOnRightOnly",
                   {},
                   {{"Photos/a.txt", 3}, {"Photos/sub/"}, {"Photos/sub/b.txt", 4}},
                   "Photos/",
-                  summary(0, "--.-", 0, "--.-", 4, "7.0o")},
+                  summary(0, 0, 0, 0, 4, 7)},
         CountCase{"FolderOnLeftOnly",
                   {{"Photos/a.txt", 3}, {"Photos/sub/"}, {"Photos/sub/b.txt", 4}},
                   {},
                   "Photos/",
-                  summary(0, "--.-", 0, "--.-", 4, "7.0o")},
+                  summary(0, 0, 0, 0, 4, 7)},
         // n identical entries and the item itself.
         CountCase{"IdenticalFolders",
                   {{"Photos/a.txt", 2}, {"Photos/sub/"}, {"Photos/sub/b.txt", 3}, {"Photos/sub/c/"}},
                   {{"Photos/a.txt", 2}, {"Photos/sub/"}, {"Photos/sub/b.txt", 3}, {"Photos/sub/c/"}},
                   "Photos/",
-                  summary(5, "5.0o", 0, "--.-", 0, "--.-")},
+                  summary(5, 5, 0, 0, 0, 0)},
         CountCase{"OneSidedFilesOnBothSides",
                   {{"Photos/sub/l.txt", 10}},
                   {{"Photos/sub/r.txt", 20}},
                   "Photos/",
-                  summary(2, "--.-", 0, "--.-", 2, "30.0o")},
+                  summary(2, 0, 0, 0, 2, 30)},
         // A folder only on the right, inside one on both sides, counts with
         // everything below it.
         CountCase{"RightOnlyFolderInsideASharedOne",
                   {{"Photos/a.txt", 1}},
                   {{"Photos/a.txt", 1}, {"Photos/extra/b.txt", 4}, {"Photos/extra/deep/c.txt", 5}},
                   "Photos/",
-                  summary(2, "1.0o", 0, "--.-", 4, "9.0o")},
+                  summary(2, 1, 0, 0, 4, 9)},
         // The left folder counts as up to date against the right file of its
         // name; what lies below it has no counterpart.
         CountCase{"LeftFolderFacingRightFile",
                   {{"Photos/x/"}, {"Photos/x/y.txt", 6}},
                   {{"Photos/x", 9}},
                   "Photos/",
-                  summary(2, "--.-", 0, "--.-", 1, "6.0o")},
+                  summary(2, 0, 0, 0, 1, 6)},
         // Names are exact text: counted once in each walk.
         CountCase{"CaseOnlyDifference",
                   {{"Photos/a.txt", 3}},
                   {{"Photos/A.txt", 4}},
                   "Photos/",
-                  summary(1, "--.-", 0, "--.-", 2, "7.0o")},
+                  summary(1, 0, 0, 0, 2, 7)},
         // Unlike the tree check, the count leaves no ".lock" file out.
         CountCase{"LockFilesCounted",
                   {{"Photos/.lockfile", 2}},
                   {{"Photos/.lockfile", 3}},
                   "Photos/",
-                  summary(1, "--.-", 1, "2.0o", 0, "--.-")}),
+                  summary(1, 0, 1, 2, 0, 0)}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CountTest, RefreshesTheSummaryOnlyAtEachThreshold)
+TEST_F(CountTest, TellsTheFiguresOnlyAtEachThreshold)
 {
     std::vector<Entry> files;
     for (int i = 0; i < 300; ++i) {
@@ -180,18 +185,22 @@ TEST_F(CountTest, RefreshesTheSummaryOnlyAtEachThreshold)
     build("left", files);
     build("right", {{"Photos/"}});
 
-    count("Photos/");
+    const FileSync::CountResult result = count("Photos/");
 
-    EXPECT_EQ(panel_.texts("summary"), (std::vector<std::string>{
-                                           summary(1, "--.-", 0, "--.-", 1, "1.0o"),
-                                           summary(1, "--.-", 0, "--.-", 123, "123.0o"),
-                                           summary(1, "--.-", 0, "--.-", 246, "246.0o"),
-                                           summary(1, "--.-", 0, "--.-", 300, "300.0o"),
+    std::vector<std::string> told;
+    std::vector<std::int64_t> totals;
+    for (const FileSync::CountResult& so_far : progress_.counts()) {
+        told.push_back(summary(so_far));
+        totals.push_back(so_far.total());
+    }
+    told.push_back(summary(result));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                                           summary(1, 0, 0, 0, 1, 1),
+                                           summary(1, 0, 0, 0, 123, 123),
+                                           summary(1, 0, 0, 0, 246, 246),
+                                           summary(1, 0, 0, 0, 300, 300),
                                        }));
-    EXPECT_EQ(panel_.texts("files.maximum"), (std::vector<std::string>{"2", "124", "247"}));
-    // The mirror later shows this as its file total.
-    EXPECT_EQ(panel_.bar_maximum(ProgressBar::files), 247);
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+    EXPECT_EQ(totals, (std::vector<std::int64_t>{2, 124, 247}));
 }
 
 struct SupersededCase {
@@ -199,7 +208,7 @@ struct SupersededCase {
     std::vector<Entry> left;
     std::vector<Entry> right;
     const char* item;
-    int bump_at_flush; // the newer count starts during this flush
+    std::size_t bump_at; // the newer count starts as this fact is told
 };
 
 void PrintTo(const SupersededCase& c, std::ostream* out) { *out << c.name; }
@@ -212,21 +221,19 @@ TEST_P(SupersededCount, MakesNoChangeAfterItsCheck)
     build("left", c.left);
     build("right", c.right);
     std::stop_source newer_count;
-    int flushes = 0;
-    std::size_t changes_at_bump = 0;
-    panel_.hook = [&](const std::string& element, const std::string&) {
-        if (element == "flush" && ++flushes == c.bump_at_flush) {
+    std::size_t facts_at_bump = 0;
+    progress_.hook = [&](const Fact&) {
+        if (told() == c.bump_at) {
             newer_count.request_stop();
-            changes_at_bump = panel_.changes().size();
+            facts_at_bump = told();
         }
     };
 
     const FileSync::CountResult result = count(c.item, newer_count.get_token());
 
     EXPECT_TRUE(result.superseded);
-    ASSERT_NE(changes_at_bump, 0u);
-    EXPECT_EQ(panel_.changes().size(), changes_at_bump);
-    EXPECT_EQ(panel_.texts("status"), std::vector<std::string>{"Comparaison en cours..."});
+    ASSERT_NE(facts_at_bump, 0u);
+    EXPECT_EQ(told(), facts_at_bump) << "nothing told after the newer count started";
 }
 
 std::vector<Entry> many_files(const std::string& folder, int n)
@@ -254,21 +261,20 @@ TEST_F(CountTest, OlderCountGivesWayWhileTheNewerOneFinishes)
     build("left", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
     build("right", {{"Photos/a.txt", 5}, {"Photos/b.txt", 5}});
     std::stop_source older;
-    panel_.hook = [&](const std::string& element, const std::string&) {
-        if (element == "summary") {
+    progress_.hook = [&](const Fact& fact) {
+        if (fact.kind == Kind::counted) {
             older.request_stop(); // the newer count starts
         }
     };
     EXPECT_TRUE(count("Photos/", older.get_token()).superseded);
-    const auto stale_changes = panel_.changes().size();
-    panel_.hook = {};
+    const auto stale_facts = told();
+    progress_.hook = {};
 
     const FileSync::CountResult newer = count("Photos/");
 
     EXPECT_FALSE(newer.superseded);
-    EXPECT_GT(panel_.changes().size(), stale_changes);
-    EXPECT_EQ(panel_.last("summary"), summary(3, "10.0o", 0, "--.-", 0, "--.-"));
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+    EXPECT_GT(told(), stale_facts);
+    EXPECT_EQ(summary(newer), summary(3, 10, 0, 0, 0, 0));
 }
 
 // An entry removed while the count runs counts as not present, with no bytes
@@ -299,14 +305,13 @@ TEST_P(VanishingEntry, CountsAsNotPresent)
         fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/a.txt")));
         fs::remove(FileUtils::to_path(path(std::string(c.side) + "/Photos/b.txt")));
     };
-    int flushes = 0;
     FileUtils::TreeReaderOptions reading;
     if (c.when == Vanish::after_first_file) {
-        // The second flush ends the first refresh, after the first file; the
-        // second file is then listed on both sides but measured after it
-        // went (the right's: when the count's thread reads the right too).
-        panel_.hook = [&](const std::string& element, const std::string&) {
-            if (element == "flush" && ++flushes == 2) {
+        // The first figures are told after the first file; the second file
+        // is then listed on both sides but measured after it went (the
+        // right's: when the count's thread reads the right too).
+        progress_.hook = [&](const Fact&) {
+            if (told() == 2) {
                 remove_both();
             }
         };
@@ -326,41 +331,39 @@ TEST_P(VanishingEntry, CountsAsNotPresent)
     const FileSync::CountResult result = count("Photos/", reading);
 
     EXPECT_FALSE(result.superseded);
-    EXPECT_EQ(panel_.last("summary"), c.summary);
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+    EXPECT_EQ(summary(result), c.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, VanishingEntry,
     ::testing::Values(VanishCase{"Left", "left", Vanish::after_first_file, false,
-                                 summary(2, "5.0o", 0, "--.-", 1, "--.-")},
+                                 summary(2, 5, 0, 0, 1, 0)},
                       VanishCase{"LeftOnOneThread", "left", Vanish::after_first_file, true,
-                                 summary(2, "5.0o", 0, "--.-", 1, "--.-")},
+                                 summary(2, 5, 0, 0, 1, 0)},
                       // Still on the left: its bytes are the left file's.
                       VanishCase{"RightOnOneThread", "right", Vanish::after_first_file, true,
-                                 summary(2, "5.0o", 0, "--.-", 1, "5.0o")},
+                                 summary(2, 5, 0, 0, 1, 5)},
                       // Read ahead, the right is measured before the left
                       // gets there: both files went before their questions.
                       VanishCase{"RightReadAhead", "right", Vanish::ahead_listed, false,
-                                 summary(1, "--.-", 0, "--.-", 2, "10.0o")}),
+                                 summary(1, 0, 0, 0, 2, 10)}),
     [](const ::testing::TestParamInfo<VanishCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CountTest, VanishedLeftFolderEndsNormally)
 {
     build("left", {{"Photos/sub/"}, {"Photos/sub/deep/"}, {"Photos/sub/deep/x.txt", 4}});
     build("right", {{"Photos/"}});
-    int flushes = 0;
     // The folder was counted from its parent's listing; its own listing then fails.
-    panel_.hook = [&](const std::string& element, const std::string&) {
-        if (element == "flush" && ++flushes == 2) {
+    progress_.hook = [&](const Fact&) {
+        if (told() == 2) {
             fs::remove_all(FileUtils::to_path(path("left/Photos/sub")));
         }
     };
 
-    count("Photos/");
+    const FileSync::CountResult result = count("Photos/");
 
-    EXPECT_EQ(panel_.last("summary"), summary(1, "--.-", 0, "--.-", 1, "--.-"));
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+    EXPECT_FALSE(result.superseded);
+    EXPECT_EQ(summary(result), summary(1, 0, 0, 0, 1, 0));
 }
 
 } // namespace

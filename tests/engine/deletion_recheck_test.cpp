@@ -5,6 +5,8 @@
 #include "core/fs_error.hpp"
 #include "engine/mirror_fixture.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace zembrill_test {
@@ -17,8 +19,9 @@ TEST_F(DeletionRecheck, KeepsTheCopyOfANameTheLeftHasSinceItsListing)
     build("left", {{"Item/a.txt", 5}});
     build("right", {{"Item/a.txt", 3}, {"Item/late.txt", 4}, {"Item/later/inner.txt", 2}, {"Item/gone.txt", 1}});
     // Once the copy pass is at work, the listing is over.
-    panel_.hook = [this](const std::string& element, const std::string& text) {
-        if (element == "action" && text.rfind("Copying", 0) == 0 && !exists("left/Item/late.txt")) {
+    progress_.hook = [this](const RecordedProgress::Fact& fact) {
+        if (fact.kind == RecordedProgress::Kind::entry && fact.entry.verb == FileSync::EntryVerb::copying &&
+            !exists("left/Item/late.txt")) {
             build("left", {{"Item/late.txt", 4}, {"Item/later/inner.txt", 2}});
         }
     };
@@ -32,13 +35,13 @@ TEST_F(DeletionRecheck, KeepsTheCopyOfANameTheLeftHasSinceItsListing)
     EXPECT_TRUE(exists("right/Item/later/inner.txt"));
     EXPECT_EQ(result.files_skipped, 1);
     EXPECT_EQ(result.folders_skipped, 1);
-    const std::string said = FileUtils::describe(FileUtils::make_error_code(FileUtils::RunErrc::not_in_listing), {});
-    EXPECT_EQ(actions_starting("Error with " + left("Item/late.txt")).size(), 1U);
+    const std::vector<std::string> paths = progress_.left_out_paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), left("Item/late.txt")), 1) << fact_text(progress_);
     bool told = false;
-    for (const std::string& text : panel_.texts("action")) {
-        told = told || text.find(said) != std::string::npos;
+    for (const FileUtils::Failure& failure : progress_.left_out()) {
+        told = told || failure.error == FileUtils::RunErrc::not_in_listing;
     }
-    EXPECT_TRUE(told) << log_.str();
+    EXPECT_TRUE(told) << fact_text(progress_);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/path_text.hpp"
 #include "engine/mirror.hpp"
 #include "support/fault_fs.hpp"
+#include "support/recorded_progress.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
@@ -211,9 +212,9 @@ protected:
 
     std::string told_text(const FileSync::MirrorResult& result) const
     {
-        std::string text = "completed=" + std::to_string(result.completed) + " failure: " + result.failure.why + "\n";
+        std::string text = "completed=" + std::to_string(result.completed) + " failure: " + failure_line(result.failure) + "\n";
         for (const FileUtils::Failure& failure : told_->left_out()) {
-            text += "  left out: " + failure.why + "\n";
+            text += "  left out: " + failure_line(failure) + "\n";
         }
         return text;
     }

@@ -45,8 +45,8 @@ TEST_F(MirrorBoundaryTest, ASourceDriveUnmountedMidRunLeavesTheCopyWhole)
     build("right", {{"Photos/a.txt", 3}, {"Photos/extra.txt", 6}, {"Photos/sub/c.txt", 5}, {"Photos/sub/old.txt", 1},
                     {"Photos/gone/d.txt", 2}});
     bool unmounted = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "files.value" && text == "1" && !unmounted) {
+    progress_.hook = [&](const RecordedProgress::Fact& fact) {
+        if (fact.kind == RecordedProgress::Kind::figures && fact.figures.files_done == 1 && !unmounted) {
             unmounted = ::umount2(path("left/Photos").c_str(), MNT_DETACH) == 0;
         }
     };
@@ -56,11 +56,11 @@ TEST_F(MirrorBoundaryTest, ASourceDriveUnmountedMidRunLeavesTheCopyWhole)
     ASSERT_TRUE(unmounted);
     EXPECT_TRUE(names_in("left/Photos").empty()); // what the unmount leaves behind
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_TRUE(progress_.deleted().empty());
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "b.txt", "extra.txt", "gone", "sub"}));
     EXPECT_EQ(names_in("right/Photos/sub"), (std::vector<std::string>{"c.txt", "old.txt"}));
-    EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+    EXPECT_TRUE(progress_.left_out(left("Photos/"))) << fact_text(progress_);
+    EXPECT_TRUE(result.completed || result.failure) << "the run came to its end";
 }
 
 TEST_F(MirrorBoundaryTest, DeletingNeverEntersAnotherFileSystem)
@@ -77,8 +77,8 @@ TEST_F(MirrorBoundaryTest, DeletingNeverEntersAnotherFileSystem)
     EXPECT_EQ(read_file("right/Photos/old/usb/precious.txt"), std::string(9, 'x'));
     EXPECT_GE(result.deletions_failed, 1);
     const std::string usb = joined({right("Photos/"), "old", "usb"});
-    EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
-    EXPECT_NE(panel_.last("action").find("Error with " + usb), std::string::npos) << panel_.last("action");
+    EXPECT_TRUE(progress_.left_out(usb)) << fact_text(progress_);
+    EXPECT_EQ(result.last_left_out.path, usb);
 }
 
 // What cannot be read is reported with the system's own words, counted, and
@@ -96,14 +96,9 @@ TEST_F(MirrorBoundaryTest, WhatAnotherUserCannotReadIsReportedAndItsCopyKept)
         ::chmod(path("left/Photos/locked").c_str(), 0755);
         ::chmod(path("right/Photos/ro").c_str(), 0755);
         return std::to_string(result.files_skipped) + " " + std::to_string(result.folders_skipped) + " " +
-               std::to_string(result.entries_deleted) + "\n" + log_.str() + "--\n" + panel_.last("action") + "\n--\n" +
-               [&] {
-                   std::string all;
-                   for (const std::string& text : actions_starting("Error with ")) {
-                       all += text + "\n";
-                   }
-                   return all;
-               }();
+               std::to_string(result.entries_deleted) + "\n" + fact_text(progress_) + "--\n" +
+               result.last_left_out.path + "\n--\n" +
+               (FileUtils::out_of_space(result.last_left_out.error) ? "full" : "");
     });
 
     // secret.txt and ro/c.txt could not be copied; locked could not be listed,
@@ -114,10 +109,11 @@ TEST_F(MirrorBoundaryTest, WhatAnotherUserCannotReadIsReportedAndItsCopyKept)
     EXPECT_FALSE(exists("right/Photos/extra.txt"));
     EXPECT_FALSE(exists("right/Photos/secret.txt"));
     for (const std::string& name : {std::string("secret.txt"), std::string("locked")}) {
-        EXPECT_NE(said.find("Skipped: " + joined({left("Photos/"), name}) + "\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("left out " + joined({left("Photos/"), name}) + ": "), std::string::npos) << said;
     }
-    EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
-    EXPECT_EQ(said.find("No more disk space"), std::string::npos) << said;
+    EXPECT_NE(said.find("(" + std::make_error_code(std::errc::permission_denied).message() + ")"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("\n--\nfull"), std::string::npos) << said;
 }
 
 // A right-hand entry the run cannot delete stays where it is, is reported and
@@ -130,12 +126,8 @@ TEST_F(MirrorBoundaryTest, ADeletionThatFailsIsReportedAndNeverShownAsDone)
         ::chmod(path("right/Photos/ro").c_str(), 0555);
         const FileSync::MirrorResult result = mirror("Photos/");
         ::chmod(path("right/Photos/ro").c_str(), 0755);
-        std::string deleting;
-        for (const std::string& text : actions_starting("Deleting")) {
-            deleting += text + "\n";
-        }
         return std::to_string(result.entries_deleted) + " " + std::to_string(result.deletions_failed) + "\n" +
-               log_.str() + "--\n" + deleting + "--\n" + panel_.last("action");
+               fact_text(progress_) + "--\n" + result.last_left_out.path;
     });
 
     EXPECT_EQ(said.substr(0, said.find('\n')), "1 2") << said;
@@ -143,12 +135,13 @@ TEST_F(MirrorBoundaryTest, ADeletionThatFailsIsReportedAndNeverShownAsDone)
     EXPECT_EQ(names_in("right/Photos/ro"), (std::vector<std::string>{"old", "stale.txt"}));
     for (const char* name : {"stale.txt", "old"}) {
         const std::string target = joined({right("Photos/"), "ro", name});
-        EXPECT_NE(said.find("Skipped: " + target + "\n"), std::string::npos) << said;
-        EXPECT_EQ(said.find("Deleting " + target), std::string::npos) << said;
-        EXPECT_EQ(said.find("Deleting directory " + target), std::string::npos) << said;
+        EXPECT_NE(said.find("left out " + target + ": "), std::string::npos) << said;
+        EXPECT_EQ(said.find("deleting " + target), std::string::npos) << said;
+        EXPECT_EQ(said.find("deleting folder " + target), std::string::npos) << said;
     }
-    EXPECT_NE(said.find("Deleting " + joined({right("Photos/"), "gone.txt"}) + "\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("--\nError with "), std::string::npos) << said; // the last action line
+    EXPECT_NE(said.find("deleting " + joined({right("Photos/"), "gone.txt"}) + "\n"), std::string::npos) << said;
+    // The run ends on an entry left out, in sight.
+    EXPECT_NE(said.find("--\n" + joined({right("Photos/"), "ro"})), std::string::npos) << said;
 }
 
 // A left link that cannot be followed for another reason than a missing
@@ -169,8 +162,7 @@ TEST_F(MirrorBoundaryTest, LeftLinksInALoopKeepTheirCopies)
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "ping.txt", "pong.txt", "self.txt"}));
     EXPECT_EQ(read_file("right/Photos/self.txt"), "xx");
     for (const char* name : {"self.txt", "ping.txt", "pong.txt"}) {
-        EXPECT_NE(log_.str().find("Skipped: " + joined({left("Photos/"), name}) + "\n"), std::string::npos)
-            << log_.str();
+        EXPECT_TRUE(progress_.left_out(joined({left("Photos/"), name}))) << fact_text(progress_);
     }
 }
 
@@ -211,7 +203,7 @@ TEST_F(MirrorBoundaryTest, CopyingNeverWritesIntoAnotherFileSystem)
     EXPECT_EQ(read_file("right/Photos/usb/c.txt"), std::string(9, 'x'));
     EXPECT_EQ(result.folders_skipped, 1);
     const std::string usb = joined({right("Photos/"), "usb"});
-    EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(progress_.left_out(usb)) << fact_text(progress_);
 }
 
 // A right folder found level with its left one (nothing to do there) that
@@ -225,8 +217,9 @@ TEST_F(MirrorBoundaryTest, ALevelFolderMountedOverMidRunIsReportedNotToldUpToDat
     build("elsewhere", {{"b.txt", 9}});
     bool mounted = false;
     bool refused = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (mounted || refused || element != "action" || text.rfind("Copying", 0) != 0) {
+    progress_.hook = [&](const RecordedProgress::Fact& fact) {
+        if (mounted || refused || fact.kind != RecordedProgress::Kind::entry ||
+            fact.entry.verb != FileSync::EntryVerb::copying) {
             return;
         }
         mounted = bind("elsewhere", "right/Photos/usb");
@@ -244,7 +237,7 @@ TEST_F(MirrorBoundaryTest, ALevelFolderMountedOverMidRunIsReportedNotToldUpToDat
     EXPECT_EQ(result.folders_skipped, 1);
     EXPECT_EQ(result.files_up_to_date, 0);
     const std::string usb = joined({right("Photos/"), "usb"});
-    EXPECT_NE(log_.str().find("Skipped: " + usb + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(progress_.left_out(usb)) << fact_text(progress_);
 }
 
 // Right-hand folders swapped for links to another folder after the run
@@ -255,8 +248,8 @@ TEST_F(MirrorBoundaryTest, RightFoldersSwappedForLinksMidRunAreNotEntered)
     build("right", {{"Photos/sub/"}, {"Photos/old/x.txt", 3}});
     build("outside", {{"precious.txt", 7}});
     bool swapped = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (swapped || element != "action" || text.rfind("Copying", 0) != 0) {
+    progress_.hook = [&](const RecordedProgress::Fact& fact) {
+        if (swapped || fact.kind != RecordedProgress::Kind::entry || fact.entry.verb != FileSync::EntryVerb::copying) {
             return;
         }
         for (const std::string name : {"sub", "old"}) {
@@ -333,7 +326,7 @@ TEST_F(MirrorBoundaryTest, CopiesAndCleansTreesDeeperThanThePathLimit)
     const FileSync::MirrorResult result = mirror("Photos/");
 
     EXPECT_TRUE(result.completed);
-    EXPECT_EQ(result.files_skipped + result.folders_skipped, 0) << log_.str();
+    EXPECT_EQ(result.files_skipped + result.folders_skipped, 0) << fact_text(progress_);
     EXPECT_EQ(result.files_copied, 2);
     EXPECT_EQ(result.entries_deleted, 1);
     EXPECT_EQ(bottom_of(path("right/Photos"), depth), "bottom.txt");
@@ -381,8 +374,11 @@ TEST_F(MirrorBoundaryTest, APipeIsReportedInTheSystemsWords)
 
     EXPECT_EQ(result.files_skipped, 1);
     const std::string source = joined({left("Photos/"), "pipe"});
-    EXPECT_EQ(panel_.last("action").rfind("Error with " + source + "\n[Errno ", 0), 0u) << panel_.last("action");
-    EXPECT_EQ(panel_.last("action").find("No more disk space"), std::string::npos);
+    // The system's own code, never one of the run's reasons nor a full disk.
+    EXPECT_EQ(result.last_left_out.path, source);
+    EXPECT_NE(result.last_left_out.error.category(), FileUtils::run_category()) << fact_text(progress_);
+    EXPECT_TRUE(result.last_left_out.error) << fact_text(progress_);
+    EXPECT_FALSE(FileUtils::out_of_space(result.last_left_out.error)) << fact_text(progress_);
     EXPECT_EQ(read_file("right/Photos/pipe"), "xxxx");
 }
 
@@ -422,8 +418,8 @@ TEST_P(FullCopyDrive, MakesRoomBeforeGivingUpAReplacement)
 
     const FileSync::MirrorResult result = mirror("Docs/");
 
-    EXPECT_TRUE(result.completed) << panel_.last("action");
-    EXPECT_EQ(result.files_skipped, 0) << panel_.last("action");
+    EXPECT_TRUE(result.completed) << fact_text(progress_);
+    EXPECT_EQ(result.files_skipped, 0) << fact_text(progress_);
     EXPECT_EQ(result.files_copied, c.files);
     for (int i = 0; i < c.files; ++i) {
         EXPECT_EQ(fs::file_size(FileUtils::to_path(path("right/Docs/f" + std::to_string(i)))), c.size) << i;

@@ -145,13 +145,14 @@ TEST_P(MassChange, IsJudgedBeforeTheFirstWrite)
     EXPECT_EQ(result.planned_change.right_files, c.right_files);
     EXPECT_EQ(result.planned_change.files_deleted, c.deleted);
     EXPECT_EQ(result.planned_change.files_replaced, c.replaced);
-    EXPECT_EQ(result.refused, c.refused) << result.failure.why;
+    EXPECT_EQ(result.planned_change.max_delete, options.max_delete) << "the limit the change was held to";
+    EXPECT_EQ(result.refused, c.refused) << failure_line(result.failure);
     if (c.refused) {
         EXPECT_EQ(result.failure.error, make_error_code(RunErrc::mass_change_refused));
         EXPECT_EQ(tree_of(path("right")), before) << "a refused run wrote";
         EXPECT_EQ(result.files_copied + result.entries_deleted, 0);
     } else if (!options.dry_run) {
-        EXPECT_TRUE(result.completed) << result.failure.why;
+        EXPECT_TRUE(result.completed) << failure_line(result.failure);
         EXPECT_EQ(result.entries_deleted + result.files_copied, c.deleted + c.replaced)
             << "only deletions and replacements in these trees";
     }
@@ -179,8 +180,14 @@ TEST_F(MirrorGuardsTest, TheQuestionHasBothFiguresAndTheRefusalSaysThem)
     EXPECT_EQ(asked[0].files_replaced, 1);
     EXPECT_EQ(asked[0].right_files, 8);
     EXPECT_TRUE(asked[0].versions);
-    EXPECT_EQ(describe(result.failure), "Not mirrored: the run would delete 7 and replace 1 of the 8 files in the copy " +
-                                            path("right") + " (they would be kept in the versions)");
+    // The refusal names the copy, with the figures judged.
+    EXPECT_EQ(result.failure.error, make_error_code(RunErrc::mass_change_refused));
+    EXPECT_EQ(result.failure.path, path("right"));
+    EXPECT_EQ(result.planned_change.files_deleted, 7);
+    EXPECT_EQ(result.planned_change.files_replaced, 1);
+    EXPECT_EQ(result.planned_change.right_files, 8);
+    EXPECT_TRUE(result.planned_change.versions);
+    EXPECT_FALSE(result.planned_change.max_delete);
     EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/.versions"))));
 }
 
@@ -214,12 +221,12 @@ TEST_F(MirrorGuardsTest, ASecondRunIntoTheSameCopyIsRefused)
 
     EXPECT_TRUE(second.refused);
     EXPECT_EQ(second.failure.error, make_error_code(RunErrc::copy_in_use));
-    EXPECT_EQ(describe(second.failure), "A mirror into " + path("right") + " is already running");
-    EXPECT_TRUE(first.completed) << first.failure.why;
+    EXPECT_EQ(second.failure.path, path("right"));
+    EXPECT_TRUE(first.completed) << failure_line(first.failure);
     EXPECT_EQ(names_in("right"), std::vector<std::string>{"a.txt"});
 
     const FileSync::MirrorResult third = mirror({}, "other");
-    EXPECT_TRUE(third.completed) << third.failure.why;
+    EXPECT_TRUE(third.completed) << failure_line(third.failure);
     EXPECT_EQ(names_in("right"), std::vector<std::string>{"b.txt"});
 }
 
@@ -286,14 +293,13 @@ TEST_P(FreeSpace, IsJudgedBeforeTheFirstWrite)
     EXPECT_EQ(result.planned_change.bytes_to_write, c.to_write);
     EXPECT_GT(result.planned_change.bytes_free, 0U);
     EXPECT_LE(result.planned_change.bytes_free, 4 * mib);
-    EXPECT_EQ(result.refused, c.refused) << result.failure.why;
+    EXPECT_EQ(result.refused, c.refused) << failure_line(result.failure);
     if (c.refused) {
         EXPECT_EQ(result.failure.error, make_error_code(RunErrc::not_enough_space));
-        EXPECT_EQ(describe(result.failure).rfind("Not enough space on the copy drive: ", 0), 0U)
-            << describe(result.failure);
+        EXPECT_EQ(result.failure.path, path("right"));
         EXPECT_EQ(tree_of(path("right")), before) << "a refused run wrote";
     } else {
-        EXPECT_TRUE(result.completed) << result.failure.why;
+        EXPECT_TRUE(result.completed) << failure_line(result.failure);
     }
 }
 
@@ -305,7 +311,9 @@ TEST_F(FreeSpaceTest, TheSentenceGivesBothFiguresAndTheCheckCanBeTurnedOff)
     build("left", {{"a", 5 * mib}});
 
     const FileSync::MirrorResult refused = mirror({});
-    EXPECT_EQ(describe(refused.failure), "Not enough space on the copy drive: 5.0Mo needed, 4.0Mo free");
+    EXPECT_EQ(refused.failure.error, make_error_code(RunErrc::not_enough_space));
+    EXPECT_EQ(refused.planned_change.bytes_to_write, 5 * mib);
+    EXPECT_EQ(refused.planned_change.bytes_free, 4 * mib) << "the room of the copy's drive";
 
     FileSync::MirrorOptions unchecked;
     unchecked.check_space = false;

@@ -4,7 +4,6 @@
 // counts), and the copy folder must still be the one the run started on.
 // Judged by the end state of both trees and by what each run reported.
 #include "engine/mounting_fixture.hpp"
-#include "ui/panel_writer.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +27,7 @@ protected:
         FileSync::MirrorOptions options;
         options.follow_right_item = true;
         options.dry_run = dry_run;
-        return mirror_on_panel(path(left), path(right), panel_, options, &log_);
+        return mirror_of(path(left), path(right), options);
     }
 };
 
@@ -45,7 +44,7 @@ TEST_F(MirrorIdentityTest, ASourceReachedThroughABindMountInsideTheCopyIsNeverDe
         const FileSync::MirrorResult result = run("elsewhere/study", "R");
 
         EXPECT_FALSE(result.completed) << round;
-        EXPECT_NE(FileUtils::describe(result.failure).find("lies inside the copy"), std::string::npos) << FileUtils::describe(result.failure);
+        EXPECT_EQ(result.failure.error, make_error_code(FileUtils::RunErrc::source_inside_copy)) << round;
         EXPECT_EQ(read_file("R/study/thesis.txt"), "xxxxxxx") << round;
         EXPECT_EQ(read_file("elsewhere/study/thesis.txt"), "xxxxxxx") << round;
     }
@@ -75,8 +74,7 @@ TEST_F(MirrorIdentityTest, DeletingStopsAtTheSourceFoundInsideAnExtra)
     const FileSync::MirrorResult result = run("elsewhere/study", "R");
 
     EXPECT_FALSE(result.completed);
-    EXPECT_NE(FileUtils::describe(result.failure).find("lies inside the copy"), std::string::npos)
-        << FileUtils::describe(result.failure);
+    EXPECT_EQ(result.failure.error, make_error_code(FileUtils::RunErrc::source_inside_copy));
     EXPECT_EQ(read_file("R/old/study/thesis.txt"), "xxxxxxx");
     for (const std::string& name : after) {
         EXPECT_TRUE(exists("R/old/" + name)) << name << " was deleted after the source was met";
@@ -98,7 +96,7 @@ TEST_F(MirrorIdentityTest, AMountInsideALevelCopyIsSaid)
 
     EXPECT_EQ(result.folders_skipped, 1);
     EXPECT_EQ(result.last_left_out.error, make_error_code(FileUtils::RunErrc::mount_point))
-        << FileUtils::describe(result.last_left_out);
+        << result.last_left_out.path;
     EXPECT_EQ(result.files_copied, 0);
     EXPECT_EQ(names_in("L/y"), std::vector<std::string>{"a.txt"});
 }
@@ -119,8 +117,9 @@ TEST_F(MirrorIdentityTest, ACopyReachedFromTheSourceIsNotCopiedIntoItself)
 
     EXPECT_EQ(names_in("copy"), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(names_in("L/backup"), std::vector<std::string>{"a.txt"});
-    EXPECT_NE(log_.str().find("Skipped: " + joined({path("L"), "backup"})), std::string::npos) << log_.str();
-    EXPECT_NE(panel_.texts("action").size(), 0u);
+    EXPECT_NE(fact_text(progress_).find("left out " + joined({path("L"), "backup"})), std::string::npos)
+        << fact_text(progress_);
+    EXPECT_NE(progress_.entries().size(), 0u);
 }
 
 // A bind mount of the same file system inside a right-hand extra: the
@@ -139,8 +138,8 @@ TEST_F(MirrorIdentityTest, DeletingNeverEntersABindMountOfTheSameFileSystem)
 
     EXPECT_EQ(read_file("outside/precious.txt"), std::string(9, 'x'));
     EXPECT_GE(result.deletions_failed, 1);
-    EXPECT_NE(log_.str().find("Skipped: " + joined({right("Photos/"), "old", "view"})), std::string::npos)
-        << log_.str();
+    EXPECT_NE(fact_text(progress_).find("left out " + joined({right("Photos/"), "old", "view"})), std::string::npos)
+        << fact_text(progress_);
 }
 
 // Nor is anything copied into one.
@@ -168,8 +167,8 @@ TEST_F(MirrorIdentityTest, ACopyDriveUnmountedMidRunIsAFailureNotADoneRun)
         GTEST_SKIP() << "cannot mount a file system here";
     }
     bool unmounted = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "files.value" && text == "1" && !unmounted) {
+    progress_.hook = [&](const RecordedProgress::Fact& fact) {
+        if (fact.kind == RecordedProgress::Kind::figures && fact.figures.files_done == 1 && !unmounted) {
             unmounted = ::umount2(path("usb").c_str(), MNT_DETACH) == 0;
         }
     };
@@ -179,7 +178,8 @@ TEST_F(MirrorIdentityTest, ACopyDriveUnmountedMidRunIsAFailureNotADoneRun)
     ASSERT_TRUE(unmounted);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(result.refused);
-    EXPECT_EQ(FileUtils::describe(result.failure).rfind("Error with " + path("usb") + "\n", 0), 0u) << FileUtils::describe(result.failure);
+    EXPECT_EQ(result.failure.path, path("usb")) << result.failure.error.message();
+    EXPECT_EQ(result.failure.error, make_error_code(FileUtils::RunErrc::copy_changed));
     EXPECT_TRUE(names_in("usb").empty()); // nothing landed under the bare mount point
 }
 
@@ -192,16 +192,16 @@ TEST_F(MirrorIdentityTest, AFileSourceInsideTheCopyOrFacingAFolderIsRefused)
     struct Case {
         const char* left;
         const char* right;
-        const char* said;
+        FileUtils::RunErrc why;
     };
-    for (const Case& c : {Case{"Y/notes.txt", "Y", "lies inside the copy"},
-                          Case{"Y/notes.txt", "Backups", "is a folder"},
-                          Case{"Y/notes.txt", "Backups/", "is a folder"},
-                          Case{"Y/notes.txt", "Missing/", "is a folder"}}) {
+    for (const Case& c : {Case{"Y/notes.txt", "Y", FileUtils::RunErrc::source_inside_copy},
+                          Case{"Y/notes.txt", "Backups", FileUtils::RunErrc::file_onto_folder},
+                          Case{"Y/notes.txt", "Backups/", FileUtils::RunErrc::file_onto_folder},
+                          Case{"Y/notes.txt", "Missing/", FileUtils::RunErrc::file_onto_folder}}) {
         const FileSync::MirrorResult result = run(c.left, c.right);
 
         EXPECT_TRUE(result.refused) << c.right;
-        EXPECT_NE(FileUtils::describe(result.failure).find(c.said), std::string::npos) << FileUtils::describe(result.failure);
+        EXPECT_EQ(result.failure.error, make_error_code(c.why)) << c.right;
     }
     EXPECT_EQ(names_in("Y"), (std::vector<std::string>{"notes.txt", "other.txt"}));
     EXPECT_EQ(read_file("Backups/2025/a.txt"), "xxx");
@@ -217,18 +217,18 @@ TEST_F(MirrorIdentityTest, ACopyFolderIsMadeOnlyInsideAFolderThatIsThere)
     struct Case {
         const char* right;
         bool refused;
-        const char* said;
+        std::error_code why;
     };
-    for (const Case& c : {Case{"gone/Photos", true, "is not there: is its drive plugged in?"},
-                          Case{"dangling", true, "a link to a folder that is not there"},
-                          Case{"new", false, ""}}) {
+    for (const Case& c : {Case{"gone/Photos", true, FileUtils::RunErrc::copy_missing},
+                          Case{"dangling", true, FileUtils::RunErrc::link_to_missing_folder},
+                          Case{"new", false, {}}}) {
         const FileSync::MirrorResult dry = run("left/Photos", c.right, true);
         const FileSync::MirrorResult real = run("left/Photos", c.right);
 
         for (const FileSync::MirrorResult* result : {&dry, &real}) {
             EXPECT_EQ(result->refused, c.refused) << c.right;
             EXPECT_EQ(result->completed, !c.refused) << c.right;
-            EXPECT_NE(FileUtils::describe(result->failure).find(c.said), std::string::npos) << FileUtils::describe(result->failure);
+            EXPECT_EQ(result->failure.error, c.why) << c.right;
             EXPECT_EQ(result->created_copy_folder, !c.refused) << c.right;
         }
     }

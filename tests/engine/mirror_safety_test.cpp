@@ -2,7 +2,6 @@
 // How the mirror behaves when the trees do not hold still or do not let it
 // write: what it refuses to delete, what a failure leaves, and how it stops.
 #include "engine/mirror_fixture.hpp"
-#include "ui/panel_writer.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,9 +22,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] std::string system_text(std::errc error)
+using Fact = RecordedProgress::Fact;
+using Kind = RecordedProgress::Kind;
+
+// Whether the fact is the figures after the `files`th file.
+bool figures_after(const Fact& fact, std::int64_t files)
 {
-    return std::make_error_code(error).message();
+    return fact.kind == Kind::figures && fact.figures.files_done == files;
+}
+
+// Whether the fact is a deletion, of a file or a folder.
+bool deletion(const Fact& fact)
+{
+    return fact.kind == Kind::entry && (fact.entry.verb == FileSync::EntryVerb::deleting ||
+                                        fact.entry.verb == FileSync::EntryVerb::deleting_folder);
+}
+
+bool copying(const Fact& fact)
+{
+    return fact.kind == Kind::entry && fact.entry.verb == FileSync::EntryVerb::copying;
 }
 
 bool starts_with(const std::string& text, const std::string& prefix)
@@ -70,7 +85,7 @@ TEST_F(MirrorSafetyTest, LeftLinkToFolderIsCopiedWithItsContent)
         EXPECT_EQ(names_in(std::string(name) + "/deep"), std::vector<std::string>{"v.txt"}) << name;
     }
     EXPECT_EQ(result.files_copied, 5); // u.txt and deep/v.txt under link, all three under fresh
-    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"24"});
+    EXPECT_EQ(facts_starting("transferring"), std::vector<std::string>{"transferring 6 files 24 bytes"});
     EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"deep", "t.txt", "u.txt"}));
 }
 
@@ -93,11 +108,10 @@ TEST_F(MirrorSafetyTest, LoopingAndDanglingLeftLinksAreReportedAndTheirCopiesKep
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "gone", "gone.txt", "loop"}));
     EXPECT_EQ(names_in("right/Photos/loop"), std::vector<std::string>{"old.txt"});
     EXPECT_EQ(names_in("right/Photos/gone"), std::vector<std::string>{"kept.txt"});
-    const std::string log = log_.str();
     for (const char* name : {"loop", "gone", "gone.txt"}) {
-        EXPECT_NE(log.find("Skipped: " + joined({left("Photos/"), name}) + "\n"), std::string::npos) << log;
+        EXPECT_TRUE(progress_.left_out(joined({left("Photos/"), name}))) << testing::PrintToString(progress_.left_out_paths());
     }
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_TRUE(progress_.deleted().empty());
 }
 
 TEST_F(MirrorSafetyTest, DeletesRightLinksAsLinks)
@@ -117,9 +131,10 @@ TEST_F(MirrorSafetyTest, DeletesRightLinksAsLinks)
     EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"inner", "precious.txt"}));
     EXPECT_EQ(read_file("outside/precious.txt"), std::string(7, 'x'));
     EXPECT_EQ(names_in("outside/inner"), std::vector<std::string>{"kept.txt"});
-    const auto deleted = actions_starting("Deleting");
-    EXPECT_EQ(deleted.size(), 3u);
-    EXPECT_EQ(deleted.front(), "Deleting " + joined({right("Photos/"), "file_link"}));
+    const auto deleted = progress_.entries(FileSync::EntryVerb::deleting);
+    EXPECT_EQ(progress_.deleted().size(), 3u);
+    ASSERT_FALSE(deleted.empty());
+    EXPECT_EQ(deleted.front().destination, joined({right("Photos/"), "file_link"}));
 }
 
 // A link to a file is copied as the file it names, and measured as one.
@@ -132,9 +147,11 @@ TEST_F(MirrorSafetyTest, LeftLinkToFileIsCopiedAndMeasured)
 
     EXPECT_EQ(mirror("Photos/").files_copied, 2);
 
-    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"6"});
-    EXPECT_NE(panel_.texts("statistics").at(1).find("Taille totale: 6.0o/6.0o\nFichiers totaux: 2/2 fichiers"),
-              std::string::npos);
+    EXPECT_EQ(facts_starting("transferring"), std::vector<std::string>{"transferring 2 files 6 bytes"});
+    const auto figures = progress_.figures_told();
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[1].bytes_done, 6u);
+    EXPECT_EQ(figures[1].files_done, 2);
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(FileUtils::to_path(path("right/Photos/b.txt")))));
     EXPECT_EQ(read_file("right/Photos/b.txt"), "lll");
 }
@@ -146,9 +163,9 @@ TEST_F(MirrorSafetyTest, NothingDeletedWhenTheLeftVanishesBetweenThePasses)
     build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 4}});
     build("right", {{"Photos/extra.txt", 5}, {"Photos/sub/old.txt", 6}, {"Photos/gone/c.txt", 1}});
     bool removed = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        // The second file's bar value is the last step of the copy pass.
-        if (element == "files.value" && text == "2" && !removed) {
+    progress_.hook = [&](const Fact& fact) {
+        // The second file's figures are the last step of the copy pass.
+        if (figures_after(fact, 2) && !removed) {
             fs::remove_all(FileUtils::to_path(path("left/Photos")));
             removed = true;
         }
@@ -159,10 +176,9 @@ TEST_F(MirrorSafetyTest, NothingDeletedWhenTheLeftVanishesBetweenThePasses)
     ASSERT_TRUE(removed);
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_TRUE(progress_.deleted().empty());
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "extra.txt", "gone", "sub"}));
     EXPECT_EQ(names_in("right/Photos/sub"), (std::vector<std::string>{"b.txt", "old.txt"}));
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
 }
 
 // The same run says so: a run that could not check the left side never ends
@@ -171,8 +187,8 @@ TEST_F(MirrorSafetyTest, ALeftRootGoneBeforeTheDeletePassIsReportedAtTheEnd)
 {
     build("left", {{"Photos/a.txt", 3}});
     build("right", {{"Photos/extra.txt", 5}});
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "files.value" && text == "1") {
+    progress_.hook = [&](const Fact& fact) {
+        if (figures_after(fact, 1)) {
             fs::remove_all(FileUtils::to_path(path("left/Photos")));
         }
     };
@@ -181,12 +197,12 @@ TEST_F(MirrorSafetyTest, ALeftRootGoneBeforeTheDeletePassIsReportedAtTheEnd)
 
     EXPECT_EQ(result.folders_skipped, 1);
     EXPECT_EQ(result.entries_deleted, 0);
-    const std::string error = panel_.last("action");
-    EXPECT_TRUE(starts_with(error, "Error with " + left("Photos/") + "\n")) << error;
-    EXPECT_EQ(error.find("No more disk space"), std::string::npos) << error;
-    EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
+    // The run ends on the left root it could not check, in sight.
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.last_left_out.path, left("Photos/"));
+    EXPECT_FALSE(FileUtils::out_of_space(result.last_left_out.error)) << result.last_left_out.error.message();
+    EXPECT_EQ(progress_.left_out_paths(), std::vector<std::string>{left("Photos/")});
     EXPECT_TRUE(exists("right/Photos/extra.txt"));
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
 }
 
 // The left item swapped for another folder of the same name mid-run (a drive
@@ -195,8 +211,8 @@ TEST_F(MirrorSafetyTest, ALeftRootSwappedForAnEmptyFolderDeletesNothing)
 {
     build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 4}});
     build("right", {{"Photos/extra.txt", 5}, {"Photos/sub/old.txt", 6}, {"Photos/gone/c.txt", 1}});
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "files.value" && text == "1") {
+    progress_.hook = [&](const Fact& fact) {
+        if (figures_after(fact, 1)) {
             fs::rename(FileUtils::to_path(path("left/Photos")), FileUtils::to_path(path("left/unplugged")));
             fs::create_directory(FileUtils::to_path(path("left/Photos")));
         }
@@ -205,7 +221,7 @@ TEST_F(MirrorSafetyTest, ALeftRootSwappedForAnEmptyFolderDeletesNothing)
     const FileSync::MirrorResult result = mirror("Photos/");
 
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_TRUE(progress_.deleted().empty());
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "extra.txt", "gone", "sub"}));
     // b.txt comes from the folder held open on POSIX; on Windows, where a
     // folder is its path, its copy fails and is reported instead.
@@ -222,8 +238,8 @@ TEST_F(MirrorSafetyTest, NothingIsReplacedOnceTheLeftRootIsSwapped)
     build("left", {{"Photos/x", 3}, {"Photos/sub/f.txt", 2}});
     build("right", {{"Photos/x/keep.txt", 4}, {"Photos/sub", 5}});
     bool swapped = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "status" && text == "Transferring files..." && !swapped) {
+    progress_.hook = [&](const Fact& fact) {
+        if (fact.kind == Kind::transferring && !swapped) {
             fs::rename(FileUtils::to_path(path("left/Photos")), FileUtils::to_path(path("left/unplugged")));
             fs::create_directory(FileUtils::to_path(path("left/Photos")));
             swapped = true;
@@ -234,10 +250,10 @@ TEST_F(MirrorSafetyTest, NothingIsReplacedOnceTheLeftRootIsSwapped)
 
     ASSERT_TRUE(swapped);
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_TRUE(progress_.deleted().empty());
     EXPECT_EQ(names_in("right/Photos/x"), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(read_file("right/Photos/sub"), std::string(5, 'x'));
-    EXPECT_NE(log_.str().find("Skipped: " + left("Photos/") + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(progress_.left_out(left("Photos/"))) << testing::PrintToString(progress_.left_out_paths());
 }
 
 // A right-hand folder swapped for a link after the copy pass: the delete
@@ -254,8 +270,8 @@ TEST_F(MirrorSafetyTest, AFolderSwappedForALinkBeforeTheDeletePassIsNotEntered)
         build("victim", {{"old.txt", 9}});
         bool swapped = false;
         bool linked = false;
-        panel_.hook = [&](const std::string& element, const std::string& text) {
-            if (element == "action" && text.starts_with("Deleting ") && !swapped) {
+        progress_.hook = [&](const Fact& fact) {
+            if (deletion(fact) && !swapped) {
                 swapped = true;
                 fs::rename(FileUtils::to_path(path("right/Photos/sub")), FileUtils::to_path(path("right/moved")));
                 linked = link(target, "right/Photos/sub", true);
@@ -283,8 +299,8 @@ TEST_F(MirrorSafetyTest, AFolderSwappedForAnotherBeforeTheDeletePassKeepsWhatItH
     build("right", {{"Photos/a.txt", 3}, {"Photos/extra.txt", 1}, {"Photos/sub/b.txt", 2}, {"Photos/sub/old.txt", 4}});
     build("other", {{"old.txt", 9}, {"b.txt", 2}});
     bool swapped = false;
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "action" && text.starts_with("Deleting ") && !swapped) {
+    progress_.hook = [&](const Fact& fact) {
+        if (deletion(fact) && !swapped) {
             swapped = true;
             fs::rename(FileUtils::to_path(path("right/Photos/sub")), FileUtils::to_path(path("right/moved")));
             fs::rename(FileUtils::to_path(path("other")), FileUtils::to_path(path("right/Photos/sub")));
@@ -298,7 +314,7 @@ TEST_F(MirrorSafetyTest, AFolderSwappedForAnotherBeforeTheDeletePassKeepsWhatItH
     EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt"))));
     EXPECT_EQ(result.folders_skipped, 1);
     const std::string sub = joined({right("Photos/"), "sub"});
-    EXPECT_NE(log_.str().find("Skipped: " + sub + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(progress_.left_out(sub)) << testing::PrintToString(progress_.left_out_paths());
 }
 
 // The right item itself is a link to a folder elsewhere: it is deleted as a
@@ -317,7 +333,7 @@ TEST_F(MirrorSafetyTest, ARightItemThatIsALinkIsReplacedNotWrittenThrough)
     EXPECT_EQ(read_file("precious/a.txt"), std::string(9, 'x'));
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(FileUtils::to_path(path("right/Photos")))));
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(actions_starting("Deleting"), std::vector<std::string>{"Deleting " + right("Photos/")});
+    EXPECT_EQ(facts_starting("deleting"), std::vector<std::string>{"deleting " + right("Photos/")});
 }
 
 // Links on the right where the left has a folder or a file, dangling or
@@ -343,7 +359,7 @@ TEST_F(MirrorSafetyTest, RightLinksFacingLeftEntriesAreReplacedByRealCopies)
     EXPECT_EQ(read_file("right/Photos/file.txt"), "xxxx");
     EXPECT_EQ(names_in("outside"), (std::vector<std::string>{"f.txt", "file.txt"}));
     EXPECT_EQ(read_file("outside/file.txt"), std::string(8, 'x'));
-    EXPECT_EQ(actions_starting("Deleting").size(), 3u);
+    EXPECT_EQ(progress_.deleted().size(), 3u);
 }
 
 // An entry of another kind where the left has a file or a folder is never up
@@ -362,8 +378,8 @@ TEST_F(MirrorSafetyTest, EntriesOfAnotherKindAreReplaced)
     EXPECT_EQ(read_file("right/Photos/x/f.txt"), "xxx");
     EXPECT_EQ(read_file("right/Photos/x/g.txt"), "xxxx");
     EXPECT_EQ(read_file("right/Photos/y.txt"), "");
-    EXPECT_EQ(actions_starting("Deleting").size(), 2u);
-    EXPECT_EQ(panel_.last("action"), "\n");
+    EXPECT_EQ(progress_.deleted().size(), 2u);
+    EXPECT_TRUE(progress_.left_out().empty());
 }
 
 // The roots are compared by what they are, not by how they are spelt.
@@ -372,7 +388,7 @@ struct NestingCase {
     const char* left_root;
     const char* right_root;
     const char* alias; // a link to `left`, when the case needs one
-    const char* says;
+    FileUtils::RunErrc why;
 };
 
 class NestedRoots : public MirrorSafetyTest, public ::testing::WithParamInterface<NestingCase> {};
@@ -389,18 +405,14 @@ TEST_P(NestedRoots, AreRefusedBeforeAnythingIsWritten)
     const std::string dir2 = joined({path(c.right_root), "Photos/"});
     FileSync::MirrorOptions options;
 
-    const FileSync::MirrorResult result = mirror_on_panel(dir1, dir2, panel_, options, &log_);
+    const FileSync::MirrorResult result = mirror_of(dir1, dir2, options);
 
     EXPECT_TRUE(result.refused);
     EXPECT_FALSE(result.completed);
-    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
-    const std::string text = panel_.last("action");
-    EXPECT_EQ(FileUtils::describe(result.failure), text);
-    EXPECT_NE(text.find(dir1), std::string::npos) << text;
-    EXPECT_NE(text.find(dir2), std::string::npos) << text;
-    EXPECT_NE(text.find(c.says), std::string::npos) << text;
-    EXPECT_TRUE(actions_starting("Copying").empty());
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_EQ(result.failure.error, make_error_code(c.why));
+    EXPECT_EQ(result.failure.path, dir1);
+    EXPECT_EQ(result.failure.other_path, dir2);
+    EXPECT_TRUE(progress_.facts().empty()) << "refused before anything is told";
     EXPECT_EQ(names_in("left/Photos"), (std::vector<std::string>{"a.txt", "inner"}));
     EXPECT_EQ(names_in("left/Photos/inner"), (std::vector<std::string>{"Photos", "keep.txt"}));
     EXPECT_EQ(names_in("left/Photos/inner/Photos"), std::vector<std::string>{"b.txt"});
@@ -409,11 +421,11 @@ TEST_P(NestedRoots, AreRefusedBeforeAnythingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, NestedRoots,
-    ::testing::Values(NestingCase{"CopyInsideSource", "left", "left/Photos/inner", nullptr, "lies inside the source"},
-                      NestingCase{"SourceInsideCopy", "right/Photos/deep", "right", nullptr, "lies inside the copy"},
-                      NestingCase{"SameFolderThroughALink", "left", "alias", "alias", "are the same folder"},
+    ::testing::Values(NestingCase{"CopyInsideSource", "left", "left/Photos/inner", nullptr, FileUtils::RunErrc::copy_inside_source},
+                      NestingCase{"SourceInsideCopy", "right/Photos/deep", "right", nullptr, FileUtils::RunErrc::source_inside_copy},
+                      NestingCase{"SameFolderThroughALink", "left", "alias", "alias", FileUtils::RunErrc::same_folder},
                       NestingCase{"CopyInsideSourceThroughALink", "alias", "left/Photos/inner", "alias",
-                                  "lies inside the source"}),
+                                  FileUtils::RunErrc::copy_inside_source}),
     [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
@@ -451,16 +463,16 @@ TEST_F(MirrorSafetyTest, ReplacedCopiesWaitBesideTheOldOnesUntilOnTheDevice)
             write_file(std::string("right/Photos/") + name, 2, 'o');
         }
         std::vector<std::string> seen_mid_run;
-        int copying = 0;
+        int copies = 0;
         const int last = stop ? 2 : 3; // a stop asked while the second file is in hand
-        panel_.hook = [&](const std::string& element, const std::string& text) {
-            if (element == "action" && starts_with(text, "Copying") && ++copying == last) {
+        progress_.hook = [&](const Fact& fact) {
+            if (copying(fact) && ++copies == last) {
                 seen_mid_run = names_in("right/Photos");
                 for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
                     EXPECT_EQ(read_file(std::string("right/Photos/") + name), "oo") << name;
                 }
                 if (stop) {
-                    panel_.stop.request_stop();
+                    stop_.request_stop();
                 }
             }
         };
@@ -484,7 +496,7 @@ TEST_F(MirrorSafetyTest, ReplacedCopiesWaitBesideTheOldOnesUntilOnTheDevice)
         }
         EXPECT_EQ(replaced, last) << "the file in hand is finished and put in place";
         EXPECT_EQ(result.completed, !stop);
-        panel_.hook = {};
+        progress_.hook = {};
         fs::remove_all(FileUtils::to_path(path("right")));
         fs::remove_all(FileUtils::to_path(path("left")));
     }
@@ -495,23 +507,25 @@ TEST_F(MirrorSafetyTest, StopsAfterTheFileInHand)
 {
     build("left", {{"Photos/a.txt", 3}, {"Photos/b.txt", 3}, {"Photos/c.txt", 3}});
     build("right", {{"Photos/extra.txt", 1}});
-    panel_.hook = [&](const std::string& element, const std::string& text) {
-        if (element == "action" && starts_with(text, "Copying")) {
-            panel_.stop.request_stop();
+    progress_.hook = [&](const Fact& fact) {
+        if (copying(fact)) {
+            stop_.request_stop();
         }
     };
 
     const FileSync::MirrorResult result = mirror("Photos/");
 
     EXPECT_FALSE(result.completed);
-    EXPECT_EQ(actions_starting("Copying").size(), 1u);
-    // The file in hand is finished and shown; then no reset and no refresh.
+    EXPECT_FALSE(result.refused);
+    EXPECT_FALSE(result.failure) << "a stop on request is no failure";
+    EXPECT_EQ(progress_.entries(FileSync::EntryVerb::copying).size(), 1u);
+    // The file in hand is finished and its figures told last; nothing is deleted.
     const auto names = names_in("right/Photos");
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(read_file("right/Photos/" + (names[0] == "extra.txt" ? names[1] : names[0])), "xxx");
-    EXPECT_EQ(panel_.count("refresh"), 0);
-    EXPECT_EQ(panel_.last("status"), "Transferring files...");
-    EXPECT_EQ(change_lines(panel_).back(), "size.value=3");
+    const auto lines = fact_lines(progress_);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "figures 1/3 files 3/9 bytes, written 3 in 0 s, checked 0 in 0 s");
 }
 
 #ifndef _WIN32
@@ -551,13 +565,11 @@ TEST_F(MirrorFullDiskTest, FullDiskKeepsTheOldFileAndTheNextRunCopiesIt)
     EXPECT_EQ(result.files_skipped, 1);
     EXPECT_EQ(read_file("right/Photos/big.bin"), std::string(1024, 'o'));
     EXPECT_EQ(names_in("right/Photos"), std::vector<std::string>{"big.bin"});
-    EXPECT_EQ(log_.str(), "Skipped: " + source + "\n");
-    // The failed file's line, shown again by the reset.
-    const auto errors = actions_starting("Error with ");
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(starts_with(errors[0], "Error with " + source + "\nNo more disk space to copy (")) << errors[0];
-    EXPECT_NE(errors[0].find(system_text(std::errc::no_space_on_device)), std::string::npos) << errors[0];
-    EXPECT_EQ(panel_.last("action"), errors[0]);
+    // The failed file, told once, and the last left out at the end.
+    const auto left_out = progress_.left_out();
+    ASSERT_EQ(paths_of(left_out), std::vector<std::string>{source});
+    EXPECT_EQ(left_out[0].error, std::errc::no_space_on_device) << left_out[0].error.message();
+    EXPECT_EQ(result.last_left_out.path, source);
 
     ASSERT_EQ(::mount("tmpfs", path("right").c_str(), "tmpfs", MS_REMOUNT, "size=1m"), 0);
     const FileSync::MirrorResult again = mirror("Photos/");
@@ -565,8 +577,8 @@ TEST_F(MirrorFullDiskTest, FullDiskKeepsTheOldFileAndTheNextRunCopiesIt)
     EXPECT_EQ(again.files_copied, 1);
     EXPECT_EQ(read_file("right/Photos/big.bin"), std::string(256 * 1024, 'n'));
     EXPECT_EQ(names_in("right/Photos"), std::vector<std::string>{"big.bin"});
-    EXPECT_EQ(log_.str(), "Skipped: " + source + "\n");
-    EXPECT_EQ(panel_.last("action"), "\n");
+    EXPECT_EQ(progress_.left_out_paths(), std::vector<std::string>{source}) << "the second run left nothing out";
+    EXPECT_FALSE(again.last_left_out);
 }
 #endif
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/file_copy.hpp"
 #include "engine/mirror_fixture.hpp"
-#include "ui/panel_writer.hpp"
 #include "support/stored_permissions.hpp"
 
 #include <algorithm>
@@ -17,7 +16,6 @@ namespace zembrill_test {
 namespace {
 
 namespace fs = std::filesystem;
-using FileSync::ProgressBar;
 
 std::vector<std::string> sorted(std::vector<std::string> texts)
 {
@@ -25,15 +23,7 @@ std::vector<std::string> sorted(std::vector<std::string> texts)
     return texts;
 }
 
-std::string statistics(const char* transferred, const char* total, int done, int maximum, const char* write_speed,
-                       const char* read_rate)
-{
-    return std::string("Taille totale: ") + transferred + "/" + total + "\nFichiers totaux: " + std::to_string(done) +
-           "/" + std::to_string(maximum) + " fichiers\n\nVitesse d'écriture: " + write_speed +
-           "/s\nVitesse de lecture: " + read_rate + " fichiers/s";
-}
-
-// A single file as the item: only the copy step's line, then the lists.
+// A single file as the item: only the copy step is told.
 struct SingleFileCase {
     const char* name;
     int right_size; // -1: no file on the right
@@ -44,7 +34,7 @@ void PrintTo(const SingleFileCase& c, std::ostream* out) { *out << c.name; }
 
 class SingleFile : public MirrorTest, public ::testing::WithParamInterface<SingleFileCase> {};
 
-TEST_P(SingleFile, ShowsOnlyTheCopyStepAndRefreshes)
+TEST_P(SingleFile, TellsOnlyTheCopyStep)
 {
     const SingleFileCase& c = GetParam();
     write_file("left/a.txt", 5, 'l');
@@ -55,12 +45,8 @@ TEST_P(SingleFile, ShowsOnlyTheCopyStepAndRefreshes)
     const FileSync::MirrorResult result = mirror("a.txt");
 
     EXPECT_TRUE(result.completed);
-    const std::vector<std::string> expected =
-        c.copies ? std::vector<std::string>{"action/red=" + copy_line("Copying", left("a.txt"), "5.0o", right("a.txt")),
-                                            "flush=", "refresh="}
-                 : std::vector<std::string>{
-                       "action/green=" + copy_line("Checking", left("a.txt"), "5.0o", right("a.txt")), "refresh="};
-    EXPECT_EQ(change_lines(panel_, true), expected);
+    EXPECT_EQ(fact_lines(progress_),
+              std::vector<std::string>{copy_fact(c.copies ? "copying" : "checking", left("a.txt"), 5, right("a.txt"))});
     EXPECT_EQ(read_file("right/a.txt"), c.copies ? "lllll" : "rrrrr");
     EXPECT_EQ(names_in("right"), std::vector<std::string>{"a.txt"});
 }
@@ -70,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SingleFile,
                                            SingleFileCase{"Missing", -1, true}),
                          [](const ::testing::TestParamInfo<SingleFileCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MirrorTest, FolderRunShowsEachStepInOrder)
+TEST_F(MirrorTest, FolderRunTellsEachStepInOrder)
 {
     write_file("left/Photos/a.txt", 3);
     times_ = {0, 0.5};
@@ -79,32 +65,14 @@ TEST_F(MirrorTest, FolderRunShowsEachStepInOrder)
 
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.files_copied, 1);
-    const std::string copying = copy_line("Copying", joined({left("Photos/"), "a.txt"}), "3.0o",
-                                          joined({right("Photos/"), ".", "a.txt"}));
-    EXPECT_EQ(change_lines(panel_), (std::vector<std::string>{
-                                        "status=Calculating directory size...",
-                                        "status=Transferring files...",
-                                        "files.value=0",
-                                        "size.value=0",
-                                        "files.maximum=1",
-                                        "size.maximum=3",
-                                        "action/red=" + copying,
-                                        // 3 bytes in 1 + 0.5 seconds.
-                                        "statistics=" + statistics("3.0o", "3.0o", 1, 1, "2.0o", "0.00"),
-                                        "files.value=1",
-                                        "size.value=3",
-                                        "status=A l'arrêt",
-                                        "action=\n",
-                                        "statistics=\n\n\n\n",
-                                        "files.value=0",
-                                        "size.value=0",
-                                        "refresh=",
-                                    }));
-    // The user sees the line before the copy starts.
-    const auto lines = change_lines(panel_, true);
-    const auto at = std::find(lines.begin(), lines.end(), "action/red=" + copying);
-    ASSERT_NE(at, lines.end());
-    EXPECT_EQ(*(at + 1), "flush=");
+    EXPECT_EQ(fact_lines(progress_),
+              (std::vector<std::string>{
+                  "measuring",
+                  "transferring 1 files 3 bytes",
+                  copy_fact("copying", joined({left("Photos/"), "a.txt"}), 3, joined({right("Photos/"), ".", "a.txt"})),
+                  // 3 bytes in 0.5 seconds.
+                  "figures 1/1 files 3/3 bytes, written 3 in 0.5 s, checked 0 in 0 s",
+              }));
     EXPECT_EQ(read_file("right/Photos/a.txt"), "xxx");
 }
 
@@ -114,8 +82,6 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
         write_file(std::string("left/Photos/") + name, 3, 'l');
         write_file(std::string("right/Photos/") + name, 3, 'r');
     }
-    // The file total is the mirror's own, whatever a count left on the bar.
-    panel_.set_bar_maximum(ProgressBar::files, 7);
     // Half a second in all: 0.25, 0.125 and 0.125 seconds per file.
     times_ = {10, 10.25, 20, 20.125, 30, 30.125};
 
@@ -123,25 +89,21 @@ TEST_F(MirrorTest, UpToDateFolderOnlyChecksAndCountsReadRate)
 
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.files_up_to_date, 3);
-    EXPECT_EQ(panel_.texts("statistics"), (std::vector<std::string>{
-                                              statistics("3.0o", "9.0o", 1, 3, "--.-", "0.80"),
-                                              statistics("6.0o", "9.0o", 2, 3, "--.-", "1.45"),
-                                              statistics("9.0o", "9.0o", 3, 3, "--.-", "2.00"),
-                                              "\n\n\n\n",
-                                          }));
+    // The file total is the mirror's own; nothing is written.
+    EXPECT_EQ(facts_starting("transferring"), std::vector<std::string>{"transferring 3 files 9 bytes"});
+    EXPECT_EQ(facts_starting("figures"), (std::vector<std::string>{
+                                             "figures 1/3 files 3/9 bytes, written 0 in 0 s, checked 1 in 0.25 s",
+                                             "figures 2/3 files 6/9 bytes, written 0 in 0 s, checked 2 in 0.375 s",
+                                             "figures 3/3 files 9/9 bytes, written 0 in 0 s, checked 3 in 0.5 s",
+                                         }));
     std::vector<std::string> checking;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-        checking.push_back("action/green=" + copy_line("Checking", joined({left("Photos/"), name}), "3.0o",
-                                                       joined({right("Photos/"), ".", name})));
+        checking.push_back(
+            copy_fact("checking", joined({left("Photos/"), name}), 3, joined({right("Photos/"), ".", name})));
     }
-    std::vector<std::string> actions;
-    for (const std::string& line : change_lines(panel_)) {
-        if (line.rfind("action", 0) == 0 && line != "action=\n") {
-            actions.push_back(line);
-        }
-    }
-    EXPECT_EQ(sorted(actions), checking);
-    EXPECT_EQ(panel_.texts("files.maximum"), (std::vector<std::string>{"7", "3"}));
+    std::vector<std::string> entries = facts_starting("checking");
+    EXPECT_EQ(entries.size(), progress_.entries().size()) << "only checks";
+    EXPECT_EQ(sorted(entries), checking);
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         EXPECT_EQ(read_file(std::string("right/Photos/") + name), "rrr");
     }
@@ -177,8 +139,8 @@ TEST_F(MirrorTest, SizesAloneDecideWhatIsCopied)
     EXPECT_EQ(names_in("right/Photos"),
               (std::vector<std::string>{"empty", "grown.txt", "new.txt", "same.txt", "sub"}));
     // A file below the top: the target folder is joined with its relative path.
-    EXPECT_EQ(actions_starting("Copying " + joined({left("Photos/"), "sub", "deep", "d.txt"})),
-              std::vector<std::string>{copy_line("Copying", joined({left("Photos/"), "sub", "deep", "d.txt"}), "2.0Ko",
+    EXPECT_EQ(facts_starting("copying " + joined({left("Photos/"), "sub", "deep", "d.txt"})),
+              std::vector<std::string>{copy_fact("copying", joined({left("Photos/"), "sub", "deep", "d.txt"}), 2048,
                                                  joined({right("Photos/"), joined({"sub", "deep"}), "d.txt"}))});
 }
 
@@ -221,7 +183,7 @@ TEST_F(MirrorTest, FilesNamedLikeTemporaryCopiesAreCopied)
     const FileSync::MirrorResult result = mirror("Docs/");
 
     EXPECT_TRUE(result.completed);
-    EXPECT_EQ(result.files_skipped, 0) << panel_.last("action");
+    EXPECT_EQ(result.files_skipped, 0) << result.last_left_out.path;
     for (unsigned long i = 1; i <= 4; ++i) {
         EXPECT_EQ(read_file("right/Docs/" + old_style(i)), std::string(3 + i, 'x')) << i;
     }
@@ -261,7 +223,7 @@ TEST_F(MirrorTest, MeasuresEveryFileAtEveryDepth)
 
     mirror("Photos/");
 
-    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"1111"});
+    EXPECT_EQ(facts_starting("transferring"), std::vector<std::string>{"transferring 4 files 1111 bytes"});
 }
 
 TEST_F(MirrorTest, CreatesAMissingItemAndItsFoldersInsideTheCopyRoot)
@@ -286,10 +248,10 @@ TEST_F(MirrorTest, AMissingCopyRootIsReportedNeverCreated)
 
         EXPECT_TRUE(result.refused) << item;
         EXPECT_FALSE(result.completed) << item;
-        const std::string said = "The copy folder " + path("right") + " is not there: is its drive plugged in?";
-        EXPECT_EQ(FileUtils::describe(result.failure), said) << item;
-        EXPECT_EQ(panel_.last("action"), said) << item;
-        EXPECT_EQ(panel_.last("status"), "A l'arrêt") << item;
+        EXPECT_EQ(result.failure.error, make_error_code(FileUtils::RunErrc::copy_missing)) << item;
+        EXPECT_EQ(result.failure.path, path("right")) << item;
+        EXPECT_TRUE(result.failure.error_path.empty()) << item;
+        EXPECT_TRUE(progress_.left_out().empty()) << item;
         EXPECT_FALSE(exists("right")) << item;
     }
 }
@@ -308,14 +270,15 @@ TEST_F(MirrorTest, DeletesWhatTheLeftDoesNotHave)
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.entries_deleted, 3);
     // A deleted folder goes whole, with one line; its contents have none.
-    EXPECT_EQ(actions_starting("Deleting"), (std::vector<std::string>{
-                                                "Deleting " + joined({right("Photos/"), "extra.txt"}),
-                                                "Deleting directory " + joined({right("Photos/"), "old"}),
-                                                "Deleting " + joined({right("Photos/"), "sub", "x.txt"}),
-                                            }));
+    EXPECT_EQ(facts_starting("deleting"), (std::vector<std::string>{
+                                              "deleting " + joined({right("Photos/"), "extra.txt"}),
+                                              "deleting folder " + joined({right("Photos/"), "old"}),
+                                              "deleting " + joined({right("Photos/"), "sub", "x.txt"}),
+                                          }));
     EXPECT_EQ(names_in("right/Photos"), (std::vector<std::string>{"keep.txt", "sub"}));
     EXPECT_TRUE(names_in("right/Photos/sub").empty());
-    EXPECT_EQ(panel_.last("action"), "\n");
+    EXPECT_TRUE(progress_.left_out().empty());
+    EXPECT_FALSE(result.last_left_out);
 }
 
 TEST_F(MirrorTest, EmptyLeftFolderStillDeletesExtras)
@@ -326,14 +289,12 @@ TEST_F(MirrorTest, EmptyLeftFolderStillDeletesExtras)
     const FileSync::MirrorResult result = mirror("Photos/");
 
     EXPECT_TRUE(result.completed);
-    EXPECT_EQ(panel_.texts("size.maximum"), std::vector<std::string>{"0"});
-    EXPECT_EQ(panel_.texts("statistics"), std::vector<std::string>{"\n\n\n\n"});
-    EXPECT_EQ(actions_starting("Deleting"),
-              std::vector<std::string>{"Deleting " + joined({right("Photos/"), "extra.txt"})});
+    EXPECT_EQ(fact_lines(progress_), (std::vector<std::string>{
+                                         "measuring",
+                                         "transferring 0 files 0 bytes",
+                                         "deleting " + joined({right("Photos/"), "extra.txt"}),
+                                     }));
     EXPECT_TRUE(names_in("right/Photos").empty());
-    EXPECT_EQ(panel_.texts("status"), (std::vector<std::string>{"Calculating directory size...",
-                                                                "Transferring files...", "A l'arrêt"}));
-    EXPECT_EQ(panel_.count("refresh"), 1);
 }
 
 // The dry run decides exactly what the real run then does, and writes nothing.
@@ -352,7 +313,7 @@ TEST_F(MirrorTest, DryRunListsWhatTheRunThenDoesAndWritesNothing)
             actions.push_back(std::string(kinds[static_cast<int>(action.kind)]) + " " + action.path + " " +
                               std::to_string(action.size));
         };
-        const FileSync::MirrorResult result = mirror_on_panel(left("Photos/"), right("Photos/"), panel_, options, &log_);
+        const FileSync::MirrorResult result = mirror_of(left("Photos/"), right("Photos/"), options);
         EXPECT_TRUE(result.completed);
         return std::make_pair(actions, result);
     };

@@ -499,7 +499,7 @@ TEST_F(MoveRun, ARenamedFolderHoldingMostOfTheCopyIsNoMassChange)
 
     HookedProgress progress;
     const FileSync::MirrorResult with = mirror_side("s", true, progress, guarded(true));
-    EXPECT_TRUE(with.completed) << FileUtils::describe(with.failure);
+    EXPECT_TRUE(with.completed) << failure_line(with.failure);
     EXPECT_EQ(with.planned_change.files_deleted, 0);
     EXPECT_EQ(with.planned_change.files_moved, 60);
     EXPECT_EQ(with.planned_change.bytes_to_write, 0U);

@@ -3,7 +3,6 @@
 // would be a copy, or carry a file system along), and a run killed between
 // moving an old copy aside and putting its new copy in place loses neither.
 #include "engine/mounting_fixture.hpp"
-#include "ui/panel_writer.hpp"
 
 #include <string>
 #include <sys/wait.h>
@@ -21,7 +20,7 @@ protected:
         FileSync::MirrorOptions options;
         options.versions.folder = store;
         options.versions.prefix = {item};
-        return mirror_on_panel(left(item), right(item), panel_, options, &log_);
+        return mirror_of(left(item), right(item), options);
     }
 };
 
@@ -55,7 +54,7 @@ TEST_P(VersionsAcrossMounts, AMoveThatWouldCrossAMountIsRefusedAndTheEntryKept)
     EXPECT_EQ(read_file(mount + "/precious.txt"), std::string(9, 'x'));
     EXPECT_EQ(read_file(std::string("right/Photos/") + GetParam().entry + "/beside.txt"), "xxx");
     const std::string shown = joined({right("Photos"), GetParam().entry});
-    EXPECT_NE(log_.str().find("Skipped: " + shown + "\n"), std::string::npos) << log_.str();
+    EXPECT_TRUE(progress_.left_out(shown)) << fact_text(progress_);
     EXPECT_FALSE(exists("right/Photos/gone.txt"));
 }
 
@@ -75,10 +74,12 @@ TEST_F(VersionsBoundary, AVersionsFolderOnAnotherDriveIsRefused)
     options.follow_right_item = true;
     options.versions.folder = path("elsewhere/versions");
 
-    const FileSync::MirrorResult result = mirror_on_panel(path("left"), path("right"), panel_, options, &log_);
+    const FileSync::MirrorResult result = mirror_of(path("left"), path("right"), options);
 
     EXPECT_TRUE(result.refused);
-    EXPECT_NE(FileUtils::describe(result.failure).find("is not on the same drive as the copy"), std::string::npos) << FileUtils::describe(result.failure);
+    EXPECT_EQ(result.failure.error, FileUtils::RunErrc::versions_other_drive) << result.failure.error.message();
+    EXPECT_EQ(result.failure.path, path("elsewhere/versions"));
+    EXPECT_EQ(result.failure.other_path, path("right"));
     EXPECT_TRUE(exists("right/b.txt"));
     EXPECT_FALSE(exists("right/a.txt"));
     EXPECT_FALSE(exists("elsewhere/versions"));
@@ -99,7 +100,7 @@ TEST_F(VersionsBoundary, AKillBetweenTheTwoRenamesLosesNeitherCopy)
         options.versions.folder = path("right/.zembrill-versions");
         options.versions.prefix = {"Photos"};
         options.on_versioned = [](const std::string&) { ::_exit(0); };
-        mirror_on_panel(left("Photos"), right("Photos"), panel_, options, &log_);
+        mirror_of(left("Photos"), right("Photos"), options);
         ::_exit(1); // never reached the hook
     }
     int status = 0;

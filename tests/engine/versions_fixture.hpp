@@ -4,7 +4,6 @@
 #include "core/utf8_path.hpp"
 #include "engine/mirror_fixture.hpp"
 #include "engine/version_store.hpp"
-#include "ui/panel_writer.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -35,7 +34,7 @@ protected:
 
     FileSync::MirrorResult mirror_keeping(const std::string& item, const FileSync::MirrorOptions& options)
     {
-        return mirror_on_panel(left(item), right(item), panel_, options, &log_);
+        return mirror_of(left(item), right(item), options);
     }
 
     // Every entry below `relative` as "path" (a folder, with "/") or

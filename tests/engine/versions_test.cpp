@@ -3,7 +3,6 @@
 // the versions folder instead, and old run folders go. Judged by the end
 // state of both trees and of the versions folder.
 #include "engine/versions_fixture.hpp"
-#include "ui/panel_writer.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -51,9 +50,9 @@ TEST_F(Versions, DeletedAndReplacedEntriesAreMovedIntoTheRunFolderWithTheirConte
     // Nothing else moved: the other item and the source are as they were.
     EXPECT_EQ(tree_of("right/Elsewhere"), (Tree{{"z.txt", "xxxxxx"}}));
     EXPECT_EQ(tree_of("left/Photos").size(), 4u);
-    EXPECT_TRUE(actions_starting("Deleting").empty());
-    EXPECT_EQ(actions_starting("Versioning").size(), 3u);
-    EXPECT_EQ(actions_starting("Versioning " + joined({right("Photos/"), "gone.txt"})).size(), 1u);
+    EXPECT_TRUE(progress_.deleted().empty());
+    EXPECT_EQ(progress_.entries(FileSync::EntryVerb::versioning).size(), 3u);
+    EXPECT_EQ(facts_starting("versioning " + joined({right("Photos/"), "gone.txt"})).size(), 1u);
 }
 
 TEST_F(Versions, WithTheOptionOffNothingIsKept)
@@ -65,8 +64,8 @@ TEST_F(Versions, WithTheOptionOffNothingIsKept)
     EXPECT_FALSE(exists("right/.zembrill-versions"));
     EXPECT_EQ(tree_of("right/Photos"), (Tree{{"grown.txt", "nnn"}, {"keep/", ""}, {"keep/k.txt", "x"},
                                              {"same.txt", "xxxxx"}}));
-    EXPECT_EQ(actions_starting("Deleting").size(), 2u);
-    EXPECT_TRUE(actions_starting("Versioning").empty());
+    EXPECT_EQ(progress_.deleted().size(), 2u);
+    EXPECT_TRUE(progress_.entries(FileSync::EntryVerb::versioning).empty());
 }
 
 TEST_F(Versions, TheDryRunPlansWhatTheRealRunMoves)
@@ -168,7 +167,8 @@ TEST_F(VersionsTest, TheVersionsFolderIsNeverMirroredNorKeptInItself)
         mirror_keeping(".zembrill-versions/", window_options(".zembrill-versions"));
 
     EXPECT_TRUE(result.refused);
-    EXPECT_NE(FileUtils::describe(result.failure).find("is where versions are kept"), std::string::npos) << FileUtils::describe(result.failure);
+    EXPECT_EQ(result.failure.error, FileUtils::RunErrc::versions_is_copy) << result.failure.error.message();
+    EXPECT_EQ(result.failure.path, right(".zembrill-versions/"));
     EXPECT_EQ(tree_of("right/.zembrill-versions"),
               (Tree{{"2026-01-01 000000/", ""}, {"2026-01-01 000000/Photos/", ""},
                     {"2026-01-01 000000/Photos/a.txt", "xxxxxxxxx"}}));
@@ -185,7 +185,7 @@ TEST_F(VersionsTest, AFolderOfVersionsInsideTheCopyIsLeftOut)
     options.follow_right_item = true;
     options.versions.folder = path("right/kept");
 
-    const FileSync::MirrorResult result = mirror_on_panel(path("left"), path("right"), panel_, options, &log_);
+    const FileSync::MirrorResult result = mirror_of(path("left"), path("right"), options);
 
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.entries_versioned, 1); // extra.txt
@@ -208,8 +208,10 @@ TEST_F(VersionsTest, AMissingCopyRootIsRefusedNeverMirroredWithoutItsVersions)
     const FileSync::MirrorResult result = mirror_keeping("Photos/", window_options("Photos"));
 
     EXPECT_TRUE(result.refused);
-    EXPECT_EQ(FileUtils::describe(result.failure),
-              FileUtils::describe(FileUtils::failure_at(path("right"), FileUtils::RunErrc::copy_missing)));
+    EXPECT_EQ(result.failure.error, FileUtils::RunErrc::copy_missing);
+    EXPECT_EQ(result.failure.path, path("right"));
+    EXPECT_TRUE(result.failure.other_path.empty());
+    EXPECT_TRUE(result.failure.causes.empty());
     EXPECT_FALSE(exists("right"));
 }
 
@@ -220,14 +222,14 @@ TEST_F(VersionsTest, AnUnusableVersionsFolderRefusesTheRunWithItsReason)
     struct Case {
         const char* folder; // below the test's folder
         FileUtils::RunErrc code;
-        const char* says;
+        bool system_cause; // the system's own error follows as its cause
     };
     const Case cases[] = {
-        {"right/file.txt", FileUtils::RunErrc::versions_not_folder, "is not a folder"},
-        {"right/no/versions", FileUtils::RunErrc::versions_unusable, "cannot be reached: [Errno "},
-        {"right/.", FileUtils::RunErrc::versions_named_as_root, "must be named by its own name"},
+        {"right/file.txt", FileUtils::RunErrc::versions_not_folder, false},
+        {"right/no/versions", FileUtils::RunErrc::versions_unusable, true},
+        {"right/.", FileUtils::RunErrc::versions_named_as_root, false},
 #ifndef _WIN32
-        {"right/link", FileUtils::RunErrc::versions_is_link, "is a link: nothing is ever moved through a link"},
+        {"right/link", FileUtils::RunErrc::versions_is_link, false},
 #endif
     };
     for (const Case& c : cases) {
@@ -242,13 +244,16 @@ TEST_F(VersionsTest, AnUnusableVersionsFolderRefusesTheRunWithItsReason)
         options.follow_right_item = true;
         options.versions.folder = path(c.folder);
 
-        const FileSync::MirrorResult result = mirror_on_panel(path("left"), path("right"), panel_, options, &log_);
+        const FileSync::MirrorResult result = mirror_of(path("left"), path("right"), options);
 
-        const std::string said = FileUtils::describe(result.failure);
         EXPECT_TRUE(result.refused) << c.folder;
-        EXPECT_EQ(result.failure.error, make_error_code(c.code)) << c.folder << ": " << said;
-        EXPECT_EQ(said.rfind("Not mirrored: The versions folder " + path(c.folder), 0), 0u) << said;
-        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(result.failure.error, make_error_code(c.code)) << c.folder << ": " << result.failure.error.message();
+        EXPECT_EQ(result.failure.path, path(c.folder)) << c.folder;
+        ASSERT_EQ(result.failure.causes.size(), c.system_cause ? 1u : 0u) << c.folder;
+        if (c.system_cause) {
+            EXPECT_NE(result.failure.causes[0].error.category(), FileUtils::run_category()) << c.folder;
+            EXPECT_TRUE(result.failure.causes[0].error) << c.folder;
+        }
         EXPECT_TRUE(exists("right/extra.txt")) << c.folder;
         EXPECT_FALSE(exists("right/a.txt")) << c.folder;
         EXPECT_TRUE(names_in("right/elsewhere").empty()) << c.folder;
@@ -262,7 +267,7 @@ TEST_F(VersionsTest, AVersionsFolderInsideTheSourceIsRefused)
     options.follow_right_item = true;
     options.versions.folder = path("left/versions");
 
-    const FileSync::MirrorResult result = mirror_on_panel(path("left"), path("right"), panel_, options, &log_);
+    const FileSync::MirrorResult result = mirror_of(path("left"), path("right"), options);
 
     EXPECT_TRUE(result.refused);
     EXPECT_FALSE(exists("right/a.txt"));

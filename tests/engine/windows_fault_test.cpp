@@ -23,10 +23,9 @@
 #include "engine/file_copy.hpp"
 #include "engine/mirror.hpp"
 #include "support/folder_ops.hpp"
-#include "support/recording_panel.hpp"
+#include "support/recorded_progress.hpp"
 #include "support/temp_tree.hpp"
 #include "support/wine_host.hpp"
-#include "ui/panel_writer.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +34,6 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -267,22 +265,21 @@ TEST_F(RefusedDeletion, IsAFailedDeletionNeverOneDone)
     if (!make_immutable("right/Item/old.txt") || !make_immutable("right/Item/gone")) {
         GTEST_SKIP() << "skipped: the file system takes no immutable flag";
     }
-    RecordingPanel panel;
-    std::ostringstream log;
+    RecordedProgress progress;
 
     const FileSync::MirrorResult result =
-        mirror_on_panel(path("left") + "\\Item/", path("right") + "\\Item/", panel, {}, &log);
+        FileSync::sync_directories(path("left") + "\\Item/", path("right") + "\\Item/", progress);
 
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_EQ(result.deletions_failed, 2) << log.str();
+    EXPECT_EQ(result.deletions_failed, 2) << fact_text(progress);
     EXPECT_EQ(names_in("right/Item"), (std::vector<std::string>{"gone", "kept.txt", "old.txt"}));
     EXPECT_EQ(names_in("right/Item/gone"), std::vector<std::string>{"inner.txt"});
-    const FileUtils::Failure said = FileUtils::failure_at(path("right/Item/old.txt"), FileUtils::RunErrc::not_removed);
     bool told = false;
-    for (const std::string& text : panel.texts("action")) {
-        told = told || text.find(said.why) != std::string::npos;
+    for (const FileUtils::Failure& failure : progress.left_out()) {
+        told = told || failure.error == FileUtils::RunErrc::not_removed;
     }
-    EXPECT_TRUE(told) << log.str();
+    EXPECT_TRUE(told) << fact_text(progress);
+    EXPECT_TRUE(progress.deleted().empty()) << "never told as deleted";
 }
 
 TEST_F(RefusedDeletion, IsReportedByTheRemoval)
@@ -401,15 +398,14 @@ protected:
         // mass-change guard would refuse the run before the cases show.
         FileSync::MirrorOptions options;
         options.mass_guard = false;
-        return mirror_on_panel(left + "\\Item/", right + "\\Item/", panel_, options, &log_);
+        return FileSync::sync_directories(left + "\\Item/", right + "\\Item/", progress_, options);
     }
 
     std::string folder_;
     std::string mount_;
     std::string backing_;
     std::string control_;
-    RecordingPanel panel_;
-    std::ostringstream log_;
+    RecordedProgress progress_;
 };
 
 TEST_F(FaultFsMirror, ADeletionTheDriveRefusesIsAFailedDeletion)
@@ -421,7 +417,7 @@ TEST_F(FaultFsMirror, ADeletionTheDriveRefusesIsAFailedDeletion)
     const FileSync::MirrorResult result = mirror(backing("left"), mounted("right"));
 
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_EQ(result.deletions_failed, 1) << log_.str();
+    EXPECT_EQ(result.deletions_failed, 1) << fact_text(progress_);
     EXPECT_EQ(names_in("right/Item"), (std::vector<std::string>{"extra.txt", "kept.txt"}));
 }
 
@@ -435,12 +431,12 @@ TEST_F(FaultFsMirror, AShortReadFailsTheCopy)
 
     const FileSync::MirrorResult result = mirror(mounted("left"), backing("right"));
 
-    EXPECT_EQ(result.files_skipped, 1) << log_.str();
+    EXPECT_EQ(result.files_skipped, 1) << fact_text(progress_);
     bool told = false;
-    for (const std::string& text : panel_.texts("action")) {
-        told = told || text.find("The file changed while it was copied") != std::string::npos;
+    for (const FileUtils::Failure& failure : progress_.left_out()) {
+        told = told || failure.error == FileUtils::RunErrc::changed_while_copied;
     }
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(told) << fact_text(progress_);
     EXPECT_EQ(size_of("right/Item/big.bin"), 100U);
     EXPECT_EQ(names_in("right/Item"), std::vector<std::string>{"big.bin"});
 }
@@ -473,7 +469,7 @@ TEST_F(FaultFsMirror, AFailedFlushFailsTheReplacementAndTheRun)
 
     const FileSync::MirrorResult result = mirror(backing("left"), mounted("right"));
 
-    EXPECT_EQ(result.files_skipped, 1) << log_.str();
+    EXPECT_EQ(result.files_skipped, 1) << fact_text(progress_);
     // What was written may not be on the device: the run is not done.
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(size_of("right/Item/big.bin"), 100U);
@@ -503,7 +499,7 @@ TEST_F(FaultFsMirror, AListingThatBreaksOffDeletesNothingBelowIt)
     // Wine each name the listing left out is reported.
     EXPECT_TRUE(result.folders_skipped == 1 || result.files_skipped == 80)
         << result.folders_skipped << " " << result.files_skipped << "\n"
-        << log_.str();
+        << fact_text(progress_);
 }
 
 TEST_F(FaultFsMirror, AQuestionThatFailsKeepsTheCopy)
@@ -515,9 +511,9 @@ TEST_F(FaultFsMirror, AQuestionThatFailsKeepsTheCopy)
     const FileSync::MirrorResult result = mirror(mounted("left"), backing("right"));
 
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_EQ(names_in("right/Item"), (std::vector<std::string>{"kept.txt", "report.odt", "sub"})) << log_.str();
+    EXPECT_EQ(names_in("right/Item"), (std::vector<std::string>{"kept.txt", "report.odt", "sub"})) << fact_text(progress_);
     EXPECT_EQ(names_in("right/Item/sub"), std::vector<std::string>{"a.txt"});
-    EXPECT_EQ(result.files_skipped + result.folders_skipped, 2) << log_.str();
+    EXPECT_EQ(result.files_skipped + result.folders_skipped, 2) << fact_text(progress_);
 }
 
 } // namespace

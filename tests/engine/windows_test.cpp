@@ -5,20 +5,18 @@
 #ifdef _WIN32
 
 #include "core/fs_error.hpp"
-#include "ui/panel_writer.hpp"
 #include "core/tree_walk.hpp"
 #include "core/path_text.hpp"
 #include "core/utf8_path.hpp"
 #include "engine/count.hpp"
 #include "engine/file_copy.hpp"
 #include "engine/mirror.hpp"
-#include "support/recording_panel.hpp"
+#include "support/recorded_progress.hpp"
 #include "support/folder_ops.hpp"
 #include "support/temp_tree.hpp"
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,41 +88,41 @@ protected:
 
     FileSync::MirrorResult mirror(const std::string& item)
     {
-        return mirror_on_panel(FileUtils::join_path(left_root(), item), FileUtils::join_path(right_root(), item), panel_,
-                               {}, &log_);
+        return FileSync::sync_directories(FileUtils::join_path(left_root(), item),
+                                          FileUtils::join_path(right_root(), item), progress_);
     }
 
-    std::vector<std::string> actions_starting(const std::string& verb) const
+    // The recorded facts' lines that start with `prefix`, in order.
+    std::vector<std::string> facts_starting(const std::string& prefix) const
     {
         std::vector<std::string> found;
-        for (const std::string& text : panel_.texts("action")) {
-            if (text.rfind(verb, 0) == 0) {
-                found.push_back(text);
+        for (const std::string& line : fact_lines(progress_)) {
+            if (line.rfind(prefix, 0) == 0) {
+                found.push_back(line);
             }
         }
         return found;
     }
 
-    RecordingPanel panel_;
-    std::ostringstream log_;
+    RecordedProgress progress_;
 };
 
-TEST_F(WindowsMirror, ShowsPathsJoinedWithBackslashesAsBuilt)
+TEST_F(WindowsMirror, TellsPathsJoinedWithBackslashesAsBuilt)
 {
     build("left", {{"Photos/a.txt", 3}, {"Photos/sub/b.txt", 5}});
 
     mirror("Photos/");
     const std::string left = left_root() + "Photos/";
     const std::string right = right_root() + "Photos/";
-    EXPECT_EQ(actions_starting("Copying"),
-              (std::vector<std::string>{"Copying " + left + "a.txt (3.0o)\n   \u2514> " + right + ".\\a.txt",
-                                        "Copying " + left + "sub\\b.txt (5.0o)\n   \u2514> " + right + "sub\\b.txt"}));
+    EXPECT_EQ(facts_starting("copying"),
+              (std::vector<std::string>{"copying " + left + "a.txt (3) > " + right + ".\\a.txt",
+                                        "copying " + left + "sub\\b.txt (5) > " + right + "sub\\b.txt"}));
     EXPECT_EQ(read_file("right/Photos/a.txt"), "xxx");
     EXPECT_EQ(read_file("right/Photos/sub/b.txt"), "xxxxx");
 
     mirror("Photos/");
-    EXPECT_EQ(actions_starting("Checking").front(),
-              "Checking " + left + "a.txt (3.0o)\n   \u2514> " + right + ".\\a.txt");
+    ASSERT_FALSE(facts_starting("checking").empty());
+    EXPECT_EQ(facts_starting("checking").front(), "checking " + left + "a.txt (3) > " + right + ".\\a.txt");
 }
 
 TEST_F(WindowsMirror, ShowsDisplayPathsWithForwardSlashes)
@@ -145,7 +143,7 @@ TEST_F(WindowsMirror, TakesANameThatDiffersOnlyInCaseForTheSameEntry)
     EXPECT_EQ(result.files_copied, 0);
     EXPECT_EQ(result.files_up_to_date, 2);
     EXPECT_EQ(result.entries_deleted, 0);
-    EXPECT_TRUE(actions_starting("Deleting").empty());
+    EXPECT_TRUE(progress_.deleted().empty());
     EXPECT_EQ(listed_names(path("right/Item")), (std::vector<std::string>{"docs", "report.txt"}));
     EXPECT_EQ(listed_names(path("right/Item/docs")), (std::vector<std::string>{"f.txt"}));
 }
@@ -159,16 +157,16 @@ TEST_F(WindowsMirror, CopiesAndListsAccentedAndNonBmpNamesIntact)
     const FileSync::MirrorResult result = mirror("Item/");
 
     EXPECT_EQ(result.files_copied, 2);
-    EXPECT_EQ(result.files_skipped, 0) << log_.str();
+    EXPECT_EQ(result.files_skipped, 0) << fact_text(progress_);
     EXPECT_EQ(listed_names(path("right/Item")), listed_names(path("left/Item")));
     EXPECT_EQ(listed_names(path("right/Item")), (std::vector<std::string>{accented, astral}));
     EXPECT_EQ(read_file("right/Item/" + astral + "/inner.txt"), "x");
-    EXPECT_EQ(actions_starting("Copying").front(),
-              "Copying " + left_root() + "Item/" + accented + " (6.0o)\n   \u2514> " + right_root() + "Item/.\\" +
-                  accented);
+    ASSERT_FALSE(facts_starting("copying").empty());
+    EXPECT_EQ(facts_starting("copying").front(),
+              "copying " + left_root() + "Item/" + accented + " (6) > " + right_root() + "Item/.\\" + accented);
 
     const FileSync::CountResult count =
-        count_on_panel(left_root() + "Item/", right_root() + "Item/", panel_, {});
+        FileSync::count_directory_comparison(left_root() + "Item/", right_root() + "Item/", progress_, {});
     EXPECT_EQ(count.match_correct, 4); // the item, the folder and both files
     EXPECT_EQ(count.match_incorrect + count.non_match, 0);
 }
@@ -186,13 +184,15 @@ TEST_F(WindowsMirror, ReportsAFailedFileWithTheSystemsText)
 
     EXPECT_EQ(result.files_skipped, 1);
     const std::string source = left_root() + "Item/Sub\\a.txt";
-    EXPECT_EQ(log_.str(), "Skipped: " + source + "\n");
-    const std::vector<std::string> errors = actions_starting("Error with");
-    ASSERT_FALSE(errors.empty());
-    const std::string& error = errors.front();
-    EXPECT_EQ(error.rfind("Error with " + source + "\n[Errno ", 0), 0u) << error;
-    EXPECT_EQ(error.find("No more disk space"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\r'), std::string::npos) << error;
+    const std::vector<FileUtils::Failure> left_out = progress_.left_out();
+    ASSERT_EQ(paths_of(left_out), std::vector<std::string>{source});
+    const FileUtils::Failure& failure = left_out.front();
+    // The system's own code, never one of the run's reasons nor a full disk,
+    // and its text on one line.
+    EXPECT_TRUE(failure.error);
+    EXPECT_NE(failure.error.category(), FileUtils::run_category()) << failure.error.message();
+    EXPECT_FALSE(FileUtils::out_of_space(failure.error)) << failure.error.message();
+    EXPECT_EQ(failure.error.message().find('\r'), std::string::npos) << failure.error.message();
 }
 
 // Linux deletes a read-only file; so does the mirror on Windows, whose
@@ -206,7 +206,7 @@ TEST_F(WindowsMirror, DeletesReadOnlyExtras)
 
     const FileSync::MirrorResult result = mirror("Item/");
 
-    EXPECT_TRUE(result.completed) << FileUtils::describe(result.failure);
+    EXPECT_TRUE(result.completed) << result.failure.path << ": " << result.failure.error.message();
     EXPECT_EQ(result.entries_deleted, 2);
     EXPECT_EQ(listed_names(path("right/Item")), std::vector<std::string>{"kept.txt"});
 }

@@ -73,4 +73,20 @@ int RecordingPanel::count(const std::string& element) const
     return static_cast<int>(texts(element).size());
 }
 
+std::vector<std::string> change_lines(const RecordingPanel& panel, bool with_flushes)
+{
+    std::vector<std::string> lines;
+    for (const RecordingPanel::Change& change : panel.changes()) {
+        if (change.element == "flush" && !with_flushes) {
+            continue;
+        }
+        std::string line = change.element;
+        if (change.colour) {
+            line += *change.colour == FileSync::TextColour::green ? "/green" : "/red";
+        }
+        lines.push_back(line + "=" + change.text);
+    }
+    return lines;
+}
+
 } // namespace zembrill_test

@@ -13,7 +13,7 @@
 
 namespace zembrill_test {
 
-// A status panel that keeps every change in order, for the engine's tests.
+// A status panel that keeps every change in order, for the window's tests.
 class RecordingPanel : public FileSync::StatusPanel {
 public:
     struct Change {
@@ -51,5 +51,9 @@ private:
     std::map<FileSync::ProgressBar, std::int64_t> maximum_{{FileSync::ProgressBar::files, 100},
                                                            {FileSync::ProgressBar::size, 100}};
 };
+
+// The recorded changes as "element=text" lines ("action/green=..." for a
+// coloured action line), flushes left out unless asked for.
+std::vector<std::string> change_lines(const RecordingPanel& panel, bool with_flushes = false);
 
 } // namespace zembrill_test

@@ -20,7 +20,7 @@ namespace {
 using zembrill_test::WindowTest;
 
 // 60 of the copy's 100 files would go, 5 more be replaced.
-const FileSync::PlannedChange change{100, 60, 5, 4096, 1 << 20, false};
+const FileSync::PlannedChange change{100, 60, 5, 4096, 1 << 20, false, 0, {}};
 
 class MassChangeTest : public WindowTest {
 protected:

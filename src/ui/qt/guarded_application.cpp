@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/qt/guarded_application.hpp"
+#include "words/failure_text.hpp"
 
 #include <exception>
 
@@ -9,7 +10,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         if (on_failure) {
-            on_failure(error.what());
+            on_failure(FileUtils::describe(error));
         }
     } catch (...) {
         if (on_failure) {

@@ -2,6 +2,7 @@
 // What the person does in the Win32 window, forwarded to the window logic.
 #include "ui/win32/win32_window.hpp"
 #include "ui/win32/window_controls.hpp"
+#include "words/failure_text.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -37,7 +38,7 @@ LRESULT CALLBACK Win32Window::window_procedure(HWND window, UINT message, WPARAM
     try {
         return self->handle_message(message, wparam, lparam);
     } catch (const std::exception& error) {
-        self->report_failure(error.what());
+        self->report_failure(FileUtils::describe(error));
     } catch (...) {
         self->report_failure("Unknown error");
     }
@@ -55,7 +56,7 @@ LRESULT CALLBACK Win32Window::list_procedure(HWND list, UINT message, WPARAM wpa
     try {
         return self->list_message(list, message, wparam, lparam);
     } catch (const std::exception& error) {
-        self->report_failure(error.what());
+        self->report_failure(FileUtils::describe(error));
     } catch (...) {
         self->report_failure("Unknown error");
     }
