@@ -42,6 +42,9 @@ DiskAccess real_disk();
 // run, the status panel's model and the workers. A view draws what it is
 // told (WindowView) and forwards the person's actions here; every call but
 // the StatusPanel's comes from the interface thread.
+class MirrorFacts;
+class PanelWriter;
+
 class Interface final : public FileSync::StatusPanel {
 public:
     struct Selection {
@@ -167,6 +170,8 @@ private:
     // unless the window is closing.
     void post(std::function<void()> task);
     void show_panel_changes();
+    // The running mirror's facts since the last tick, worded into the panel.
+    void show_mirror_facts();
     // The worker's stop source; none when no thread could be started, which
     // the action line then says (nothing is left half started).
     std::optional<std::stop_source> start_worker(std::function<void(std::stop_token)> task);
@@ -236,4 +241,10 @@ private:
     std::stop_source mirror_stop_; // the stop button's; interface thread only
     mutable std::mutex problems_mutex_;
     std::vector<FileUtils::Failure> problems_; // the last mirror's entries left out
+    // The running mirror's facts and the writer that words them, for the
+    // tick; empty between runs.
+    std::mutex shown_facts_mutex_;
+    MirrorFacts* shown_facts_ = nullptr;  // under shown_facts_mutex_
+    PanelWriter* facts_writer_ = nullptr; // under shown_facts_mutex_
+    bool writing_facts_ = false;          // interface thread only: no painting per fact
 };

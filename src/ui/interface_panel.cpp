@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ui/interface.hpp"
 
+#include "ui/mirror_facts.hpp"
+#include "ui/panel_writer.hpp"
+
 #include <thread>
 #include <utility>
 
@@ -56,7 +59,7 @@ void Interface::flush()
 {
     // A worker never waits on painting: the view's timer shows its changes
     // within one display frame. On the interface thread, paint now.
-    if (std::this_thread::get_id() != interface_thread_) {
+    if (std::this_thread::get_id() != interface_thread_ || writing_facts_) {
         return;
     }
     show_panel_changes();
@@ -71,7 +74,19 @@ void Interface::apply_panel()
     for (const std::function<void()>& task : posted_.take()) {
         task();
     }
+    show_mirror_facts();
     show_panel_changes();
+}
+
+void Interface::show_mirror_facts()
+{
+    const std::lock_guard lock(shown_facts_mutex_);
+    if (shown_facts_ == nullptr) {
+        return;
+    }
+    writing_facts_ = true;
+    shown_facts_->write_to(*facts_writer_);
+    writing_facts_ = false;
 }
 
 void Interface::show_panel_changes()

@@ -4,6 +4,7 @@
 // the panel and the list of problems keep once it is over.
 #include "core/path_text.hpp"
 #include "ui/interface.hpp"
+#include "ui/mirror_facts.hpp"
 #include "ui/panel_writer.hpp"
 #include "ui/run_end_text.hpp"
 #include "ui/run_record.hpp"
@@ -93,8 +94,21 @@ void Interface::run_mirror(const std::string& source, const std::string& target,
                            const FileSync::MirrorOptions& options)
 {
     const auto started = std::chrono::system_clock::now();
+    // The mirror's thread only keeps the facts; the window's tick words them.
     PanelWriter writer(*this);
-    const FileSync::MirrorResult result = FileSync::sync_directories(source, target, writer, options);
+    MirrorFacts facts;
+    {
+        const std::lock_guard lock(shown_facts_mutex_);
+        shown_facts_ = &facts;
+        facts_writer_ = &writer;
+    }
+    const FileSync::MirrorResult result = FileSync::sync_directories(source, target, facts, options);
+    {
+        const std::lock_guard lock(shown_facts_mutex_);
+        shown_facts_ = nullptr;
+        facts_writer_ = nullptr;
+    }
+    facts.write_to(writer); // what came after the last tick, before the run's end
     const bool wrote = writer.mirror_ended(result);
     const bool stopped = !result.completed && !result.refused && !result.failure;
     // Every run is logged, one closed with the window too; a log that

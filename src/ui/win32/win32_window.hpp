@@ -6,6 +6,7 @@
 #include "ui/window_view.hpp"
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,6 +118,8 @@ private:
     void align_lists(HWND list);
     void on_button(int id);
     bool remember_focus(bool active);
+    // What failed, in the action line, without letting anything escape.
+    void report_failure(const std::exception& error);
     void report_failure(const char* what);
     bool draw_line_label(const DRAWITEMSTRUCT& item);
     // Draws one row of a list from the logic's rows.

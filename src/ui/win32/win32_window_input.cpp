@@ -38,7 +38,7 @@ LRESULT CALLBACK Win32Window::window_procedure(HWND window, UINT message, WPARAM
     try {
         return self->handle_message(message, wparam, lparam);
     } catch (const std::exception& error) {
-        self->report_failure(FileUtils::describe(error));
+        self->report_failure(error);
     } catch (...) {
         self->report_failure("Unknown error");
     }
@@ -56,7 +56,7 @@ LRESULT CALLBACK Win32Window::list_procedure(HWND list, UINT message, WPARAM wpa
     try {
         return self->list_message(list, message, wparam, lparam);
     } catch (const std::exception& error) {
-        self->report_failure(FileUtils::describe(error));
+        self->report_failure(error);
     } catch (...) {
         self->report_failure("Unknown error");
     }
@@ -178,6 +178,15 @@ bool Win32Window::remember_focus(bool active)
     }
     ::SetFocus(focused_ != nullptr && ::IsWindow(focused_) ? focused_ : sides_[0].list);
     return true;
+}
+
+void Win32Window::report_failure(const std::exception& error)
+{
+    try {
+        report_failure(FileUtils::describe(error).c_str());
+    } catch (...) {
+        report_failure(error.what()); // no words could be made: the failure's own text
+    }
 }
 
 void Win32Window::report_failure(const char* what)
