@@ -116,7 +116,8 @@ int main()
         // A quit message left behind would close the box at once.
         MSG quit{};
         ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-        ::MessageBoxW(nullptr, FileUtils::to_wide(FileUtils::describe(error)).c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
+        const std::wstring text = FileUtils::to_wide(FileUtils::describe(error));
+        ::MessageBoxW(nullptr, text.c_str(), L"Zembrill", MB_ICONERROR | MB_OK);
         status = 1;
     }
     if (SUCCEEDED(com)) {

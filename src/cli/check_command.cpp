@@ -136,7 +136,8 @@ ExitStatus run_check(const Invocation& call, const Environment& environment)
     if (!outcome.error.empty()) {
         say_error(environment, outcome.error);
     } else if (outcome.unseen) {
-        environment.err << "Not compared: " << outcome.unseen.path << " (" << FileUtils::reason(outcome.unseen) << ")\n";
+        environment.err << "Not compared: " << outcome.unseen.path << " (" << FileUtils::reason(outcome.unseen)
+                        << ")\n";
     }
     if (call.json) {
         environment.out << check_json(outcome, stopwatch.seconds());

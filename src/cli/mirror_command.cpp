@@ -18,9 +18,10 @@
 namespace Cli {
 namespace {
 
-// The mirror never learns how many files it has ahead of it; on a terminal
-// one quick listing of LEFT gives the line its "files n/N". Off a terminal
-// nobody would see it, so it is not paid for.
+// The mirror tells its file total once it has listed LEFT (transferring);
+// before it starts, on a terminal, a quick listing of LEFT of this command's
+// own shows the count growing ("listing LEFT: n files"), a second walk of
+// LEFT. Off a terminal nobody would see it, so it is not paid for.
 void announce_file_total(const std::string& left, ProgressPanel& panel, const std::stop_token& stop,
                          const FileUtils::ExcludePatterns* excluded)
 {

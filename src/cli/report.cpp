@@ -239,8 +239,9 @@ std::string check_json(const CheckOutcome& outcome, double seconds)
     object["compare"] = outcome.compare;
     object["identical"] = outcome.identical ? json(*outcome.identical) : json(nullptr);
     object["error"] = text_or_null(outcome.error);
-    object["unseen"] = outcome.unseen ? json{{"path", outcome.unseen.path}, {"reason", FileUtils::reason(outcome.unseen)}}
-                                      : json(nullptr);
+    object["unseen"] = outcome.unseen
+                           ? json{{"path", outcome.unseen.path}, {"reason", FileUtils::reason(outcome.unseen)}}
+                           : json(nullptr);
     return dumped(object);
 }
 

@@ -31,6 +31,7 @@ using FileUtils::EntryStat;
 using FileUtils::Folder;
 using FileUtils::RunErrc;
 using FileUtils::failure_at;
+using Written = MirrorRun::Written;
 
 // A run from start to end: the refusals, the right item, then the copy pass
 // and the delete pass over the listed left tree (or one file's step), and
@@ -47,14 +48,14 @@ public:
         std::error_code error;
         Folder left_item = Folder::open(run_.dir1, true, error);
         if (!left_item && error != std::errc::not_a_directory) {
-            run_.end(failure_at(run_.dir1, error), true);
+            run_.end(failure_at(run_.dir1, error), Written::nothing);
             return run_.result;
         }
         // A file LEFT is judged by identity too: a file inside the copy
         // folder would be deleted with the rest of that folder.
         if (const Nesting nesting = nesting_of(run_.dir1, run_.dir2, run_.options.follow_right_item);
             nesting != Nesting::apart) {
-            run_.end(nesting_failure(nesting, run_.dir1, run_.dir2), true);
+            run_.end(nesting_failure(nesting, run_.dir1, run_.dir2), Written::nothing);
             return run_.result;
         }
         if (!versions_.open()) {
@@ -106,7 +107,7 @@ private:
                                                (target.kind == EntryKind::link &&
                                                 right.stat(right_at.name, true).kind == EntryKind::folder))) {
             // A folder the user named is never traded for a file.
-            run_.end(failure_at(dir1, RunErrc::file_onto_folder, dir2), true);
+            run_.end(failure_at(dir1, RunErrc::file_onto_folder, dir2), Written::nothing);
             return;
         }
         if (!lock(right)) {
@@ -164,11 +165,12 @@ private:
         if (!tree.listed) {
             // Nothing of the left item is known (its listing failed, at once
             // or part way): nothing of the right item may be judged an extra.
-            run_.end(failure_at(run_.dir1, tree.error), true);
+            run_.end(failure_at(run_.dir1, tree.error), Written::nothing);
             return;
         }
         if (versions_.inside(guards_.bounds)) {
-            run_.end(failure_at(run_.options.versions.folder, RunErrc::versions_inside_source, run_.dir1), true);
+            run_.end(failure_at(run_.options.versions.folder, RunErrc::versions_inside_source, run_.dir1),
+                     Written::nothing);
             return;
         }
         if (!judge(tree)) {
@@ -185,14 +187,14 @@ private:
         }
         // A copy folder this run made is locked once made; one swapped for
         // another since the judgement is locked anew.
-        if (right_item && !lock(right_item, existed)) {
+        if (right_item && !lock(right_item, existed ? Written::nothing : Written::something)) {
             return;
         }
         const std::string right_top = FileUtils::join_path(run_.dir2, ".");
         if (right_item) {
             guards_.set_copy(right_item.identity(), run_.dir2);
             if (guards_.bounds.listed.contains(right_item.identity())) {
-                run_.end(nesting_failure(Nesting::same, run_.dir1, run_.dir2), true);
+                run_.end(nesting_failure(Nesting::same, run_.dir1, run_.dir2), Written::nothing);
                 return;
             }
         }
@@ -246,12 +248,12 @@ private:
     }
 
     // Holds the copy's lock; a copy another run holds refuses this one.
-    bool lock(const Folder& copy, bool nothing_written = true)
+    bool lock(const Folder& copy, Written written = Written::nothing)
     {
         if (lock_.take(copy) != CopyLock::Outcome::in_use) {
             return true;
         }
-        run_.end(failure_at(run_.dir2, RunErrc::copy_in_use), nothing_written);
+        run_.end(failure_at(run_.dir2, RunErrc::copy_in_use), written);
         return false;
     }
 
@@ -264,7 +266,8 @@ private:
         run_.result.planned_change = change;
         // Deletions come after the copies: the room they make is no room for them.
         if (options.check_space && free && change.bytes_to_write > *free) {
-            run_.end(failure_at(run_.dir2, RunErrc::not_enough_space), true); // the figures are the judged change's
+            // The figures the refusal names are the judged change's.
+            run_.end(failure_at(run_.dir2, RunErrc::not_enough_space), Written::nothing);
             return false;
         }
         const std::int64_t changed = change.files_changed();
@@ -276,7 +279,7 @@ private:
             refused = !options.confirm_mass_change || !options.confirm_mass_change(change);
         }
         if (refused) {
-            run_.end(failure_at(run_.dir2, RunErrc::mass_change_refused), true);
+            run_.end(failure_at(run_.dir2, RunErrc::mass_change_refused), Written::nothing);
         }
         return !refused;
     }
@@ -297,7 +300,7 @@ private:
             Folder item = Folder::open(dir2, true, error);
             if (item || error != std::errc::no_such_file_or_directory || at.name.empty()) {
                 if (!item) {
-                    run_.end(failure_at(dir2, error), true);
+                    run_.end(failure_at(dir2, error), Written::nothing);
                 }
                 return item;
             }
@@ -307,7 +310,7 @@ private:
                 return {};
             }
             if (parent.stat(at.name, false).kind == EntryKind::link) {
-                run_.end(failure_at(dir2, RunErrc::link_to_missing_folder), true);
+                run_.end(failure_at(dir2, RunErrc::link_to_missing_folder), Written::nothing);
                 return {};
             }
             existed = false;
@@ -335,7 +338,7 @@ private:
             return {};
         }
         if (there.kind == EntryKind::folder && guards_.bounds.listed.contains(there.id)) {
-            run_.end(nesting_failure(Nesting::same, run_.dir1, dir2), true);
+            run_.end(nesting_failure(Nesting::same, run_.dir1, dir2), Written::nothing);
             return {};
         }
         if (there.kind != EntryKind::folder) {

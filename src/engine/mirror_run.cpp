@@ -29,14 +29,14 @@ bool MirrorRun::stop_requested()
     return over();
 }
 
-void MirrorRun::end(const FileUtils::Failure& failure, bool refused)
+void MirrorRun::end(const FileUtils::Failure& failure, Written written)
 {
     if (ended_) {
         return;
     }
     ended_ = true;
     result.failure = failure;
-    result.refused = refused;
+    result.refused = written == Written::nothing;
 }
 
 void MirrorRun::announce(PlannedKind kind, const std::string& path, std::uint64_t size,
@@ -63,9 +63,9 @@ FileUtils::Folder MirrorRun::open_copy_root(const std::string& path, const std::
     std::error_code error;
     FileUtils::Folder root = FileUtils::Folder::open(path, true, error);
     if (!root && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) {
-        end(FileUtils::failure_at(shown, FileUtils::RunErrc::copy_missing), true);
+        end(FileUtils::failure_at(shown, FileUtils::RunErrc::copy_missing), Written::nothing);
     } else if (!root) {
-        end(FileUtils::Failure{shown, error, {}, path == shown ? std::string() : path, {}}, true);
+        end(FileUtils::Failure{shown, error, {}, path == shown ? std::string() : path, {}}, Written::nothing);
     }
     return root;
 }

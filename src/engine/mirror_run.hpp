@@ -35,9 +35,11 @@ public:
     bool stop_requested();
     // The copy in hand was stopped part way: the run ends here.
     void stop() { stopped_ = true; }
-    // Ends the run with `failure` (the first one holds); `refused`: nothing
-    // has been written.
-    void end(const FileUtils::Failure& failure, bool refused = false);
+    // Whether the run has written anything when it ends.
+    enum class Written { nothing, something };
+    // Ends the run with `failure` (the first one holds); one that has
+    // written nothing is refused.
+    void end(const FileUtils::Failure& failure, Written written = Written::something);
     // Whether a stop request ended the run.
     bool stopped() const { return stopped_; }
     // Whether a failure ended the run.

@@ -10,6 +10,7 @@
 namespace FileSync {
 
 using FileUtils::Folder;
+using Written = MirrorRun::Written;
 
 bool RunVersions::open()
 {
@@ -41,7 +42,7 @@ bool RunVersions::open()
         }
         store_.emplace(options.versions, std::chrono::system_clock::now());
         if (const FileUtils::Failure problem = store_->open(copy)) {
-            run_.end(problem, true);
+            run_.end(problem, Written::nothing);
             return false;
         }
         left_out_.push_back({store_->holder().identity(), store_->name()});
@@ -51,7 +52,7 @@ bool RunVersions::open()
     for (const LeftOut& out : left_out_) {
         if ((parent_id.known && parent_id == out.parent && item.name == out.name) ||
             (store_ && item_id.known && item_id == store_->identity())) {
-            run_.end(FileUtils::failure_at(run_.dir2, FileUtils::RunErrc::versions_is_copy), true);
+            run_.end(FileUtils::failure_at(run_.dir2, FileUtils::RunErrc::versions_is_copy), Written::nothing);
             return false;
         }
     }

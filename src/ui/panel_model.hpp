@@ -7,10 +7,12 @@
 #include <mutex>
 #include <optional>
 
-// The status panel as workers change it. A change only updates the latest
-// state under a lock, so a worker never waits on painting; the interface
-// thread shows that state at display rate. Changes land in the order they
-// were made, and each element shows the latest value it was given.
+// The status panel as it is changed: by the tick, which words a running
+// mirror's facts, and by workers (a count's figures, a refresh's status). A
+// change only updates the latest state under a lock, so a worker never
+// waits on painting; the interface thread shows that state at display rate.
+// Changes land in the order they were made, and each element shows the
+// latest value it was given.
 class PanelModel {
 public:
     using Change = std::function<void(PanelState&)>;

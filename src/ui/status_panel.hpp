@@ -13,9 +13,9 @@ enum class ProgressBar { files, size };
 inline constexpr const char* at_rest_status = "A l'arrêt";
 
 // The lower area of the window as its texts are written to it (PanelWriter).
-// The window carries every change out on its interface thread, in the order
-// it was made; tests record the changes instead. Byte counts pass 2^31,
-// hence 64 bits.
+// The window keeps each element's latest text (PanelModel) and shows it on
+// its tick; tests record every change in order instead. Byte counts pass
+// 2^31, hence 64 bits.
 class StatusPanel {
 public:
     virtual ~StatusPanel() = default;

@@ -212,7 +212,8 @@ protected:
 
     std::string told_text(const FileSync::MirrorResult& result) const
     {
-        std::string text = "completed=" + std::to_string(result.completed) + " failure: " + failure_line(result.failure) + "\n";
+        std::string text =
+            "completed=" + std::to_string(result.completed) + " failure: " + failure_line(result.failure) + "\n";
         for (const FileUtils::Failure& failure : told_->left_out()) {
             text += "  left out: " + failure_line(failure) + "\n";
         }

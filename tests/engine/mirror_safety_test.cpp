@@ -109,7 +109,7 @@ TEST_F(MirrorSafetyTest, LoopingAndDanglingLeftLinksAreReportedAndTheirCopiesKep
     EXPECT_EQ(names_in("right/Photos/loop"), std::vector<std::string>{"old.txt"});
     EXPECT_EQ(names_in("right/Photos/gone"), std::vector<std::string>{"kept.txt"});
     for (const char* name : {"loop", "gone", "gone.txt"}) {
-        EXPECT_TRUE(progress_.left_out(joined({left("Photos/"), name}))) << testing::PrintToString(progress_.left_out_paths());
+        EXPECT_TRUE(progress_.left_out(joined({left("Photos/"), name}))) << fact_text(progress_);
     }
     EXPECT_TRUE(progress_.deleted().empty());
 }
@@ -253,7 +253,7 @@ TEST_F(MirrorSafetyTest, NothingIsReplacedOnceTheLeftRootIsSwapped)
     EXPECT_TRUE(progress_.deleted().empty());
     EXPECT_EQ(names_in("right/Photos/x"), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(read_file("right/Photos/sub"), std::string(5, 'x'));
-    EXPECT_TRUE(progress_.left_out(left("Photos/"))) << testing::PrintToString(progress_.left_out_paths());
+    EXPECT_TRUE(progress_.left_out(left("Photos/"))) << fact_text(progress_);
 }
 
 // A right-hand folder swapped for a link after the copy pass: the delete
@@ -314,7 +314,7 @@ TEST_F(MirrorSafetyTest, AFolderSwappedForAnotherBeforeTheDeletePassKeepsWhatItH
     EXPECT_FALSE(fs::exists(FileUtils::to_path(path("right/Photos/extra.txt"))));
     EXPECT_EQ(result.folders_skipped, 1);
     const std::string sub = joined({right("Photos/"), "sub"});
-    EXPECT_TRUE(progress_.left_out(sub)) << testing::PrintToString(progress_.left_out_paths());
+    EXPECT_TRUE(progress_.left_out(sub)) << fact_text(progress_);
 }
 
 // The right item itself is a link to a folder elsewhere: it is deleted as a
@@ -421,8 +421,10 @@ TEST_P(NestedRoots, AreRefusedBeforeAnythingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, NestedRoots,
-    ::testing::Values(NestingCase{"CopyInsideSource", "left", "left/Photos/inner", nullptr, FileUtils::RunErrc::copy_inside_source},
-                      NestingCase{"SourceInsideCopy", "right/Photos/deep", "right", nullptr, FileUtils::RunErrc::source_inside_copy},
+    ::testing::Values(NestingCase{"CopyInsideSource", "left", "left/Photos/inner", nullptr,
+                                  FileUtils::RunErrc::copy_inside_source},
+                      NestingCase{"SourceInsideCopy", "right/Photos/deep", "right", nullptr,
+                                  FileUtils::RunErrc::source_inside_copy},
                       NestingCase{"SameFolderThroughALink", "left", "alias", "alias", FileUtils::RunErrc::same_folder},
                       NestingCase{"CopyInsideSourceThroughALink", "alias", "left/Photos/inner", "alias",
                                   FileUtils::RunErrc::copy_inside_source}),
