@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/mount.h>
+#endif
+
 namespace zembrill_test {
 namespace {
 
@@ -92,6 +96,27 @@ TEST_P(MassGuard, ExitsAndSays)
 
 INSTANTIATE_TEST_SUITE_P(Cli, MassGuard, ::testing::ValuesIn(guard_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A copy drive without room for the run's copies: refused before any write,
+// with both figures, as the engine judged them.
+TEST_F(CliGuards, ACopyDriveWithoutRoomRefusesWithBothFigures)
+{
+    build("big", {{"a", 5 * 1024 * 1024}});
+    build("small", {});
+    if (::mount("tmpfs", path("small").c_str(), "tmpfs", 0, "size=4m") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+
+    const CliRun result = run({"mirror", path("big"), path("small")});
+    ::umount2(path("small").c_str(), MNT_DETACH);
+
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("zembrill-cli: refused: Not enough space on the copy drive: 5.0Mo needed, 4.0Mo free"),
+              std::string::npos)
+        << result.err;
+}
+#endif
 
 TEST_F(CliGuards, TheJsonSaysTheRefusalAndTheFigures)
 {

@@ -252,6 +252,20 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// A refusal judged from the run's figures says them.
+TEST_F(PanelWriterTest, ARefusalForWantOfRoomSaysBothFigures)
+{
+    FileSync::MirrorResult result;
+    result.refused = true;
+    result.failure = FileUtils::failure_at("/usb/Photos", FileUtils::RunErrc::not_enough_space);
+    result.planned_change.bytes_to_write = 5 * 1024 * 1024;
+    result.planned_change.bytes_free = 4 * 1024 * 1024;
+
+    EXPECT_FALSE(writer_.mirror_ended(result));
+    EXPECT_EQ(panel_.last("action"), "Not enough space on the copy drive: 5.0Mo needed, 4.0Mo free");
+    EXPECT_EQ(panel_.last("status"), "A l'arrêt");
+}
+
 TEST_F(PanelWriterTest, ACountShowsItsFiguresThenItsSummaryAtRest)
 {
     writer_.counting();
