@@ -37,12 +37,6 @@ std::thread refuse_thread(const std::function<void()>&)
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
-class QuietCount : public FileSync::CountProgress {
-public:
-    void counting() override {}
-    void counted(const FileSync::CountResult&) override {}
-};
-
 struct PatternCase {
     const char* name;
     std::vector<Entry> left;  // below the item "Photos"
@@ -205,7 +199,7 @@ TEST_P(MirrorPatterns, LeaveOutWhatTheyNameOnBothSides)
         // What the run leaves is what the count and the check call alike.
         FileUtils::SameRule rule;
         rule.excluded = &patterns_;
-        QuietCount quiet;
+        RecordedProgress quiet;
         FileUtils::TreeReaderOptions reading;
         if (!std::get<1>(GetParam())) {
             reading.starter = refuse_thread; // one walk of both sides

@@ -26,12 +26,6 @@ namespace fs = std::filesystem;
 using FileUtils::Compare;
 using FileUtils::SameRule;
 
-class QuietCount : public FileSync::CountProgress {
-public:
-    void counting() override {}
-    void counted(const FileSync::CountResult&) override {}
-};
-
 struct RuleFixture {
     const char* name;
     std::uint64_t right_size; // the left file has 100 bytes
@@ -93,7 +87,7 @@ protected:
 
     bool counted_same(const std::string& item)
     {
-        QuietCount progress;
+        RecordedProgress progress;
         const FileSync::CountResult result = FileSync::count_directory_comparison(
             path("left/" + item), path("right/" + item), progress, {}, {}, {}, rule());
         return result.match_incorrect == 0 && result.non_match == 0;
@@ -212,7 +206,7 @@ TEST_P(PatternAgreement, MarkingCheckCountAndMirrorTellTheSame)
               GetParam().same)
         << "check";
 
-    QuietCount quiet;
+    RecordedProgress quiet;
     const FileSync::CountResult count = FileSync::count_directory_comparison(
         path("left/Docs"), path("right/Docs"), quiet, {}, {}, {}, rule_);
     EXPECT_EQ(count.match_incorrect == 0 && count.non_match == 0, GetParam().same) << "count";
