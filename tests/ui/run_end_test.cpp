@@ -186,7 +186,10 @@ TEST_F(WindowRunTest, EveryRunIsOneLineOfTheLogOfRuns)
     logic.stop_mirror();
     release_mirror();
     ASSERT_TRUE(wait_until([&] { return !logic.mirror_running() && !view.panel.mirror_running; }));
-    // The copy's drive unplugged: the run is refused, and logged too.
+    // The copy's drive unplugged: the run is refused, and logged too. (The
+    // refresh and the count after the run are over first: under Wine a
+    // folder they hold open cannot be removed.)
+    ASSERT_TRUE(wait_for_workers());
     std::filesystem::remove_all(right());
     logic.on_select(SideId::left, 1);
     logic.sync_directories();
