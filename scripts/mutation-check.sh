@@ -322,8 +322,8 @@ to:   if (false) {
 name: read-ahead-of-another-folder
 what: the copy pass decides from what the right reader read in a folder since swapped for another
 file: src/engine/copy_pass.cpp
-from: if (!facts || !facts->read_from(*pair.right)) {
-to:   if (!facts) {
+from: read_ahead = facts && facts->read_from(*pair.right);
+to:   read_ahead = facts != nullptr;
 
 name: level-folder-not-reopened
 what: a folder read level is told up to date though another folder, or a mount point, stands there since
