@@ -447,8 +447,8 @@ to:   const bool out = false;
 name: right-only-folder-deleted-whole
 what: a right-hand folder the left lacks is deleted whole, with what the user leaves out inside it
 file: src/engine/delete_pass.cpp
-from: if (extra.folder && excluded != nullptr && !excluded->empty() &&
-to:   if (false && extra.folder && excluded != nullptr && !excluded->empty() &&
+from: if (extra.folder && excluded != nullptr && !excluded->empty()) {
+to:   if (false && extra.folder && excluded != nullptr && !excluded->empty()) {
 
 name: excluded-folder-replaced
 what: a right-hand folder the user leaves out is deleted to make room for a left file of its name
@@ -464,9 +464,9 @@ to:   if (false && (!root || root_counted_) && kept_.insert(key).second) {
 
 name: kept-folder-counted
 what: the count by one walk calls a one-sided folder the mirror keeps for what it protects a difference
-file: src/engine/count_figures.hpp
-from: if (!entry.link && rule_.excluded != nullptr && !rule_.excluded->empty() &&
-to:   if (false && !entry.link && rule_.excluded != nullptr && !rule_.excluded->empty() &&
+file: src/engine/count.cpp
+from: return kept.contains(below);
+to:   return false;
 
 name: kept-entries-compared
 what: the tree check calls what the mirror keeps for the patterns a difference

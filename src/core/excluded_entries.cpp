@@ -38,7 +38,48 @@ bool entries_of(const Folder& parent, const std::string& name, std::vector<Named
     return true;
 }
 
+// Adds to `holding` the folders of `folder` (at `relative`), itself
+// included, that hold what the patterns name; returns whether it does.
+bool collect_holding(const Folder& folder, const ExcludePatterns& excluded, const std::string& relative,
+                     std::unordered_set<std::string>& holding)
+{
+    std::vector<NamedEntry> entries;
+    bool holds = false;
+    if (folder.list(entries)) {
+        holds = true; // nothing is known of it
+    }
+    for (NamedEntry& entry : entries) {
+        if (entry.kind == EntryKind::missing) {
+            entry.kind = folder.stat(entry.name, false).kind;
+        }
+        const std::string below = entry_path(relative, entry.name);
+        if (excludes_entry(excluded, below, entry.kind)) {
+            holds = true;
+        } else if (entry.kind == EntryKind::folder) {
+            std::error_code error;
+            const Folder child = folder.open_child(entry.name, false, join_path(folder.path(), entry.name), error);
+            if (child ? !child.mounted_below(folder) && collect_holding(child, excluded, below, holding)
+                      : error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory &&
+                            error != std::errc::too_many_symbolic_link_levels) {
+                holds = true;
+            }
+        }
+    }
+    if (holds) {
+        holding.insert(relative);
+    }
+    return holds;
+}
+
 } // namespace
+
+std::unordered_set<std::string> folders_holding_excluded(const Folder& folder, const ExcludePatterns& excluded,
+                                                         const std::string& relative)
+{
+    std::unordered_set<std::string> holding;
+    collect_holding(folder, excluded, relative, holding);
+    return holding;
+}
 
 bool excludes_entry(const ExcludePatterns& excluded, std::string_view relative, EntryKind kind)
 {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace FileUtils {
 
@@ -26,6 +27,13 @@ bool excludes_entry(const ExcludePatterns& excluded, std::string_view relative, 
 // counts as holding one, since nothing is known of it.
 bool holds_excluded(const Folder& parent, const std::string& name, const ExcludePatterns& excluded,
                     const std::string& relative);
+
+// The folders of the open right-hand folder `folder` (at `relative` below
+// the item), itself included, that hold at any depth what the patterns name
+// (or could not be read), by their paths below the item: one reading of the
+// tree for a walk that asks of each folder in it.
+std::unordered_set<std::string> folders_holding_excluded(const Folder& folder, const ExcludePatterns& excluded,
+                                                         const std::string& relative);
 
 // Whether the right-hand folder `name` of `parent` holds something the
 // patterns name and nothing else, at any depth: the mirror keeps it as it

@@ -4,6 +4,7 @@
 #include "engine/count_ahead.hpp"
 #include "engine/count_figures.hpp"
 
+#include "core/excluded_entries.hpp"
 #include "core/folder.hpp"
 #include "core/path_text.hpp"
 #include "core/tree_walk.hpp"
@@ -44,13 +45,12 @@ NameMap names_of(const FolderListing& listing)
 
 } // namespace
 
-std::string below_path(const std::string& below, const std::string& name)
+bool count_right_only(Counter& counter, const Folder& folder, const std::string& left_out, const std::string& below)
 {
-    return below.empty() ? name : below + "/" + name;
-}
-
-void count_right_only(Counter& counter, const Folder& folder, const std::string& left_out, const std::string& below)
-{
+    const FileUtils::ExcludePatterns* excluded = counter.rule().excluded;
+    const std::unordered_set<std::string> kept = excluded != nullptr && !excluded->empty()
+                                                     ? FileUtils::folders_holding_excluded(folder, *excluded, below)
+                                                     : std::unordered_set<std::string>{};
     FileUtils::WalkOptions options;
     options.unseen = [&counter](const FileUtils::Failure& failure) { counter.unseen(failure); };
     options.left_out = left_out;
@@ -58,27 +58,37 @@ void count_right_only(Counter& counter, const Folder& folder, const std::string&
     options.excluded_base = below;
     FileUtils::walk_tree(folder, [&](const FileUtils::WalkFolder& right) {
         for (const ListedEntry& entry : right.listing.folders) {
-            counter.count_one_sided_folder(right.folder, entry,
-                                           below_path(FileUtils::pattern_path(below, right.relative), entry.name));
+            if (entry.link || kept.empty() ||
+                !kept.contains(FileUtils::entry_path(FileUtils::pattern_path(below, right.relative), entry.name))) {
+                ++counter.result.non_match;
+            }
         }
         for (const ListedEntry& entry : right.listing.files) {
             counter.count_absent(right.folder, entry.name, false);
         }
         return true;
     }, options);
+    return kept.contains(below);
 }
 
 namespace {
 
+// A right-hand folder the left lacks, with everything below it: one
+// difference itself, unless it holds what the user leaves out.
 void count_right_only_child(Counter& counter, const Folder& parent, const std::string& name, const std::string& below)
 {
     std::error_code error;
     const std::string path = FileUtils::join_path(parent.path(), name);
     const Folder folder = parent.open_child(name, false, path, error);
-    if (folder) {
-        count_right_only(counter, folder, {}, below);
-    } else if (error != std::errc::no_such_file_or_directory) {
-        counter.unseen(FileUtils::failure_at(path, error));
+    if (!folder) {
+        ++counter.result.non_match;
+        if (error != std::errc::no_such_file_or_directory) {
+            counter.unseen(FileUtils::failure_at(path, error));
+        }
+        return;
+    }
+    if (!count_right_only(counter, folder, {}, below)) {
+        ++counter.result.non_match;
     }
 }
 
@@ -155,10 +165,11 @@ bool count_tree(Counter& counter, const Folder& left, const Folder* right, const
         }
         for (const ListedEntry& entry : folder.right_listing.folders) {
             if (!left_names.contains(entry.name)) {
-                const std::string below = below_path(FileUtils::pattern_path({}, folder.relative), entry.name);
-                extras.count_one_sided_folder(*folder.right, entry, below);
-                if (!entry.link) {
-                    count_right_only_child(extras, *folder.right, entry.name, below);
+                if (entry.link) {
+                    ++extras.result.non_match;
+                } else {
+                    count_right_only_child(extras, *folder.right, entry.name,
+                                           FileUtils::entry_path(FileUtils::pattern_path({}, folder.relative), entry.name));
                 }
             }
         }

@@ -262,7 +262,7 @@ private:
     // Whether the user leaves out the entry `name` of the folder at `below`.
     bool left_out(const std::string& below, const std::string& name, bool folder) const
     {
-        return excludes() && counter_.rule().leaves_out(below_path(below, name), folder);
+        return excludes() && counter_.rule().leaves_out(FileUtils::entry_path(below, name), folder);
     }
 
     // Whether the folder of this key lies in a part of a one-sided folder
@@ -311,7 +311,9 @@ private:
     {
         const std::string below = excludes() ? pattern_path_of(folder.key) : std::string();
         if (folder.mounted) {
-            count_right_only(extras_, folder.folder, {}, below);
+            if (count_right_only(extras_, folder.folder, {}, below)) {
+                kept_with(folder.key);
+            }
             return;
         }
         bool holds_excluded = false;

@@ -4,7 +4,6 @@
 #include "engine/count.hpp"
 
 #include "core/compare_rule.hpp"
-#include "core/excluded_entries.hpp"
 #include "core/folder.hpp"
 #include "core/tree_walk.hpp"
 
@@ -46,19 +45,6 @@ public:
         while (result.total() > next_update_) {
             next_update_ += update_interval;
         }
-    }
-
-    // A right-hand folder the left lacks (`entry` of `parent`, at `below`
-    // under the item): one difference, unless it holds what the user leaves
-    // out, which the mirror keeps with it.
-    void count_one_sided_folder(const FileUtils::Folder& parent, const FileUtils::ListedEntry& entry,
-                                const std::string& below)
-    {
-        if (!entry.link && rule_.excluded != nullptr && !rule_.excluded->empty() &&
-            FileUtils::holds_excluded(parent, entry.name, *rule_.excluded, below)) {
-            return;
-        }
-        ++result.non_match;
     }
 
     // A left file and what stands under its name on the right, both there:
@@ -131,11 +117,10 @@ private:
 // What lies on the right only, entry by entry, below a right-hand folder
 // (the folder itself not included): folders count without bytes, files with
 // their size. `below`: the folder's path below the item ('/' between
-// names), for the patterns of what the user leaves out.
-void count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {},
+// names), for the patterns of what the user leaves out: a folder holding
+// what they name is kept by the mirror, and is no difference. Returns
+// whether the folder itself holds such an entry.
+bool count_right_only(Counter& counter, const FileUtils::Folder& folder, const std::string& left_out = {},
                       const std::string& below = {});
-
-// A name's path below the item, inside the folder at `below`.
-std::string below_path(const std::string& below, const std::string& name);
 
 } // namespace FileSync

@@ -6,6 +6,8 @@
 #include "core/excluded_entries.hpp"
 #include "engine/right_removal.hpp"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace FileSync {
@@ -89,18 +91,28 @@ public:
                       const std::string& relative)
     {
         const FileUtils::ExcludePatterns* excluded = run_.options.rule.excluded;
-        if (extra.folder && excluded != nullptr && !excluded->empty() &&
-            FileUtils::holds_excluded(right, extra.name, *excluded, relative)) {
-            remove_around_excluded(right, extra.name, path, relative, *excluded);
-        } else {
-            right_side_.remove(&right, extra.name, extra.folder, path);
+        if (extra.folder && excluded != nullptr && !excluded->empty()) {
+            std::error_code error;
+            const Folder folder = right.open_child(extra.name, false, path, error);
+            if (folder && !folder.mounted_below(right)) {
+                // One reading of the tree for every folder of it.
+                const std::unordered_set<std::string> kept =
+                    FileUtils::folders_holding_excluded(folder, *excluded, relative);
+                if (!kept.empty()) {
+                    remove_around_excluded(right, extra.name, path, relative, *excluded, kept);
+                    return;
+                }
+            }
         }
+        right_side_.remove(&right, extra.name, extra.folder, path); // what stands there is said by the removal
     }
 
     // Deletes what the right-hand folder `name` holds but what the user
-    // leaves out, opened as every folder the pass deletes in is.
+    // leaves out, opened as every folder the pass deletes in is; `kept`: the
+    // folders below that hold such an entry, which stay.
     void remove_around_excluded(const Folder& parent, const std::string& name, const std::string& path,
-                                const std::string& relative, const FileUtils::ExcludePatterns& excluded)
+                                const std::string& relative, const FileUtils::ExcludePatterns& excluded,
+                                const std::unordered_set<std::string>& kept)
     {
         std::error_code error;
         const Folder folder = parent.open_child(name, false, path, error);
@@ -138,8 +150,8 @@ public:
             const std::string shown = FileUtils::join_path(path, entry.name);
             if (FileUtils::excludes_entry(excluded, below, kind)) {
                 ++run_.result.entries_excluded;
-            } else if (is_folder && FileUtils::holds_excluded(folder, entry.name, excluded, below)) {
-                remove_around_excluded(folder, entry.name, shown, below, excluded);
+            } else if (is_folder && kept.contains(below)) {
+                remove_around_excluded(folder, entry.name, shown, below, excluded, kept);
             } else {
                 right_side_.remove(&folder, entry.name, is_folder, shown);
             }

@@ -101,9 +101,8 @@ SavedPair parse_settings(const std::string& text)
         if (moves->is_boolean()) {
             pair.moves = moves->get<bool>();
         } else {
-            const std::string problem = "The setting moves is neither true nor false (" + moves->dump() +
-                                        "): what the left holds elsewhere is moved on the copy";
-            pair.problem = pair.problem.empty() ? problem : pair.problem + "; " + problem;
+            add_problem(pair, "The setting moves is neither true nor false (" + moves->dump() +
+                                  "): what the left holds elsewhere is moved on the copy");
         }
     }
     if (const auto compare = document.find("compare"); compare != document.end() && !compare->is_null()) {
